@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+class QDropEvent;
+
+namespace bindorel::gui {
+
+// The local path of the first URL of the event's data whose path ends with ".pdf" (letter case
+// ignored), or an empty text. Neither existence nor kind of the path is tested.
+QString _first_pdf_from_event(const QDropEvent* event);
+
+// True when _first_pdf_from_event yields a path.
+bool _event_has_pdf(const QDropEvent* event);
+
+// A line edit that takes dropped PDF files (and no dropped text).
+class DropLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DropLineEdit(const QString& placeholder, QWidget* parent = nullptr);
+
+signals:
+    void file_dropped(const QString& path);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};
+
+}  // namespace bindorel::gui

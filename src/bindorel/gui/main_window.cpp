@@ -1,0 +1,163 @@
+// The window's frame: construction order, header, splitter, footer, Help menu and About box.
+
+#include "bindorel/gui/main_window.hpp"
+
+#include "bindorel/gui/open_path.hpp"
+#include "bindorel/resources.hpp"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPdfDocument>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSplitter>
+
+namespace bindorel::gui {
+
+DialogHooks DialogHooks::standard()
+{
+    DialogHooks hooks;
+    hooks.open_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, start, filter);
+    };
+    hooks.save_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, start, filter);
+    };
+    hooks.folder = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
+    };
+    hooks.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    };
+    return hooks;
+}
+
+MainWindow::MainWindow()
+    : QMainWindow(nullptr)
+    , settings(std::make_unique<QSettings>(QStringLiteral("Morvelan"), QStringLiteral("Bindorel")))
+{
+    setWindowTitle(QStringLiteral("Bindorel"));
+    setMinimumSize(1080, 720);
+    resize(1280, 820);
+    setAcceptDrops(true);
+
+    const QString icon_path = resource_path({QStringLiteral("assets"), QStringLiteral("bindorel.ico")});
+    if (QFileInfo::exists(icon_path)) {
+        setWindowIcon(QIcon(icon_path));
+    }
+
+    input_document = new QPdfDocument(this);
+    output_document = new QPdfDocument(this);
+    active_document = input_document;
+
+    _build_ui();
+    _apply_style();
+    _build_menu();
+    _restore_settings();
+    _update_mode_hint();
+    _update_analysis();
+    _update_preview_controls();
+}
+
+void MainWindow::_build_ui()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(24, 22, 24, 18);
+    layout->setSpacing(14);
+
+    layout->addLayout(_build_header());
+
+    splitter = new QSplitter(Qt::Horizontal, central);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(_build_controls());
+    splitter->addWidget(_build_preview());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({510, 730});
+    layout->addWidget(splitter, 1);
+
+    auto* footer = new QLabel(QStringLiteral("Von Morvelan / ") + QLatin1String(MAKER_HOST), central);
+    footer->setObjectName(QStringLiteral("footer"));
+    layout->addWidget(footer);
+
+    setCentralWidget(central);
+}
+
+QHBoxLayout* MainWindow::_build_header()
+{
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+
+    auto* logo = new QLabel;
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setFixedSize(50, 50);
+    logo->setAlignment(Qt::AlignCenter);
+    const QString logo_path = resource_path({QStringLiteral("assets"), QStringLiteral("bindorel.png")});
+    if (QFileInfo::exists(logo_path)) {
+        logo->setPixmap(QPixmap(logo_path).scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto* title = new QLabel(QStringLiteral("Bindorel"));
+    title->setObjectName(QStringLiteral("title"));
+    auto* subtitle = new QLabel(QStringLiteral("PDFs für kleine A5-Hefte vorbereiten."));
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+
+    header->addWidget(logo);
+    header->addLayout(titles);
+    header->addStretch(1);
+    return header;
+}
+
+void MainWindow::_build_menu()
+{
+    const QString site = QStringLiteral("https://") + QLatin1String(MAKER_HOST);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
+
+    QAction* copy_hint = help->addAction(QStringLiteral("Druckhinweis kopieren"));
+    connect(copy_hint, &QAction::triggered, this, [this] { _copy_print_hint(); });
+    help->addSeparator();
+    QAction* support = help->addAction(QStringLiteral("Support"));
+    connect(support, &QAction::triggered, this, [this, site] { _open_url(site + QStringLiteral("/support")); });
+    QAction* privacy = help->addAction(QStringLiteral("Datenschutz"));
+    connect(privacy, &QAction::triggered, this, [this, site] { _open_url(site + QStringLiteral("/datenschutz")); });
+    help->addSeparator();
+    QAction* about = help->addAction(QStringLiteral("Über Bindorel"));
+    connect(about, &QAction::triggered, this, [this] { _show_about(); });
+}
+
+void MainWindow::_show_about()
+{
+    const QStringList lines = {
+        QStringLiteral("Bindorel"),
+        QString(),
+        QStringLiteral("PDFs für kleine A5-Hefte vorbereiten."),
+        QStringLiteral("Lokale Verarbeitung ohne Cloud-Konto."),
+        QString(),
+        QStringLiteral("Von Morvelan"),
+        QLatin1String(MAKER_HOST),
+    };
+    _show_message(QMessageBox::Information, QStringLiteral("Über Bindorel"), lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::_open_url(const QString& url)
+{
+    _open_path(url);
+}
+
+void MainWindow::_show_message(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    dialogs.message(this, icon, title, text);
+}
+
+}  // namespace bindorel::gui

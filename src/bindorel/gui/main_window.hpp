@@ -1,0 +1,162 @@
+#pragma once
+
+#include "bindorel/gui/drop_line_edit.hpp"
+#include "bindorel/gui/worker.hpp"
+#include "bindorel/pdf.hpp"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPdfDocument;
+class QPdfView;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+
+namespace bindorel::gui {
+
+// The six printing instructions that "Hinweis kopieren" puts on the clipboard.
+extern const QString PRINT_HINT;
+
+// The window's modal dialogs and boxes. The defaults show the real Qt dialogs; tests replace them
+// with answers of their own, so that no modal loop waits for a person.
+struct DialogHooks {
+    std::function<QString(QWidget* parent, const QString& title, const QString& start, const QString& filter)>
+        open_file;
+    std::function<QString(QWidget* parent, const QString& title, const QString& start, const QString& filter)>
+        save_file;
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)> folder;
+    std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)> message;
+
+    static DialogHooks standard();
+};
+
+// The one window of the program. One class, split into files by concern: frame (main_window.cpp),
+// controls, analysis, paths, run, preview, settings and style. Members and operations are public so
+// that tests can drive the window as a user would and read what it shows.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // ---- State --------------------------------------------------------------------------------------
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Worker> worker;
+    std::optional<QString> last_output;
+    std::optional<QString> last_preview_pdf;
+    QPdfDocument* input_document = nullptr;
+    QPdfDocument* output_document = nullptr;
+    QPdfDocument* active_document = nullptr;
+    DialogHooks dialogs = DialogHooks::standard();
+
+    // ---- Widgets ------------------------------------------------------------------------------------
+    QSplitter* splitter = nullptr;
+    DropLineEdit* input_edit = nullptr;
+    QLineEdit* output_edit = nullptr;
+    QPushButton* output_button = nullptr;
+    QButtonGroup* mode_group = nullptr;
+    QRadioButton* sheets_radio = nullptr;
+    QRadioButton* order_radio = nullptr;
+    QLabel* mode_hint = nullptr;
+    QCheckBox* signature_check = nullptr;
+    QSpinBox* signature_spin = nullptr;
+    QLabel* analysis_label = nullptr;
+    QPushButton* process_button = nullptr;
+    QPushButton* open_button = nullptr;
+    QProgressBar* progress = nullptr;
+    QLabel* status = nullptr;
+    QPlainTextEdit* log = nullptr;
+    QComboBox* preview_source = nullptr;
+    QPushButton* prev_page_button = nullptr;
+    QPushButton* next_page_button = nullptr;
+    QLabel* page_label = nullptr;
+    QComboBox* zoom_combo = nullptr;
+    QPdfView* pdf_view = nullptr;
+
+    // ---- Frame (main_window.cpp) --------------------------------------------------------------------
+    void _build_ui();
+    QHBoxLayout* _build_header();
+    void _build_menu();
+    void _show_about();
+    void _open_url(const QString& url);
+    // Shows a modal box with the window as parent, through dialogs.message.
+    void _show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
+
+    // ---- Control panel (main_window_controls.cpp) ---------------------------------------------------
+    QScrollArea* _build_controls();
+    QGridLayout* _build_file_grid();
+    QFrame* _build_mode_card();
+    QFrame* _build_binding_card();
+    QFrame* _build_analysis_card();
+    QFrame* _build_print_card();
+    pdf::OutputMode _selected_mode() const;
+    bool _uses_signatures() const;
+    std::optional<int> _selected_sheets_per_signature() const;
+    void _copy_print_hint();
+
+    // ---- Mode, binding and live check (main_window_analysis.cpp) ------------------------------------
+    void _on_mode_changed();
+    void _on_signature_changed();
+    void _update_signature_controls();
+    void _update_mode_hint();
+    void _update_analysis();
+
+    // ---- Input and output paths (main_window_paths.cpp) ---------------------------------------------
+    void _select_input();
+    void _select_output();
+    void _set_input_path(const QString& path);
+    void _on_input_changed();
+    void _suggest_output(bool force_if_generated = false);
+    QString _suggested_output_path() const;
+    static bool _looks_generated_output(const QString& value);
+
+    // ---- Processing run (main_window_run.cpp) -------------------------------------------------------
+    void _process();
+    void _append_log(const QString& message);
+    void _finished(const QString& output_path, const QString& preview_path, const QString& summary);
+    void _failed(const QString& message);
+    void _open_output();
+
+    // ---- Preview pane (main_window_preview.cpp) -----------------------------------------------------
+    QFrame* _build_preview();
+    void _load_input_preview();
+    void _show_document(const QString& source);
+    void _switch_preview_source();
+    void _apply_zoom();
+    void _jump_relative(int delta);
+    void _update_preview_controls();
+
+    // ---- Settings and readable geometry (main_window_settings.cpp) ----------------------------------
+    void _restore_settings();
+    void _ensure_readable_window();
+    void _ensure_readable_splitter();
+    static void _set_combo_value(QComboBox* combo, const QString& value);
+
+    // ---- Style (main_window_style.cpp) --------------------------------------------------------------
+    void _apply_style();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;        // main_window_settings.cpp
+    void dragEnterEvent(QDragEnterEvent* event) override;  // main_window_paths.cpp
+    void dropEvent(QDropEvent* event) override;          // main_window_paths.cpp
+};
+
+}  // namespace bindorel::gui

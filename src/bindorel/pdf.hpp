@@ -1,0 +1,13 @@
+#pragma once
+
+// The engine of Bindorel: booklet planning and PDF production. No Qt in here.
+
+#include "bindorel/pdf/analysis.hpp"
+#include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/job.hpp"
+#include "bindorel/pdf/output_mode.hpp"
+#include "bindorel/pdf/page_order.hpp"
+#include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/plan.hpp"
+#include "bindorel/pdf/records.hpp"
+#include "bindorel/pdf/sheet_geometry.hpp"

@@ -1,0 +1,41 @@
+#pragma once
+
+// Opening and measuring input PDFs with QPDF. Internal to the engine.
+
+#include "bindorel/pdf/records.hpp"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <memory>
+#include <utility>
+
+namespace bindorel::pdf {
+
+// A rectangle [left, bottom, right, top] in points.
+struct Box {
+    double left;
+    double bottom;
+    double right;
+    double top;
+    double width() const { return right - left; }
+    double height() const { return top - bottom; }
+    bool operator==(const Box&) const = default;
+};
+
+// Opens the PDF at path, with QPDF's warnings silenced and its recovery of damaged files on.
+// Throws NotFoundError("Die Eingabe-PDF wurde nicht gefunden.") unless path names an existing regular
+// file (links followed); passes QPDF's own errors for unreadable files; throws
+// InvalidValueError("Verschlüsselte PDFs werden nicht unterstützt.") for a file that needs a user
+// password (QPDF's error nested as the cause) or whose permissions forbid printing. A file with only an
+// owner password opens with the empty password and passes.
+std::unique_ptr<QPDF> _read_pdf(const Path& path);
+
+// The first of the page's effective CropBox, TrimBox and MediaBox with positive width and height;
+// /Rotate plays no part. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges Seitenformat.").
+Box _visible_box(QPDFPageObjectHelper page);
+
+// Width and height of _visible_box(page).
+std::pair<double, double> _page_size(QPDFPageObjectHelper page);
+
+}  // namespace bindorel::pdf

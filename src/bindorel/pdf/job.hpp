@@ -1,0 +1,24 @@
+#pragma once
+
+#include "bindorel/pdf/records.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace bindorel::pdf {
+
+// Writes the booklet for input_pdf and returns the final result.
+// Without sheets_per_signature: one PDF at output_pdf. With it: output_pdf is a folder that receives
+// "{stem}-lage-{index:02}.pdf" per signature and the print plan "druckplan.txt".
+// Reports German log lines and progress (15 once planned, one value per output page up to 90, then 100)
+// through the optional callbacks, synchronously on the calling thread. Every failure propagates with its
+// own message; each file is written completely under a temporary name before it replaces its final name.
+BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf,
+                                 OutputMode mode = OutputMode::SHEETS, const ProgressCallback& progress = {},
+                                 const LogCallback& log = {},
+                                 std::optional<int> sheets_per_signature = std::nullopt);
+BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,
+                                 const ProgressCallback& progress = {}, const LogCallback& log = {},
+                                 std::optional<int> sheets_per_signature = std::nullopt);
+
+}  // namespace bindorel::pdf

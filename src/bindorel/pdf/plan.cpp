@@ -1,0 +1,79 @@
+#include "bindorel/pdf/plan.hpp"
+
+#include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/page_order.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace bindorel::pdf {
+
+std::optional<int> _normalize_sheets_per_signature(std::optional<int> value)
+{
+    if (!value) {
+        return std::nullopt;
+    }
+    if (*value < 1) {
+        throw InvalidValueError("Blätter pro Bindelage müssen mindestens 1 sein.");
+    }
+    return value;
+}
+
+std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
+                                                  std::optional<int> sheets_per_signature)
+{
+    padded_page_count(input_pages);  // refuses a document without pages before anything is built
+
+    // Computed in 64 bits: four times a huge sheet count must not overflow.
+    const std::int64_t per_signature =
+        sheets_per_signature ? std::int64_t{4} * *sheets_per_signature : std::int64_t{input_pages};
+
+    std::vector<SignatureInfo> signatures;
+    for (std::int64_t offset = 0; offset < input_pages; offset += per_signature) {
+        const int count = static_cast<int>(std::min<std::int64_t>(per_signature, input_pages - offset));
+        const int padded = padded_page_count(count);
+        const int first = static_cast<int>(offset) + 1;
+        signatures.emplace_back(SignatureInfo::Fields{
+            .index = static_cast<int>(signatures.size()) + 1,
+            .first_page = first,
+            .last_page = first + count - 1,
+            .input_pages = count,
+            .padded_pages = padded,
+            .blanks_added = padded - count,
+            .sheets = padded / 4,
+            .output_pages = mode == OutputMode::ORDER ? padded : static_cast<int>(booklet_pairs(count).size()),
+        });
+    }
+    return signatures;
+}
+
+BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_signature,
+                                std::vector<SignatureInfo> signatures)
+{
+    int input_pages = 0;
+    int padded_pages = 0;
+    int blanks_added = 0;
+    int sheets = 0;
+    int output_pages = 0;
+    for (const SignatureInfo& signature : signatures) {
+        input_pages += signature.input_pages();
+        padded_pages += signature.padded_pages();
+        blanks_added += signature.blanks_added();
+        sheets += signature.sheets();
+        output_pages += signature.output_pages();
+    }
+    const int count = static_cast<int>(signatures.size());
+    return BookletResult(BookletResult::Fields{
+        .input_pages = input_pages,
+        .padded_pages = padded_pages,
+        .blanks_added = blanks_added,
+        .sheets = sheets,
+        .output_pages = output_pages,
+        .mode = mode,
+        .signature_count = count,
+        .sheets_per_signature = sheets_per_signature,
+        .signatures = std::move(signatures),
+    });
+}
+
+}  // namespace bindorel::pdf

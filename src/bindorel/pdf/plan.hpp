@@ -1,0 +1,23 @@
+#pragma once
+
+#include "bindorel/pdf/records.hpp"
+
+#include <optional>
+#include <vector>
+
+namespace bindorel::pdf {
+
+// Absent stays absent (no splitting); otherwise the value must be at least 1, else
+// InvalidValueError("Blätter pro Bindelage müssen mindestens 1 sein.").
+std::optional<int> _normalize_sheets_per_signature(std::optional<int> value);
+
+// The signatures of a document of input_pages pages; one signature without sheets_per_signature.
+// Throws InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1.
+std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
+                                                  std::optional<int> sheets_per_signature);
+
+// Sums the signatures into a plan; output paths and print plan path stay empty.
+BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_signature,
+                                std::vector<SignatureInfo> signatures);
+
+}  // namespace bindorel::pdf
