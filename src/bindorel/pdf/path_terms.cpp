@@ -150,7 +150,9 @@ std::string native_form(std::string_view path, PathFlavor flavor)
 
 std::string parent(std::string_view path, PathFlavor flavor)
 {
-    return native_form(split_last(path, flavor).head, flavor);
+    const Split split = split_last(path, flavor);
+    // A root, a drive or a single dot is its own parent.
+    return native_form(split.last.empty() ? path : split.head, flavor);
 }
 
 std::optional<std::string> replace_last_component(std::string_view path, std::string_view name,

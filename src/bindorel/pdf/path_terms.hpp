@@ -29,7 +29,8 @@ std::string stem(std::string_view path, PathFlavor flavor = host_path_flavor());
 // collapsed, "." components dropped, ".." components kept, no trailing separator (except a root's).
 std::string native_form(std::string_view path, PathFlavor flavor = host_path_flavor());
 
-// The path without its last component, in native form; "." for a bare name.
+// The path without its last component, in native form; "." for a bare name. A text without a last
+// component is its own parent.
 std::string parent(std::string_view path, PathFlavor flavor = host_path_flavor());
 
 // The path with its last component exchanged for name, in native form; absent without a last component.
