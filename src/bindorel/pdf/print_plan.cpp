@@ -1,1 +1,117 @@
-// placeholder
+#include "bindorel/pdf/print_plan.hpp"
+
+#include "bindorel/pdf/safe_file.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace bindorel::pdf {
+namespace {
+
+constexpr const char* PRINT_PLAN_NAME = "druckplan.txt";
+
+// Path text as UTF-8; string() would give the ANSI code page on Windows.
+std::string utf8_text(const Path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+Path path_from_utf8(const std::string& text)
+{
+    return Path(std::u8string(text.begin(), text.end()));
+}
+
+std::string two_digits(int number)
+{
+    std::string text = std::to_string(number);
+    if (number >= 0 && text.size() < 2) {
+        text.insert(0, 2 - text.size(), '0');
+    }
+    return text;
+}
+
+std::string mode_text(OutputMode mode)
+{
+    return mode == OutputMode::ORDER ? "Nur Seitenreihenfolge" : "Druckfertige A4-Bögen";
+}
+
+int largest_signature(const BookletResult& result)
+{
+    int largest = 0;
+    for (const SignatureInfo& signature : result.signatures()) {
+        largest = std::max(largest, signature.sheets());
+    }
+    return largest;
+}
+
+std::string with_platform_line_ends(const std::string& text, PathFlavor flavor)
+{
+    if (flavor != PathFlavor::WINDOWS) {
+        return text;
+    }
+    std::string converted;
+    converted.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    for (char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
+}
+
+}  // namespace
+
+std::string _print_plan_text(const Path& input_path, const BookletResult& result, PathFlavor flavor)
+{
+    const int sheets_per_signature = result.sheets_per_signature().value_or(largest_signature(result));
+
+    std::string text;
+    const auto line = [&text](const std::string& content) {
+        text += content;
+        text += '\n';
+    };
+
+    line("Druckplan Bindorel");
+    line("");
+    line("Eingabe: " + last_component(utf8_text(input_path), flavor));
+    line("Modus: " + mode_text(result.mode()));
+    line("Blätter pro Bindelage: " + std::to_string(sheets_per_signature));
+    line("Bindelagen: " + std::to_string(result.signature_count()));
+    line("Eingabeseiten: " + std::to_string(result.input_pages()));
+    line("Blätter gesamt: " + std::to_string(result.sheets()));
+    line("Leere Ergänzungsseiten gesamt: " + std::to_string(result.blanks_added()));
+    line("");
+    for (const SignatureInfo& signature : result.signatures()) {
+        const std::string output_name =
+            signature.output_path() ? last_component(utf8_text(*signature.output_path()), flavor) : std::string();
+        line("Lage " + two_digits(signature.index()) + ": Seiten " + std::to_string(signature.first_page()) + "-" +
+             std::to_string(signature.last_page()) + ", " + std::to_string(signature.sheets()) +
+             " Blatt/Blätter, " + std::to_string(signature.output_pages()) + " Ausgabeseite(n), " +
+             std::to_string(signature.blanks_added()) + " leere Ergänzungsseite(n), Datei: " + output_name);
+    }
+    line("");
+    line("Druckhinweis:");
+    line("A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.");
+    line("Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.");
+    return text;
+}
+
+Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
+                       PathFlavor flavor)
+{
+    const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_NAME));
+    // Built completely before the file is touched; the stream is binary, so the line ends are ours.
+    const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor), flavor);
+    write_file_atomically(target, [&bytes, &target](std::FILE* stream) {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+            throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), utf8_text(target));
+        }
+    });
+    return target;
+}
+
+}  // namespace bindorel::pdf

@@ -8,10 +8,16 @@
 namespace bindorel::pdf {
 
 // The text of druckplan.txt for a split result, lines joined with "\n" and one after the last.
-std::string _print_plan_text(const Path& input_path, const BookletResult& result);
+// File names are the last components of input_path and of each signature's output path, split by the
+// separators of flavor; a signature without an output path gets an empty name. A result without
+// sheets_per_signature (never passed by the job) states the largest sheet count of its signatures.
+std::string _print_plan_text(const Path& input_path, const BookletResult& result,
+                             PathFlavor flavor = host_path_flavor());
 
-// Writes druckplan.txt (UTF-8, no byte-order mark, CRLF line ends on Windows only) into output_dir,
-// which must exist, and returns its path. Written under a temporary name first, then moved into place.
+// Writes druckplan.txt (UTF-8, no byte-order mark, CRLF line ends for the WINDOWS flavor, LF otherwise)
+// into output_dir, which must exist, and returns its path in native form. Written under a temporary name
+// first, then moved into place, so an existing plan is replaced whole or not at all. Errors of the file
+// system propagate with their own message.
 Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
                        PathFlavor flavor = host_path_flavor());
 
