@@ -1,0 +1,384 @@
+// Measures the engine's two operations against what QPDF itself needs for the same work, on realistic
+// inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
+//
+//   bindorel_benchmark [--pages=100,1000,5000] [--repeats=3] [--font=FILE] [--workdir=DIR] [--keep]
+//
+// Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
+// operation, memory the child's peak resident set from wait4. The median of the repeats is reported.
+
+#include "child_process.hpp"
+#include "realistic_pdf.hpp"
+
+#include "bindorel/pdf.hpp"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace pdf = bindorel::pdf;
+using bindorel::bench::measure_in_child;
+using bindorel::bench::Measurement;
+
+namespace {
+
+struct Options {
+    std::vector<int> sizes{100, 1000, 5000};
+    int repeats = 3;
+    fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::optional<fs::path> workdir;
+    bool keep = false;
+};
+
+enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, OPERATION_COUNT };
+
+constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
+    "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
+    "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature"};
+
+constexpr int SHEETS_PER_SIGNATURE = 5;
+
+std::uintmax_t folder_size(const fs::path& folder)
+{
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            total += entry.file_size();
+        }
+    }
+    return total;
+}
+
+void expect_pages(const char* what, int got, int wanted)
+{
+    if (got != wanted) {
+        throw std::runtime_error(std::string(what) + " saw " + std::to_string(got) + " pages, not " +
+                                 std::to_string(wanted));
+    }
+}
+
+// The baseline for the booklet: every page copied, unchanged and in order, into a new document, as
+// `qpdf IN --pages IN 1-z -- OUT` does, and written with the writer settings of the engine's output.
+std::uintmax_t plain_copy(const fs::path& input, const fs::path& output, int pages)
+{
+    QPDF source;
+    source.setSuppressWarnings(true);
+    source.processFile(input.string().c_str());
+    QPDF copy;
+    copy.emptyPDF();
+    QPDFPageDocumentHelper target(copy);
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(source).getAllPages()) {
+        target.addPage(page, false);
+    }
+    QPDFObjectHandle info = source.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+        QPDFObjectHandle copied = copy.copyForeignObject(info);
+        copied.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
+        copy.getTrailer().replaceKey("/Info", copied);
+    }
+    expect_pages("plain copy", static_cast<int>(target.getAllPages().size()), pages);
+
+    QPDFWriter writer(copy, output.string().c_str());
+    writer.setMinimumPDFVersion(source.getPDFVersion(), source.getExtensionLevel());
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.setDeterministicID(true);
+    writer.write();
+    return fs::file_size(output);
+}
+
+std::uintmax_t run(Operation operation, const fs::path& input, const fs::path& work, int pages)
+{
+    const fs::path output = work / ("out-" + std::to_string(static_cast<int>(operation)) + ".pdf");
+    const fs::path folder = work / "out-lagen";
+    switch (operation) {
+    case OPEN_COUNT: {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processFile(input.string().c_str());
+        expect_pages("open + count", static_cast<int>(document.getAllPages().size()), pages);
+        return 0;
+    }
+    case ANALYZE:
+        expect_pages("analyze_pdf", pdf::analyze_pdf(input).input_pages(), pages);
+        return 0;
+    case COPY:
+        return plain_copy(input, output, pages);
+    case SHEETS:
+        expect_pages("sheets", pdf::create_booklet_pdf(input, output, pdf::OutputMode::SHEETS).input_pages(), pages);
+        return fs::file_size(output);
+    case ORDER:
+        expect_pages("order", pdf::create_booklet_pdf(input, output, pdf::OutputMode::ORDER).input_pages(), pages);
+        return fs::file_size(output);
+    case SHEETS_SPLIT:
+        expect_pages("sheets split",
+                     pdf::create_booklet_pdf(input, folder, pdf::OutputMode::SHEETS, {}, {}, SHEETS_PER_SIGNATURE)
+                         .input_pages(),
+                     pages);
+        return folder_size(folder);
+    case OPERATION_COUNT:
+        break;
+    }
+    return 0;
+}
+
+struct Figure {
+    bool ok = false;
+    std::string error;
+    double seconds = 0;
+    double peak_mib = 0;
+    double output_mib = 0;
+};
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+Figure summarise(const std::vector<Measurement>& runs)
+{
+    Figure figure;
+    std::vector<double> seconds;
+    std::vector<long> peaks;
+    for (const Measurement& m : runs) {
+        if (!m.ok) {
+            figure.error = m.error;
+            return figure;
+        }
+        seconds.push_back(m.seconds);
+        peaks.push_back(m.peak_rss_kib);
+        figure.output_mib = static_cast<double>(m.output_bytes) / (1024.0 * 1024.0);
+    }
+    figure.ok = true;
+    figure.seconds = median(seconds);
+    figure.peak_mib = static_cast<double>(median(peaks)) / 1024.0;
+    return figure;
+}
+
+void remove_outputs(const fs::path& work)
+{
+    for (const auto& entry : fs::directory_iterator(work)) {
+        if (entry.path().filename().string().rfind("out-", 0) == 0) {
+            fs::remove_all(entry.path());
+        }
+    }
+}
+
+std::vector<int> parse_sizes(std::string_view text)
+{
+    std::vector<int> sizes;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string item(text.substr(0, comma));
+        const int value = std::atoi(item.c_str());
+        if (value < 1) {
+            throw std::runtime_error("bad page count: " + item);
+        }
+        sizes.push_back(value);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return sizes;
+}
+
+Options parse_options(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&arg](std::string_view name) -> std::optional<std::string_view> {
+            if (arg.substr(0, name.size()) == name) {
+                return arg.substr(name.size());
+            }
+            return std::nullopt;
+        };
+        if (auto v = value("--pages=")) {
+            options.sizes = parse_sizes(*v);
+        } else if (auto r = value("--repeats=")) {
+            options.repeats = std::max(1, std::atoi(std::string(*r).c_str()));
+        } else if (auto f = value("--font=")) {
+            options.font = std::string(*f);
+        } else if (auto w = value("--workdir=")) {
+            options.workdir = std::string(*w);
+        } else if (arg == "--keep") {
+            options.keep = true;
+        } else {
+            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--repeats=3] "
+                                     "[--font=FILE] [--workdir=DIR] [--keep]");
+        }
+    }
+    return options;
+}
+
+fs::path make_workdir(const Options& options)
+{
+    if (options.workdir) {
+        fs::create_directories(*options.workdir);
+        return *options.workdir;
+    }
+    std::string pattern = (fs::temp_directory_path() / "bindorel-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a work folder");
+    }
+    return pattern;
+}
+
+std::string cell(const Figure& figure, double value, const char* format)
+{
+    if (!figure.ok) {
+        return "failed";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string verdict(double ratio, double goal)
+{
+    char text[48];
+    if (ratio <= goal) {
+        std::snprintf(text, sizeof text, "%.2f met", ratio);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f MISSED +%.0f%%", ratio, (ratio / goal - 1) * 100);
+    }
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options options = parse_options(argc, argv);
+        const fs::path work = make_workdir(options);
+        std::map<int, std::array<Figure, OPERATION_COUNT>> results;
+
+        const Measurement idle = measure_in_child([] { return std::uintmax_t{0}; });
+        std::printf("Bindorel benchmark: A4 pages of text in embedded DejaVu Sans (one shared /FontFile2),\n"
+                    "a vector chart and a 64x48 Flate image each. Median of %d runs, each in a fresh child.\n"
+                    "Peak memory is ru_maxrss of the child; an idle child already has %.1f MiB.\n",
+                    options.repeats, static_cast<double>(idle.peak_rss_kib) / 1024.0);
+
+        for (const int pages : options.sizes) {
+            const fs::path input = work / ("input-" + std::to_string(pages) + ".pdf");
+            const Measurement made = measure_in_child([&] {
+                bindorel::bench::write_realistic_pdf(input, pages, options.font);
+                return fs::file_size(input);
+            });
+            if (!made.ok) {
+                throw std::runtime_error("cannot make the input: " + made.error);
+            }
+            std::printf("\n== %d pages: input %.2f MiB, made in %.2f s ==\n", pages,
+                        static_cast<double>(made.output_bytes) / (1024.0 * 1024.0), made.seconds);
+            std::printf("%-44s %9s %10s %11s\n", "operation", "time s", "peak MiB", "output MiB");
+
+            // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
+            std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
+            for (int repeat = 0; repeat < options.repeats; ++repeat) {
+                for (int op = 0; op < OPERATION_COUNT; ++op) {
+                    remove_outputs(work);
+                    runs[op].push_back(
+                        measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
+                }
+            }
+            remove_outputs(work);
+            for (int op = 0; op < OPERATION_COUNT; ++op) {
+                const Figure figure = summarise(runs[op]);
+                results[pages][op] = figure;
+                const bool writes = op >= COPY;
+                std::printf("%-44s %9s %10s %11s%s%s\n", LABELS[op], cell(figure, figure.seconds, "%.3f").c_str(),
+                            cell(figure, figure.peak_mib, "%.1f").c_str(),
+                            writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-",
+                            figure.ok ? "" : "  ", figure.ok ? "" : figure.error.c_str());
+            }
+            std::fflush(stdout);
+        }
+
+        std::printf("\n== Ratios against the goals ==\n%-44s", "pages");
+        for (const int pages : options.sizes) {
+            std::printf(" %18d", pages);
+        }
+        std::printf("\n");
+        struct Row {
+            const char* label;
+            Operation numerator;
+            Operation denominator;
+            double Figure::*field;
+            std::optional<double> goal;
+        };
+        const Row rows[] = {
+            {"analyze_pdf / open+count, time", ANALYZE, OPEN_COUNT, &Figure::seconds, 1.2},
+            {"sheets / copy, time", SHEETS, COPY, &Figure::seconds, 1.5},
+            {"sheets / copy, output size", SHEETS, COPY, &Figure::output_mib, 1.1},
+            {"sheets / copy, peak memory", SHEETS, COPY, &Figure::peak_mib, 2.0},
+            {"order / copy, time", ORDER, COPY, &Figure::seconds, std::nullopt},
+            {"order / copy, output size", ORDER, COPY, &Figure::output_mib, std::nullopt},
+            {"order / copy, peak memory", ORDER, COPY, &Figure::peak_mib, std::nullopt},
+            {"sheets 5/sig / copy, time", SHEETS_SPLIT, COPY, &Figure::seconds, std::nullopt},
+            {"sheets 5/sig / copy, output size", SHEETS_SPLIT, COPY, &Figure::output_mib, std::nullopt},
+            {"sheets 5/sig / copy, peak memory", SHEETS_SPLIT, COPY, &Figure::peak_mib, std::nullopt},
+        };
+        for (const Row& row : rows) {
+            char label[64];
+            if (row.goal) {
+                std::snprintf(label, sizeof label, "%s (goal <= %.1f)", row.label, *row.goal);
+            } else {
+                std::snprintf(label, sizeof label, "%s", row.label);
+            }
+            std::printf("%-44s", label);
+            for (const int pages : options.sizes) {
+                const Figure& a = results[pages][row.numerator];
+                const Figure& b = results[pages][row.denominator];
+                if (!a.ok || !b.ok || b.*row.field <= 0) {
+                    std::printf(" %18s", "n/a");
+                    continue;
+                }
+                const double ratio = a.*row.field / b.*row.field;
+                std::printf(" %18s", row.goal ? verdict(ratio, *row.goal).c_str() : cell(a, ratio, "%.2f").c_str());
+            }
+            std::printf("\n");
+        }
+
+        if (options.sizes.size() >= 2) {
+            const int small = options.sizes[options.sizes.size() - 2];
+            const int large = options.sizes.back();
+            std::printf("\n== Growth: cost per page at %d and %d pages (ratio 1.00 = linear) ==\n", small, large);
+            std::printf("%-44s %12s %12s %7s %16s\n", "operation", "ms/page", "ms/page", "ratio", "KiB/extra page");
+            for (int op = 0; op < OPERATION_COUNT; ++op) {
+                const Figure& a = results[small][op];
+                const Figure& b = results[large][op];
+                if (!a.ok || !b.ok) {
+                    std::printf("%-44s %12s\n", LABELS[op], "n/a");
+                    continue;
+                }
+                const double per_small = a.seconds * 1000 / small;
+                const double per_large = b.seconds * 1000 / large;
+                const double memory_slope = (b.peak_mib - a.peak_mib) * 1024 / (large - small);
+                std::printf("%-44s %12.3f %12.3f %7.2f %16.1f\n", LABELS[op], per_small, per_large,
+                            per_large / per_small, memory_slope);
+            }
+        }
+
+        if (!options.keep && !options.workdir) {
+            fs::remove_all(work);
+        } else {
+            std::printf("\nInputs kept in %s\n", work.string().c_str());
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bindorel_benchmark: %s\n", error.what());
+        return 1;
+    }
+}
