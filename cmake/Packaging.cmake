@@ -1,0 +1,35 @@
+# The Debian package, made with "cpack -G DEB" in a configured build folder:
+# bindorel_<version>_<arch>.deb, installable with "apt-get install ./bindorel_<version>_<arch>.deb".
+
+set(CPACK_PACKAGE_NAME bindorel)
+set(CPACK_PACKAGE_VENDOR Morvelan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Morvelan <bindorel@morvelan.example>")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://morvelan.example)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "prepare PDFs for printing as folded A5 booklets")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Bindorel puts the pages of a PDF into saddle-stitch order, pads them with blank pages to a\n"
+    "multiple of four and writes either print-ready A4 landscape sheets carrying two pages side by\n"
+    "side, or only the reordered pages. Long documents are split into signatures, one PDF each plus a\n"
+    "print plan. Everything happens locally.\n"
+    "\n"
+    "The package holds the window program bindorel (German user interface) and the command-line\n"
+    "tool bindorel-cli for batches.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The shared libraries give most dependencies; what Qt loads at run time they do not reveal: the
+# platform plugins, without which no window opens, and a font, without which no text is drawn.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core | fonts-liberation2")
+# Opening the output and the help pages goes through xdg-open; Wayland sessions run natively with
+# the Wayland plugin and fall back to XWayland without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+
+include(CPack)

@@ -1,0 +1,189 @@
+#include "bindorel/batch/arguments.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace bindorel::batch {
+namespace {
+
+constexpr std::string_view PROGRAM = "bindorel-cli";
+constexpr std::string_view SYNOPSIS =
+    "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
+    "EINGABE.pdf...";
+
+int parse_sheets(std::string_view text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    // from_chars takes a leading minus; a sign is as wrong here as any other character.
+    const bool digits_only = !text.empty() && text.front() != '-' && text.front() != '+';
+    if (!digits_only || error != std::errc() || last != end || value < MIN_SHEETS_PER_SIGNATURE ||
+        value > MAX_SHEETS_PER_SIGNATURE) {
+        throw UsageError("--signatures erwartet eine ganze Zahl von " + std::to_string(MIN_SHEETS_PER_SIGNATURE) +
+                         " bis " + std::to_string(MAX_SHEETS_PER_SIGNATURE) + ", nicht „" + std::string(text) +
+                         "“.");
+    }
+    return value;
+}
+
+// Walks the arguments; an option's value is the rest of "--name=value", the rest of "-oVALUE" or the
+// next argument, whatever it starts with.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const std::vector<std::string>& args) : args_(args) {}
+
+    bool done() const { return next_ >= args_.size(); }
+    const std::string& take() { return args_[next_++]; }
+
+    std::string value_for(std::string_view option, std::optional<std::string> attached)
+    {
+        if (attached) {
+            return *attached;
+        }
+        if (done()) {
+            throw UsageError("Option " + std::string(option) + " braucht einen Wert.");
+        }
+        return take();
+    }
+
+private:
+    const std::vector<std::string>& args_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
+ParsedArguments parse_arguments(const std::vector<std::string>& args)
+{
+    ParsedArguments parsed;
+    BatchOptions& options = parsed.options;
+    ArgumentReader reader(args);
+    bool options_ended = false;
+
+    while (!reader.done()) {
+        const std::string& arg = reader.take();
+        if (options_ended || arg == "-" || arg.empty() || arg.front() != '-') {
+            options.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_ended = true;
+            continue;
+        }
+
+        std::string name = arg;
+        std::optional<std::string> attached;
+        if (arg.starts_with("--")) {
+            if (const auto equals = arg.find('='); equals != std::string::npos) {
+                name = arg.substr(0, equals);
+                attached = arg.substr(equals + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            attached = arg.substr(2);
+        }
+
+        const auto refuse_attached = [&] {
+            if (attached) {
+                throw UsageError("Option " + name + " nimmt keinen Wert.");
+            }
+        };
+
+        if (name == "--help" || name == "-h") {
+            refuse_attached();
+            parsed.action = Action::HELP;
+            return parsed;
+        }
+        if (name == "--version") {
+            refuse_attached();
+            parsed.action = Action::VERSION;
+            return parsed;
+        }
+        if (name == "--order") {
+            refuse_attached();
+            options.mode = pdf::OutputMode::ORDER;
+        } else if (name == "--check") {
+            refuse_attached();
+            options.check = true;
+        } else if (name == "--json") {
+            refuse_attached();
+            options.json = true;
+        } else if (name == "--quiet" || name == "-q") {
+            refuse_attached();
+            options.quiet = true;
+        } else if (name == "--signatures") {
+            const std::string value = reader.value_for(name, attached);
+            if (options.sheets_per_signature) {
+                throw UsageError("Option --signatures ist mehrfach angegeben.");
+            }
+            options.sheets_per_signature = parse_sheets(value);
+        } else if (name == "-o" || name == "--output") {
+            std::string value = reader.value_for(name, attached);
+            if (options.output) {
+                throw UsageError("Option -o/--output ist mehrfach angegeben.");
+            }
+            if (value.find_first_not_of(" \t") == std::string::npos) {
+                throw UsageError("Option " + name + " braucht einen Pfad.");
+            }
+            options.output = std::move(value);
+        } else {
+            throw UsageError("Unbekannte Option: " + arg);
+        }
+    }
+
+    if (options.inputs.empty()) {
+        throw UsageError("Keine Eingabe-PDF angegeben.");
+    }
+    if (options.output && options.inputs.size() > 1) {
+        throw UsageError("-o/--output geht nur mit einer einzigen Eingabe-PDF.");
+    }
+    if (options.output && options.check) {
+        throw UsageError("--check schreibt nichts; -o/--output passt nicht dazu.");
+    }
+    return parsed;
+}
+
+std::string help_text()
+{
+    return std::string(SYNOPSIS) +
+           "\n"
+           "\n"
+           "Bereitet PDFs für den Druck als gefaltete A5-Hefte vor: Seiten in Heftreihenfolge, mit leeren\n"
+           "Seiten auf ein Vielfaches von vier ergänzt. Alles geschieht auf diesem Rechner.\n"
+           "\n"
+           "Optionen:\n"
+           "  --order               nur die Seitenreihenfolge umsortieren, statt druckfertige A4-Bögen\n"
+           "                        mit zwei Seiten nebeneinander zu erzeugen\n"
+           "  --signatures BLÄTTER  in Bindelagen zu höchstens BLÄTTER Blatt (1 bis 25) aufteilen: eine PDF\n"
+           "                        je Lage und der Druckplan druckplan.txt in einem Ausgabeordner\n"
+           "  -o, --output AUSGABE  Ausgabe-PDF, mit --signatures der Ausgabeordner; nur bei einer einzigen\n"
+           "                        Eingabe. Ohne -o liegt die Ausgabe neben der Eingabe:\n"
+           "                        NAME-druckbogen.pdf, mit --order NAME-seitenfolge.pdf,\n"
+           "                        mit --signatures der Ordner NAME-bindelagen\n"
+           "  --check               nur prüfen: Seiten, Blätter und leere Seiten anzeigen, nichts schreiben\n"
+           "  --json                das Ergebnis als JSON auf die Standardausgabe, ein Objekt je Eingabe\n"
+           "                        und Zeile\n"
+           "  -q, --quiet           weder Protokoll noch Fortschrittsbalken; Fehler erscheinen weiterhin\n"
+           "  -h, --help            diese Hilfe anzeigen\n"
+           "      --version         die Version anzeigen\n"
+           "\n"
+           "Das Protokoll und Fehler erscheinen auf der Standardfehlerausgabe. Vorhandene Ausgaben mit\n"
+           "denselben Namen werden ersetzt.\n"
+           "\n"
+           "Rückgabewert: 0 bei Erfolg, 1 wenn eine Eingabe abgelehnt wurde (die übrigen werden trotzdem\n"
+           "verarbeitet), 2 bei einem falschen Aufruf.\n";
+}
+
+std::string version_text()
+{
+    return std::string(PROGRAM) + " " BINDOREL_VERSION "\n";
+}
+
+std::string usage_error_text(const UsageError& error)
+{
+    return std::string(PROGRAM) + ": " + error.what() + "\n" + std::string(SYNOPSIS) + "\nMehr dazu: " +
+           std::string(PROGRAM) + " --help\n";
+}
+
+}  // namespace bindorel::batch

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "bindorel/pdf/output_mode.hpp"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bindorel::batch {
+
+// Exit statuses of bindorel-cli.
+inline constexpr int EXIT_DONE = 0;     // every input was processed
+inline constexpr int EXIT_REFUSED = 1;  // at least one input was refused; the others were still processed
+inline constexpr int EXIT_USAGE = 2;    // the command line itself is wrong; nothing was read or written
+
+// The window's spin box offers 1 to 25 sheets per signature; the tool keeps to the same range.
+inline constexpr int MIN_SHEETS_PER_SIGNATURE = 1;
+inline constexpr int MAX_SHEETS_PER_SIGNATURE = 25;
+
+struct BatchOptions {
+    pdf::OutputMode mode = pdf::OutputMode::SHEETS;
+    std::optional<int> sheets_per_signature;  // absent: no signatures
+    std::optional<std::string> output;        // absent: beside each input, as the window suggests
+    bool check = false;                       // analyse only, write nothing
+    bool json = false;                        // results as JSON on stdout
+    bool quiet = false;                       // no log lines and no progress bar
+    std::vector<std::string> inputs;          // at least one
+};
+
+enum class Action { RUN, HELP, VERSION };
+
+struct ParsedArguments {
+    Action action = Action::RUN;
+    BatchOptions options;  // meaningful only for Action::RUN
+};
+
+// A command line that cannot be run; what() is the German reason, without the program name.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Parses the arguments after the program name. Options and inputs may be mixed; "--" ends the options.
+// --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
+// option, a missing or bad value, a repeated -o or --signatures, no input, -o with several inputs and
+// -o together with --check.
+ParsedArguments parse_arguments(const std::vector<std::string>& args);
+
+// The text of --help, ending with a line feed.
+std::string help_text();
+
+// The text of --version, ending with a line feed.
+std::string version_text();
+
+// What stderr shows for a UsageError: the reason, the short synopsis and where to read more.
+std::string usage_error_text(const UsageError& error);
+
+}  // namespace bindorel::batch

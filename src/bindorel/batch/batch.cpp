@@ -1,0 +1,126 @@
+#include "bindorel/batch/batch.hpp"
+
+#include "bindorel/batch/arguments.hpp"
+#include "bindorel/batch/check_text.hpp"
+#include "bindorel/batch/output_names.hpp"
+#include "bindorel/batch/result_json.hpp"
+#include "bindorel/batch/terminal_progress.hpp"
+#include "bindorel/pdf.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace bindorel::batch {
+namespace {
+
+// An input that cannot be processed as asked; what() is the German sentence for the user.
+class Refusal : public std::runtime_error {
+public:
+    explicit Refusal(const std::string& message) : std::runtime_error(message) {}
+};
+
+bool names_existing_non_folder(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+// Where the booklet of input goes: -o if given, else beside the input. A single output always ends
+// in ".pdf"; a signature folder must not be an existing file.
+std::string output_for(const BatchOptions& options, const std::string& input)
+{
+    const bool signatures = options.sheets_per_signature.has_value();
+    std::string output;
+    if (options.output) {
+        output = *options.output;
+    } else if (auto suggested = default_output_path(input, options.mode, signatures)) {
+        output = *suggested;
+    } else {
+        // Only a root, a drive or "." lacks a last component, and none of them is a file.
+        throw Refusal("Die Eingabe-PDF wurde nicht gefunden.");
+    }
+
+    if (signatures) {
+        if (names_existing_non_folder(output)) {
+            throw Refusal("Für Bindelagen muss die Ausgabe ein Ordner sein.");
+        }
+        return output;
+    }
+    if (auto corrected = single_output_path(output)) {
+        return *corrected;
+    }
+    throw Refusal("Die Ausgabe braucht einen Dateinamen.");
+}
+
+void process(const BatchOptions& options, const std::string& input, std::ostream& out,
+             TerminalProgress& report)
+{
+    const pdf::Path input_path(input);
+    if (options.check) {
+        const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature);
+        if (options.json) {
+            out << result_to_json(input, plan) << '\n';
+        } else if (options.inputs.size() > 1) {
+            out << input << ": " << check_text(plan) << '\n';
+        } else {
+            out << check_text(plan) << '\n';
+        }
+        out.flush();
+        return;
+    }
+
+    const std::string output = output_for(options, input);
+    const pdf::BookletResult result = pdf::create_booklet_pdf(
+        input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
+        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature);
+    report.finish();
+    if (options.json) {
+        out << result_to_json(input, result) << '\n';
+        out.flush();
+    }
+}
+
+}  // namespace
+
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
+{
+    ParsedArguments parsed;
+    try {
+        parsed = parse_arguments(args);
+    } catch (const UsageError& error) {
+        err << usage_error_text(error);
+        return EXIT_USAGE;
+    }
+    if (parsed.action == Action::HELP) {
+        out << help_text();
+        return EXIT_DONE;
+    }
+    if (parsed.action == Action::VERSION) {
+        out << version_text();
+        return EXIT_DONE;
+    }
+
+    const BatchOptions& options = parsed.options;
+    int status = EXIT_DONE;
+    for (const std::string& input : options.inputs) {
+        TerminalProgress report(err, pdf::last_component(input), !options.quiet && !options.check,
+                                err_is_terminal && !options.quiet && !options.check);
+        try {
+            process(options, input, out, report);
+        } catch (const std::exception& error) {
+            // Every refusal, the engine's own German ones and those of the PDF library or the file
+            // system alike, ends this input only.
+            report.finish();
+            err << "bindorel-cli: " << input << ": " << error.what() << '\n';
+            status = EXIT_REFUSED;
+        } catch (...) {
+            report.finish();
+            err << "bindorel-cli: " << input << ": Unbekannter Fehler.\n";
+            status = EXIT_REFUSED;
+        }
+    }
+    return status;
+}
+
+}  // namespace bindorel::batch

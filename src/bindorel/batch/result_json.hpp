@@ -1,0 +1,19 @@
+#pragma once
+
+#include "bindorel/pdf/records.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace bindorel::batch {
+
+// The result of one input as one line of JSON (no line end): "input" first, then every field of
+// BookletResult under its own name, the signatures with all their fields. "mode" is "sheets" or "order";
+// absent values (sheets_per_signature, output_path, print_plan_path) are null; paths are strings.
+std::string result_to_json(std::string_view input, const pdf::BookletResult& result);
+
+// text as a JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that the
+// output stays valid JSON whatever a file name holds.
+std::string json_string(std::string_view text);
+
+}  // namespace bindorel::batch
