@@ -2,14 +2,154 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/path_text.hpp"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
 namespace bindorel::gui {
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Handlers must not run on a window that is half torn down: the documents and the view are
+    // destroyed with the child widgets after this body.
+    if (input_document != nullptr) {
+        input_document->disconnect(this);
+    }
+    if (output_document != nullptr) {
+        output_document->disconnect(this);
+    }
+    if (pdf_view != nullptr) {
+        pdf_view->pageNavigator()->disconnect(this);
+    }
+    // A job still running finishes its file before the program goes on: stopping the thread halfway
+    // would leave a half-written output behind. It reports to nobody any more.
+    if (worker) {
+        worker->disconnect();
+        worker->wait();
+    }
+}
 
-void MainWindow::_process() {}
-void MainWindow::_append_log(const QString&) {}
-void MainWindow::_finished(const QString&, const QString&, const QString&) {}
-void MainWindow::_failed(const QString&) {}
-void MainWindow::_open_output() {}
+void MainWindow::_process()
+{
+    const QString input = input_edit->text().trimmed();
+    const QString output_text = output_edit->text().trimmed();
+    QString output = output_text;
+
+    const QFileInfo input_info(input);
+    if (input.isEmpty() || !input_info.isFile()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Eingabe fehlt"),
+                      QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus."));
+        return;
+    }
+    if (output_text.isEmpty()) {
+        _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe fehlt"),
+                      _uses_signatures() ? QStringLiteral("Bitte wähle einen Ausgabeordner für die Bindelagen.")
+                                         : QStringLiteral("Bitte wähle einen Speicherort für die Ausgabe-PDF."));
+        return;
+    }
+    if (_uses_signatures()) {
+        const QFileInfo output_info(output);
+        if (output_info.exists() && !output_info.isDir()) {
+            _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe ungültig"),
+                          QStringLiteral("Für Bindelagen muss die Ausgabe ein Ordner sein."));
+            return;
+        }
+    } else {
+        const std::optional<QString> corrected = _corrected_output_pdf(output);
+        if (!corrected) {
+            // "/", "C:" or "." name a place but no file that could receive ".pdf".
+            _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe ungültig"),
+                          QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner."));
+            return;
+        }
+        if (*corrected != output) {
+            output = *corrected;
+            output_edit->setText(output);
+        }
+    }
+
+    process_button->setEnabled(false);
+    open_button->setEnabled(false);
+    last_output.reset();
+    last_preview_pdf.reset();
+    progress->setValue(0);
+    log->clear();
+    status->setText(QStringLiteral("PDF wird verarbeitet ..."));
+
+    if (worker) {
+        // The previous thread has reported its end but may still be returning from run();
+        // a QThread must never be destroyed while it runs.
+        worker->disconnect();
+        worker->wait();
+    }
+    worker = std::make_unique<Worker>(path_from_text(input), path_from_text(output), _selected_mode(),
+                                      _selected_sheets_per_signature());
+
+    // Queued explicitly: the signals come from the worker thread and must be handled on this one in
+    // the order they were emitted, so the last progress value and log line precede the outcome.
+    connect(worker.get(), &Worker::progress, progress, &QProgressBar::setValue, Qt::QueuedConnection);
+    connect(worker.get(), &Worker::log, this, &MainWindow::_append_log, Qt::QueuedConnection);
+    connect(worker.get(), &Worker::finished_ok, this, &MainWindow::_finished, Qt::QueuedConnection);
+    connect(worker.get(), &Worker::failed, this, &MainWindow::_failed, Qt::QueuedConnection);
+    worker->start();
+}
+
+void MainWindow::_append_log(const QString& message)
+{
+    log->appendPlainText(message);
+}
+
+void MainWindow::_finished(const QString& output_path, const QString& preview_path, const QString& summary)
+{
+    process_button->setEnabled(true);
+    open_button->setEnabled(true);
+    last_output = output_path;
+    last_preview_pdf = preview_path;
+
+    output_document->close();
+    if (QFileInfo(*last_preview_pdf).isFile()) {
+        output_document->load(*last_preview_pdf);
+    }
+    const int output_index = preview_source->findData(QStringLiteral("output"));
+    if (output_index >= 0) {
+        preview_source->setCurrentIndex(output_index);
+    }
+    _show_document(QStringLiteral("output"));
+    status->setText(QStringLiteral("Fertig. ") + summary);
+    _update_preview_controls();
+
+    const QString first_line = QFileInfo(*last_output).isDir() ? QStringLiteral("Die Bindelagen wurden erstellt:")
+                                                               : QStringLiteral("Die PDF wurde erstellt:");
+    _show_message(QMessageBox::Information, QStringLiteral("PDF fertig"), first_line + QLatin1Char('\n') + output_path);
+}
+
+void MainWindow::_failed(const QString& message)
+{
+    process_button->setEnabled(true);
+    open_button->setEnabled(false);
+    last_output.reset();
+    last_preview_pdf.reset();
+    status->setText(QStringLiteral("Fehler beim Erstellen der PDF."));
+    _append_log(QStringLiteral("Fehler: ") + message);
+    _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), message);
+}
+
+void MainWindow::_open_output()
+{
+    if (last_output && QFileInfo::exists(*last_output)) {
+        _open_path(*last_output);
+    }
+}
 
 }  // namespace bindorel::gui

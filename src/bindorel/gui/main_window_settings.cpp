@@ -2,14 +2,178 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/path_text.hpp"
+#include "bindorel/gui/readable_geometry.hpp"
+
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSplitter>
+
+#include <algorithm>
+#include <limits>
 
 namespace bindorel::gui {
+namespace {
 
-void MainWindow::_restore_settings() {}
-void MainWindow::_ensure_readable_window() {}
-void MainWindow::_ensure_readable_splitter() {}
-void MainWindow::_set_combo_value(QComboBox*, const QString&) {}
-void MainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+constexpr int MIN_CONTROLS_WIDTH = 500;
+constexpr int MIN_PREVIEW_WIDTH = 540;
+
+// A stored byte array, or nothing when the value is missing, empty or of another kind (a hand-edited
+// store may hold text there; restoring from its bytes would be guesswork).
+std::optional<QByteArray> stored_bytes(const QSettings& settings, const QString& key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() != QMetaType::QByteArray) {
+        return std::nullopt;
+    }
+    QByteArray bytes = value.toByteArray();
+    if (bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// A stored whole number, or nothing when the value does not read as one ("", "7.5", "fünf").
+// Numbers beyond int are pinned to its ends so that the spin box's own range still applies.
+std::optional<int> stored_whole_number(const QSettings& settings, const QString& key)
+{
+    const QVariant value = settings.value(key);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::clamp<qlonglong>(number, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+QSize readable_window_size(std::optional<QSize> available)
+{
+    if (!available) {
+        return {1280, 820};
+    }
+    return {std::min(1280, std::max(1080, available->width() - 80)),
+            std::min(820, std::max(720, available->height() - 80))};
+}
+
+QSize readable_window_resize(QSize current, QSize readable)
+{
+    return {std::max(current.width(), readable.width()), std::max(current.height(), readable.height())};
+}
+
+std::optional<std::pair<int, int>> readable_splitter_sizes(int controls, int preview)
+{
+    const int total = controls + preview;
+    if (total <= 0) {
+        return std::pair{510, 730};
+    }
+    if (controls >= MIN_CONTROLS_WIDTH && preview >= MIN_PREVIEW_WIDTH) {
+        return std::nullopt;
+    }
+    const int new_controls =
+        std::min(std::max(controls, MIN_CONTROLS_WIDTH), std::max(MIN_CONTROLS_WIDTH, total - MIN_PREVIEW_WIDTH));
+    const int new_preview = std::max(total - new_controls, MIN_PREVIEW_WIDTH);
+    return std::pair{new_controls, new_preview};
+}
+
+void MainWindow::_restore_settings()
+{
+    if (const auto geometry = stored_bytes(*settings, QStringLiteral("geometry"))) {
+        restoreGeometry(*geometry);
+    }
+    _ensure_readable_window();
+
+    if (const auto state = stored_bytes(*settings, QStringLiteral("splitter"))) {
+        splitter->restoreState(*state);
+    }
+    _ensure_readable_splitter();
+
+    if (settings->value(QStringLiteral("mode"), QStringLiteral("sheets")).toString() == QLatin1String("order")) {
+        order_radio->setChecked(true);
+    } else {
+        sheets_radio->setChecked(true);
+    }
+
+    const QString signatures = settings->value(QStringLiteral("signature_enabled"), QStringLiteral("false")).toString();
+    signature_check->setChecked(signatures.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+
+    signature_spin->setValue(stored_whole_number(*settings, QStringLiteral("sheets_per_signature")).value_or(5));
+    _update_signature_controls();
+
+    _set_combo_value(zoom_combo, settings->value(QStringLiteral("zoom"), QStringLiteral("fit")).toString());
+}
+
+void MainWindow::_ensure_readable_window()
+{
+    QScreen* on = screen();
+    if (on == nullptr) {
+        on = QGuiApplication::primaryScreen();
+    }
+    const QSize readable =
+        readable_window_size(on != nullptr ? std::optional<QSize>(on->availableGeometry().size()) : std::nullopt);
+    if (width() < readable.width() || height() < readable.height()) {
+        resize(readable_window_resize(size(), readable));
+    }
+}
+
+void MainWindow::_ensure_readable_splitter()
+{
+    const QList<int> sizes = splitter->sizes();
+    const int controls = sizes.value(0);
+    const int preview = sizes.value(1);
+    if (const auto readable = readable_splitter_sizes(controls, preview)) {
+        splitter->setSizes({readable->first, readable->second});
+    }
+}
+
+void MainWindow::_set_combo_value(QComboBox* combo, const QString& value)
+{
+    const int index = combo->findData(value);
+    if (index >= 0) {
+        combo->setCurrentIndex(index);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    settings->setValue(QStringLiteral("geometry"), saveGeometry());
+    settings->setValue(QStringLiteral("splitter"), splitter->saveState());
+    settings->setValue(QStringLiteral("mode"), QString::fromStdString(pdf::to_text(_selected_mode())));
+    settings->setValue(QStringLiteral("signature_enabled"), signature_check->isChecked());
+    settings->setValue(QStringLiteral("sheets_per_signature"), signature_spin->value());
+    settings->setValue(QStringLiteral("zoom"), zoom_combo->currentData().toString());
+
+    const QString output = output_edit->text().trimmed();
+    if (!output.isEmpty()) {
+        settings->setValue(QStringLiteral("last_output_dir"),
+                           _uses_signatures() ? native_text(output) : parent_text(output));
+    }
+
+    // A job still running goes on to the end of its file (the destructor waits for it), but a window
+    // that is gone shows no result and no error box any more: its outcome and the queued reports
+    // that have not arrived yet are dropped.
+    if (worker && !process_button->isEnabled()) {
+        worker->disconnect(this);
+        worker->disconnect(progress);
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        QCoreApplication::removePostedEvents(progress, QEvent::MetaCall);
+    }
+
+    QMainWindow::closeEvent(event);
+}
 
 }  // namespace bindorel::gui

@@ -1,14 +1,67 @@
 #include "bindorel/gui/worker.hpp"
 
+#include "bindorel/gui/path_text.hpp"
+
+#include <exception>
+
 namespace bindorel::gui {
 
-QString _result_summary(const pdf::BookletResult&) { return {}; }
+QString _result_summary(const pdf::BookletResult& result)
+{
+    const QString output_kind = result.mode() == pdf::OutputMode::ORDER ? QStringLiteral("Ausgabeseite(n)")
+                                                                         : QStringLiteral("A4-Seite(n)");
+    if (result.sheets_per_signature()) {
+        return QStringLiteral("%1 Eingabeseite(n), %2 Bindelage(n), %3 Blatt/Blätter, %4 %5.")
+            .arg(result.input_pages())
+            .arg(result.signature_count())
+            .arg(result.sheets())
+            .arg(result.output_pages())
+            .arg(output_kind);
+    }
+    return QStringLiteral("%1 Eingabeseite(n), %2 Blatt/Blätter, %3 %4.")
+        .arg(result.input_pages())
+        .arg(result.sheets())
+        .arg(result.output_pages())
+        .arg(output_kind);
+}
+
+std::optional<QString> _corrected_output_pdf(const QString& output, pdf::PathFlavor flavor)
+{
+    if (suffix_text(output, flavor).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0) {
+        return output;
+    }
+    const std::optional<std::string> replaced = pdf::replace_suffix(output.toStdString(), ".pdf", flavor);
+    if (!replaced) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(*replaced);
+}
 
 Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets)
     : input_pdf(std::move(input)), output_pdf(std::move(output)), mode(output_mode), sheets_per_signature(sheets)
 {
 }
 
-void Worker::run() {}
+void Worker::run()
+{
+    // No exception may leave the thread: that would end the whole program. Every error of the job,
+    // its own refusals and those of QPDF and the file system alike, becomes failed() with its text.
+    try {
+        const pdf::BookletResult result = pdf::create_booklet_pdf(
+            input_pdf, output_pdf, mode, [this](int value) { emit progress(value); },
+            [this](const std::string& line) { emit log(QString::fromStdString(line)); }, sheets_per_signature);
+        const QString summary = _result_summary(result);
+        if (result.output_paths().empty()) {
+            throw pdf::InvalidValueError("Es wurde keine PDF geschrieben.");
+        }
+        const QString preview = native_text(text_from_path(result.output_paths().front()));
+        emit finished_ok(native_text(text_from_path(output_pdf)), preview, summary);
+    } catch (const std::exception& error) {
+        emit failed(QString::fromUtf8(error.what()));
+    } catch (...) {
+        // Nothing the job raises lacks a message; an unknown error still must not pass as success.
+        emit failed(QString());
+    }
+}
 
 }  // namespace bindorel::gui

@@ -1,0 +1,26 @@
+#pragma once
+
+// The arithmetic that keeps a restored window and splitter readable, apart from any widget.
+
+#include <QSize>
+
+#include <optional>
+#include <utility>
+
+namespace bindorel::gui {
+
+// The smallest size the window should have on a screen whose available area (without task bars and
+// docks) is available: 80 pixels less than that area in each direction, but no less than the window's
+// minimum 1080 x 720 and no more than its initial 1280 x 820. Without a screen: 1280 x 820.
+QSize readable_window_size(std::optional<QSize> available);
+
+// The size a window of size current is given so that it is at least readable; never smaller than current.
+QSize readable_window_resize(QSize current, QSize readable);
+
+// New widths for a control panel of width controls and a preview pane of width preview, so that
+// each gets its minimum (500 and 540); absent when both already have it. A splitter without width
+// gets the initial 510 and 730. Below a total of 1040 the widths add up to more than the total; the
+// splitter fits them into its width.
+std::optional<std::pair<int, int>> readable_splitter_sizes(int controls, int preview);
+
+}  // namespace bindorel::gui
