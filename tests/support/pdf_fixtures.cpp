@@ -5,7 +5,11 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace bindorel::testing {
@@ -16,6 +20,49 @@ QPDFObjectHandle rect_array(const Rect& r)
     return QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
         QPDFObjectHandle::newReal(r[0], 4), QPDFObjectHandle::newReal(r[1], 4),
         QPDFObjectHandle::newReal(r[2], 4), QPDFObjectHandle::newReal(r[3], 4)});
+}
+
+std::string number_text(double value)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << value;
+    return text.str();
+}
+
+QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& spec)
+{
+    QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
+    annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName(spec.subtype));
+    annotation.replaceKey("/Rect", rect_array(spec.rect));
+    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(spec.flags));
+    if (!spec.appearance.empty()) {
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, spec.appearance);
+        QPDFObjectHandle dict = stream.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        dict.replaceKey("/BBox", rect_array({0, 0, spec.rect[2] - spec.rect[0], spec.rect[3] - spec.rect[1]}));
+        dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
+        appearances.replaceKey("/N", stream);
+        annotation.replaceKey("/AP", appearances);
+    }
+    return pdf.makeIndirectObject(annotation);
+}
+
+QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldSpec& spec)
+{
+    QPDFObjectHandle field = QPDFObjectHandle::newDictionary();
+    field.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    field.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
+    field.replaceKey("/FT", QPDFObjectHandle::newName("/Tx"));
+    field.replaceKey("/T", QPDFObjectHandle::newUnicodeString(spec.name));
+    field.replaceKey("/V", QPDFObjectHandle::newUnicodeString(spec.value));
+    field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv " + number_text(spec.font_size) + " Tf 0 g"));
+    field.replaceKey("/Rect", rect_array(spec.rect));
+    field.replaceKey("/F", QPDFObjectHandle::newInteger(4));
+    return pdf.makeIndirectObject(field);
 }
 
 }  // namespace
@@ -35,6 +82,8 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     QPDFPageDocumentHelper pages(pdf);
 
+    std::vector<QPDFObjectHandle> fields;
+    std::vector<QPDFObjectHandle> page_objects;
     int number = 0;
     for (const PageSpec& page_spec : spec.pages) {
         ++number;
@@ -62,7 +111,35 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
         resources.replaceKey("/Font", fonts);
         page.replaceKey("/Resources", resources);
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
-        pages.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+        QPDFObjectHandle page_object = pdf.makeIndirectObject(page);
+        std::vector<QPDFObjectHandle> annotations;
+        for (const AnnotationSpec& annotation : page_spec.annotations) {
+            annotations.push_back(annotation_object(pdf, annotation));
+        }
+        for (const TextFieldSpec& text_field : page_spec.text_fields) {
+            annotations.push_back(text_field_object(pdf, text_field));
+            fields.push_back(annotations.back());
+        }
+        for (QPDFObjectHandle& annotation : annotations) {
+            annotation.replaceKey("/P", page_object);
+        }
+        if (!annotations.empty()) {
+            page_object.replaceKey("/Annots", QPDFObjectHandle::newArray(annotations));
+        }
+        pages.addPage(QPDFPageObjectHelper(page_object), false);
+        page_objects.push_back(page_object);
+    }
+    if (!fields.empty()) {
+        QPDFObjectHandle acroform = QPDFObjectHandle::newDictionary();
+        acroform.replaceKey("/Fields", QPDFObjectHandle::newArray(fields));
+        acroform.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+        QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+        fonts.replaceKey("/Helv", font);
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", fonts);
+        acroform.replaceKey("/DR", resources);
+        acroform.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 0 Tf 0 g"));
+        pdf.getRoot().replaceKey("/AcroForm", pdf.makeIndirectObject(acroform));
     }
 
     QPDFObjectHandle tree = pdf.getRoot().getKey("/Pages");
@@ -73,19 +150,47 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
     if (spec.rotate_on_tree) {
         tree.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.rotate_on_tree));
     }
-    if (!spec.info.empty()) {
+    // Pages that inherit from a node of their own: the node takes the page's place among the kids.
+    QPDFObjectHandle kids = tree.getKey("/Kids");
+    for (std::size_t i = 0; i < spec.pages.size(); ++i) {
+        if (!spec.pages[i].rotate_on_parent) {
+            continue;
+        }
+        QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        node.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+        node.replaceKey("/Parent", tree);
+        node.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{page_objects[i]}));
+        node.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
+        node.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.pages[i].rotate_on_parent));
+        page_objects[i].replaceKey("/Parent", node);
+        kids.setArrayItem(static_cast<int>(i), node);
+    }
+    if (!spec.info.empty() || !spec.null_info_keys.empty()) {
         QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
         for (const auto& [key, value] : spec.info) {
-            info.replaceKey(key, QPDFObjectHandle::newUnicodeString(value));
+            QPDFObjectHandle text = QPDFObjectHandle::newUnicodeString(value);
+            info.replaceKey(key, spec.indirect_info_values ? pdf.makeIndirectObject(text) : text);
+        }
+        for (const std::string& key : spec.null_info_keys) {
+            info.replaceKey(key, pdf.makeIndirectObject(QPDFObjectHandle::newNull()));
         }
         pdf.getTrailer().replaceKey("/Info", info);
     }
 
     QPDFWriter writer(pdf, path.string().c_str());
-    writer.setDeterministicID(true);
+    // QPDF cannot derive a deterministic ID for encrypted output; those fixtures get a random one.
+    if (!spec.user_password && !spec.owner_password) {
+        writer.setDeterministicID(true);
+    }
+    if (!spec.pdf_version.empty()) {
+        writer.forcePDFVersion(spec.pdf_version);
+    }
     if (spec.user_password || spec.owner_password) {
-        writer.setR6EncryptionParameters(spec.user_password.value_or("").c_str(),
-                                         spec.owner_password.value_or("").c_str(), true, true, true, true, true,
+        // Without an owner password of its own the user password serves as both, as encrypting tools
+        // do: an empty owner password would let the empty password open the file.
+        const std::string user = spec.user_password.value_or("");
+        const std::string owner = spec.owner_password.value_or(user);
+        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, true, true, true, true,
                                          true, spec.allow_print ? qpdf_r3p_full : qpdf_r3p_none, true);
     }
     writer.write();
@@ -94,6 +199,84 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
 void write_numbered_pdf(const pdf::Path& path, int count)
 {
     write_pdf(path, numbered_pages(count));
+}
+
+void write_damaged_pdf(const pdf::Path& path, int count)
+{
+    write_numbered_pdf(path, count);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t at = bytes.rfind("startxref");
+    if (at == std::string::npos) {
+        throw std::runtime_error("no startxref in fixture");
+    }
+    std::size_t digits = bytes.find_first_of("0123456789", at);
+    const std::size_t end = bytes.find_first_not_of("0123456789", digits);
+    bytes.replace(digits, end - digits, std::string(end - digits, '7'));
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string fill(const Rect& rect, const Rgb& colour)
+{
+    return number_text(colour[0] / 255.0) + " " + number_text(colour[1] / 255.0) + " " +
+           number_text(colour[2] / 255.0) + " rg " + number_text(rect[0]) + " " + number_text(rect[1]) + " " +
+           number_text(rect[2] - rect[0]) + " " + number_text(rect[3] - rect[1]) + " re f\n";
+}
+
+Rgb Image::at(int x, int y) const
+{
+    const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) * 3;
+    return {rgb.at(offset), rgb.at(offset + 1), rgb.at(offset + 2)};
+}
+
+double Image::share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance) const
+{
+    long matching = 0;
+    long total = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb pixel = at(x, y);
+            bool close = true;
+            for (int c = 0; c < 3; ++c) {
+                close = close && std::abs(int(pixel[c]) - int(colour[c])) <= tolerance;
+            }
+            matching += close ? 1 : 0;
+            ++total;
+        }
+    }
+    return total == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(total);
+}
+
+Image render_page(const pdf::Path& pdf, int page, int dpi)
+{
+    TempDir folder;
+    const pdf::Path prefix = folder / "page";
+    const std::string command = "pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+                                " -l " + std::to_string(page) + " -singlefile -ppm '" + pdf.string() + "' '" +
+                                prefix.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("pdftoppm failed: " + command);
+    }
+    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int max_value = 0;
+    Image image;
+    in >> magic >> image.width >> image.height >> max_value;
+    in.get();
+    if (magic != "P6" || max_value != 255) {
+        throw std::runtime_error("unexpected image from pdftoppm");
+    }
+    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    if (!in) {
+        throw std::runtime_error("short image from pdftoppm");
+    }
+    return image;
 }
 
 TempDir::TempDir()

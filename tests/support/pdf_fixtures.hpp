@@ -13,6 +13,25 @@
 namespace bindorel::testing {
 
 using Rect = std::array<double, 4>;  // [left, bottom, right, top]
+using Rgb = std::array<unsigned char, 3>;
+
+// An annotation with a normal appearance: content drawn in the form space [0 0 width height] of its
+// rectangle. flags is /F (4: printed); an empty appearance leaves /AP out.
+struct AnnotationSpec {
+    Rect rect;
+    std::string appearance;
+    int flags = 4;
+    std::string subtype = "/Square";
+};
+
+// A filled text field on a page, without an appearance: the document asks viewers to build one
+// (/NeedAppearances), in Helvetica of font_size points.
+struct TextFieldSpec {
+    Rect rect;
+    std::string name;
+    std::string value;
+    double font_size = 24;
+};
 
 struct PageSpec {
     Rect media_box = {0, 0, 595, 842};  // left out of the page when inherit_media_box is set
@@ -21,6 +40,10 @@ struct PageSpec {
     std::optional<int> rotate;
     // Content stream of the page; empty: a page that names its number in Helvetica.
     std::string content;
+    std::vector<AnnotationSpec> annotations;
+    std::vector<TextFieldSpec> text_fields;
+    // Page-tree position: put the page under an intermediate /Pages node carrying this /Rotate.
+    std::optional<int> rotate_on_parent;
 };
 
 struct DocumentSpec {
@@ -30,7 +53,13 @@ struct DocumentSpec {
     std::optional<int> rotate_on_tree;
     // Document information entries, keys with their slash ("/Title"), values as text.
     std::map<std::string, std::string> info;
-    // Encryption: a user password (needed to open), an owner password, and whether printing is allowed.
+    // Store the information values as indirect objects; keys whose value is an indirect null.
+    bool indirect_info_values = false;
+    std::vector<std::string> null_info_keys;
+    // The version in the file's header, e.g. "1.7"; empty: what QPDF writes for the content.
+    std::string pdf_version;
+    // Encryption: a user password (needed to open), an owner password (the user password when left
+    // out), and whether printing is allowed.
     std::optional<std::string> user_password;
     std::optional<std::string> owner_password;
     bool allow_print = true;
@@ -39,11 +68,29 @@ struct DocumentSpec {
 // count pages of 595 x 842 points, each naming its number.
 DocumentSpec numbered_pages(int count);
 
-// Writes the document to path (deterministic bytes).
+// Writes the document to path (deterministic bytes unless encrypted).
 void write_pdf(const pdf::Path& path, const DocumentSpec& spec);
 
 // Shorthand: a PDF of count numbered A4 portrait pages.
 void write_numbered_pdf(const pdf::Path& path, int count);
+
+// A PDF of count numbered pages whose cross-reference offset is wrong: readers must reconstruct it.
+void write_damaged_pdf(const pdf::Path& path, int count);
+
+// Content that fills the rectangle with one colour.
+std::string fill(const Rect& rect, const Rgb& colour);
+
+// One page rendered by poppler's pdftoppm, as RGB pixels (row by row, top row first).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const;
+    // The share of pixels in [x0, x1) x [y0, y1) (pixel coordinates, top left origin) close to colour.
+    double share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance = 40) const;
+};
+// page is 1-based; dpi 72 maps one point to one pixel.
+Image render_page(const pdf::Path& pdf, int page, int dpi = 72);
 
 // A fresh, empty folder below the system's temporary folder, removed with the object.
 class TempDir {

@@ -1,0 +1,285 @@
+// Opening, checking and measuring input PDFs; the plan of analyze_pdf.
+
+#include "bindorel/pdf.hpp"
+#include "bindorel/pdf/document.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace bindorel::pdf {
+
+void PrintTo(const Box& box, std::ostream* out)
+{
+    *out << "[" << box.left << " " << box.bottom << " " << box.right << " " << box.top << "]";
+}
+
+namespace {
+
+using testing::DocumentSpec;
+using testing::numbered_pages;
+using testing::PageSpec;
+using testing::Rect;
+using testing::TempDir;
+using testing::write_numbered_pdf;
+using testing::write_pdf;
+
+constexpr const char* NOT_FOUND = "Die Eingabe-PDF wurde nicht gefunden.";
+constexpr const char* ENCRYPTED = "Verschlüsselte PDFs werden nicht unterstützt.";
+constexpr const char* NO_PAGES = "Die PDF enthält keine Seiten.";
+constexpr const char* BAD_SHEETS = "Blätter pro Bindelage müssen mindestens 1 sein.";
+constexpr const char* NO_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
+
+// Runs call and expects it to throw exactly an Error with this message.
+template <class Error>
+void expect_refusal(const std::function<void()>& call, const std::string& message)
+{
+    try {
+        call();
+        ADD_FAILURE() << "expected the refusal \"" << message << "\"";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.what(), message);
+    }
+}
+
+PageSpec boxes(const Rect& media, std::optional<Rect> crop = std::nullopt, std::optional<Rect> trim = std::nullopt,
+                std::optional<int> rotate = std::nullopt)
+{
+    PageSpec page;
+    page.media_box = media;
+    page.crop_box = crop;
+    page.trim_box = trim;
+    page.rotate = rotate;
+    return page;
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    Path write(const std::string& name, const DocumentSpec& spec)
+    {
+        const Path path = dir / name;
+        write_pdf(path, spec);
+        return path;
+    }
+};
+
+TEST_F(InputTest, RefusesInTheOrderOfTheChecks)
+{
+    const Path missing = dir / "fehlt.pdf";
+    // A bad mode comes before bad sheets, bad sheets before a missing file.
+    EXPECT_THROW(analyze_pdf(missing, std::string_view("Sheets"), 0), InvalidValueError);
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(missing, OutputMode::SHEETS, 0); }, BAD_SHEETS);
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(missing, std::string_view("order"), -2); }, BAD_SHEETS);
+    expect_refusal<NotFoundError>([&] { analyze_pdf(missing); }, NOT_FOUND);
+
+    // Encryption is found before the empty page tree.
+    DocumentSpec locked_and_empty = numbered_pages(0);
+    locked_and_empty.user_password = "geheim";
+    const Path locked = write("leer-verschluesselt.pdf", locked_and_empty);
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(locked); }, ENCRYPTED);
+
+    const Path empty = write("leer.pdf", numbered_pages(0));
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(empty); }, NO_PAGES);
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(empty, OutputMode::ORDER, 3); }, NO_PAGES);
+}
+
+TEST_F(InputTest, OnlyAnExistingRegularFileIsFound)
+{
+    const Path pdf = dir / "heft.pdf";
+    write_numbered_pdf(pdf, 3);
+    std::filesystem::create_directory(dir / "ordner.pdf");
+    std::filesystem::create_symlink(pdf, dir / "verweis.pdf");
+    std::filesystem::create_symlink(dir / "weg.pdf", dir / "ins-leere.pdf");
+
+    for (const Path& path : {Path(), dir / "fehlt.pdf", dir / "ordner.pdf", dir / "ins-leere.pdf"}) {
+        SCOPED_TRACE(path.string());
+        expect_refusal<NotFoundError>([&] { _read_pdf(path); }, NOT_FOUND);
+    }
+    EXPECT_EQ(analyze_pdf(dir / "verweis.pdf").input_pages(), 3);
+}
+
+TEST_F(InputTest, LibraryErrorsPassUnchangedAndSilently)
+{
+    const Path text = dir / "kein.pdf";
+    std::ofstream(text) << "Dies ist keine PDF-Datei.\n";
+
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(analyze_pdf(text), QPDFExc);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(InputTest, DamagedFileIsRecoveredWithoutAWord)
+{
+    const Path damaged = dir / "beschaedigt.pdf";
+    testing::write_damaged_pdf(damaged, 7);
+
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const BookletResult plan = analyze_pdf(damaged);
+    std::unique_ptr<QPDF> document = _read_pdf(damaged);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(plan.input_pages(), 7);
+    EXPECT_TRUE(document->anyWarnings()) << "the fixture should need a repair";
+}
+
+TEST_F(InputTest, EncryptionIsRefusedUnlessTheEmptyPasswordOpensAPrintableFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> user;
+        std::optional<std::string> owner;
+        bool allow_print;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"user-password", "geheim", "besitzer", true, false},
+        {"owner-only", std::nullopt, "besitzer", true, true},
+        {"owner-only-no-print", std::nullopt, "besitzer", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentSpec spec = numbered_pages(5);
+        spec.user_password = c.user;
+        spec.owner_password = c.owner;
+        spec.allow_print = c.allow_print;
+        const Path path = write(std::string(c.name) + ".pdf", spec);
+        if (c.opens) {
+            EXPECT_EQ(analyze_pdf(path).input_pages(), 5);
+        } else {
+            expect_refusal<InvalidValueError>([&] { _read_pdf(path); }, ENCRYPTED);
+        }
+    }
+}
+
+TEST_F(InputTest, AWrongPasswordKeepsTheLibraryErrorAsTheCause)
+{
+    DocumentSpec spec = numbered_pages(1);
+    spec.user_password = "geheim";
+    const Path path = write("geheim.pdf", spec);
+    try {
+        _read_pdf(path);
+        FAIL() << "an encrypted file was opened";
+    } catch (const InvalidValueError& error) {
+        EXPECT_STREQ(error.what(), ENCRYPTED);
+        try {
+            std::rethrow_if_nested(error);
+            FAIL() << "no cause attached";
+        } catch (const QPDFExc& cause) {
+            EXPECT_EQ(cause.getErrorCode(), qpdf_e_password);
+        }
+    }
+}
+
+TEST_F(InputTest, PlansTheDocument)
+{
+    const Path path = dir / "Heft.pdf";
+    write_numbered_pdf(path, 45);
+
+    const BookletResult split = analyze_pdf(path, OutputMode::SHEETS, 5);
+    EXPECT_EQ(split, _summarize_result(OutputMode::SHEETS, 5, _build_signature_infos(45, OutputMode::SHEETS, 5)));
+    EXPECT_EQ(split.input_pages(), 45);
+    EXPECT_EQ(split.padded_pages(), 48);
+    EXPECT_EQ(split.blanks_added(), 3);
+    EXPECT_EQ(split.sheets(), 12);
+    EXPECT_EQ(split.output_pages(), 24);
+    EXPECT_EQ(split.signature_count(), 3);
+    EXPECT_EQ(split.sheets_per_signature(), 5);
+    ASSERT_EQ(split.signatures().size(), 3u);
+    EXPECT_EQ(split.signatures()[2].first_page(), 41);
+    EXPECT_EQ(split.signatures()[2].blanks_added(), 3);
+    for (const SignatureInfo& signature : split.signatures()) {
+        EXPECT_FALSE(signature.output_path());
+    }
+    EXPECT_TRUE(split.output_paths().empty());
+    EXPECT_FALSE(split.print_plan_path());
+
+    const BookletResult order = analyze_pdf(path, std::string_view("order"));
+    EXPECT_EQ(order.mode(), OutputMode::ORDER);
+    EXPECT_EQ(order.output_pages(), 48);
+    EXPECT_EQ(order.signature_count(), 1);
+    EXPECT_FALSE(order.sheets_per_signature());
+    EXPECT_EQ(analyze_pdf(path).mode(), OutputMode::SHEETS);
+}
+
+// The page of a one-page document written from spec, and that document.
+struct OnePage {
+    std::unique_ptr<QPDF> document;
+    QPDFPageObjectHelper page;
+};
+
+OnePage open_page(const Path& path, const PageSpec& page_spec, bool inherit_media_box = false)
+{
+    DocumentSpec spec;
+    spec.pages = {page_spec};
+    spec.inherit_media_box = inherit_media_box;
+    write_pdf(path, spec);
+    std::unique_ptr<QPDF> document = _read_pdf(path);
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(*document).getAllPages().at(0);
+    return {std::move(document), page};
+}
+
+TEST_F(InputTest, VisibleBoxIsTheFirstUsableOfCropTrimAndMediaBox)
+{
+    struct Case {
+        const char* name;
+        PageSpec page;
+        Box visible;
+    };
+    const Case cases[] = {
+        {"media box only", boxes({0, 0, 595, 842}), {0, 0, 595, 842}},
+        {"crop box wins over a smaller trim box",
+         boxes({0, 0, 595, 842}, Rect{20, 20, 500, 800}, Rect{30, 30, 100, 100}),
+         {20, 20, 500, 800}},
+        {"empty crop box, own trim box",
+         boxes({0, 0, 595, 842}, Rect{0, 0, 0, 0}, Rect{10, 10, 400, 600}),
+         {10, 10, 400, 600}},
+        {"crop box without width, trim box defaults to it",
+         boxes({0, 0, 595, 842}, Rect{0, 0, 0, 842}),
+         {0, 0, 595, 842}},
+        {"rotation plays no part", boxes({0, 0, 842, 595}, std::nullopt, std::nullopt, 90), {0, 0, 842, 595}},
+        {"corners in the other order", boxes({595, 842, 0, 0}), {0, 0, 595, 842}},
+        {"box away from the origin", boxes({-50, 100, 350, 700}), {-50, 100, 350, 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnePage one = open_page(dir / "box.pdf", c.page);
+        EXPECT_EQ(_visible_box(one.page), c.visible);
+        const auto [width, height] = _page_size(one.page);
+        EXPECT_EQ(width, c.visible.width());
+        EXPECT_EQ(height, c.visible.height());
+    }
+
+    OnePage trimmed = open_page(dir / "trim.pdf", cases[2].page);
+    EXPECT_EQ(_page_size(trimmed.page), std::make_pair(390.0, 590.0));
+}
+
+TEST_F(InputTest, InheritedBoxIsReadWithoutWritingIntoThePage)
+{
+    OnePage one = open_page(dir / "geerbt.pdf", boxes({0, 0, 420, 595}), true);
+    EXPECT_EQ(_visible_box(one.page), (Box{0, 0, 420, 595}));
+    for (const char* key : {"/MediaBox", "/CropBox", "/TrimBox"}) {
+        EXPECT_FALSE(one.page.getObjectHandle().hasKey(key)) << key;
+    }
+}
+
+TEST_F(InputTest, PageWithoutUsableBoxIsRefusedOnlyWhenMeasured)
+{
+    const PageSpec broken = boxes({0, 0, 0, 0}, Rect{10, 10, 10, 500});
+    OnePage one = open_page(dir / "kaputt.pdf", broken);
+    expect_refusal<InvalidValueError>([&] { _visible_box(one.page); }, NO_FORMAT);
+    expect_refusal<InvalidValueError>([&] { _page_size(one.page); }, NO_FORMAT);
+    EXPECT_EQ(analyze_pdf(dir / "kaputt.pdf").input_pages(), 1);
+}
+
+}  // namespace
+}  // namespace bindorel::pdf
