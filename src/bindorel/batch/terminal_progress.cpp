@@ -51,12 +51,10 @@ void TerminalProgress::log(const std::string& line)
     if (!show_log_) {
         return;
     }
-    const bool redraw = bar_visible_;
+    // The bar comes back with the next progress value, which follows every output page; after the
+    // last lines of a job there is none, so the terminal ends clean without a bar drawn for nothing.
     wipe();
     err_ << line << '\n';
-    if (redraw) {
-        draw();
-    }
     err_.flush();
 }
 

@@ -6,8 +6,8 @@
 namespace bindorel::batch {
 
 // What a job reports on stderr: its log lines and, on a terminal, a progress bar on the last line.
-// The bar is redrawn in place with a carriage return; a log line first wipes it, is printed on a line
-// of its own, and the bar is drawn again below it, so that lines and bar never run into each other.
+// The bar is redrawn in place with a carriage return; a log line first wipes it and takes a line of
+// its own, and the next progress value draws the bar again below it, so the two never run together.
 class TerminalProgress {
 public:
     // label names the job on the bar (the input's file name); show_log and show_bar switch the two on.

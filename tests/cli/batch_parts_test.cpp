@@ -1,0 +1,344 @@
+// The parts of bindorel-cli that need no PDF: the command line, the check text, the output names,
+// the JSON form of a result and the progress display.
+
+#include "bindorel/batch/arguments.hpp"
+#include "bindorel/batch/check_text.hpp"
+#include "bindorel/batch/output_names.hpp"
+#include "bindorel/batch/result_json.hpp"
+#include "bindorel/batch/terminal_progress.hpp"
+#include "bindorel/pdf/plan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace bindorel::batch {
+namespace {
+
+using pdf::OutputMode;
+using Args = std::vector<std::string>;
+
+std::string joined(const Args& args)
+{
+    std::string text;
+    for (const std::string& arg : args) {
+        text += "[" + arg + "]";
+    }
+    return text;
+}
+
+struct ValidCase {
+    Args args;
+    OutputMode mode;
+    std::optional<int> sheets;
+    std::optional<std::string> output;
+    bool check;
+    bool json;
+    bool quiet;
+    Args inputs;
+};
+
+TEST(Arguments, OptionsAndInputsInAnyOrder)
+{
+    const std::optional<int> none;
+    const std::optional<std::string> no_output;
+    const std::vector<ValidCase> cases = {
+        {{"a.pdf"}, OutputMode::SHEETS, none, no_output, false, false, false, {"a.pdf"}},
+        {{"--order", "a.pdf", "b.pdf"}, OutputMode::ORDER, none, no_output, false, false, false, {"a.pdf", "b.pdf"}},
+        {{"--signatures", "5", "a.pdf"}, OutputMode::SHEETS, 5, no_output, false, false, false, {"a.pdf"}},
+        {{"--signatures=25", "a.pdf"}, OutputMode::SHEETS, 25, no_output, false, false, false, {"a.pdf"}},
+        {{"--signatures", "01", "a.pdf"}, OutputMode::SHEETS, 1, no_output, false, false, false, {"a.pdf"}},
+        {{"a.pdf", "-o", "out.pdf"}, OutputMode::SHEETS, none, "out.pdf", false, false, false, {"a.pdf"}},
+        {{"-oout.pdf", "a.pdf"}, OutputMode::SHEETS, none, "out.pdf", false, false, false, {"a.pdf"}},
+        {{"--output=Mein Heft", "a.pdf"}, OutputMode::SHEETS, none, "Mein Heft", false, false, false, {"a.pdf"}},
+        // A value is taken as it stands, even when it looks like an option.
+        {{"-o", "-x.pdf", "a.pdf"}, OutputMode::SHEETS, none, "-x.pdf", false, false, false, {"a.pdf"}},
+        {{"--", "-weird.pdf", "--order"}, OutputMode::SHEETS, none, no_output, false, false, false,
+         {"-weird.pdf", "--order"}},
+        {{"-q", "--json", "--check", "a.pdf"}, OutputMode::SHEETS, none, no_output, true, true, true, {"a.pdf"}},
+        {{"--quiet", "--quiet", "-"}, OutputMode::SHEETS, none, no_output, false, false, true, {"-"}},
+    };
+    for (const ValidCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        const ParsedArguments parsed = parse_arguments(c.args);
+        EXPECT_EQ(parsed.action, Action::RUN);
+        const BatchOptions& o = parsed.options;
+        EXPECT_EQ(o.mode, c.mode);
+        EXPECT_EQ(o.sheets_per_signature, c.sheets);
+        EXPECT_EQ(o.output, c.output);
+        EXPECT_EQ(o.check, c.check);
+        EXPECT_EQ(o.json, c.json);
+        EXPECT_EQ(o.quiet, c.quiet);
+        EXPECT_EQ(o.inputs, c.inputs);
+    }
+}
+
+TEST(Arguments, HelpAndVersionAnswerBeforeLaterMistakes)
+{
+    EXPECT_EQ(parse_arguments({"--help", "--bogus"}).action, Action::HELP);
+    EXPECT_EQ(parse_arguments({"-h"}).action, Action::HELP);
+    EXPECT_EQ(parse_arguments({"a.pdf", "--version", "-o"}).action, Action::VERSION);
+    // A mistake before them still counts.
+    EXPECT_THROW(parse_arguments({"--bogus", "--help"}), UsageError);
+}
+
+TEST(Arguments, UsageErrorsNameTheirReason)
+{
+    const std::string range = "--signatures erwartet eine ganze Zahl von 1 bis 25, nicht „";
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{}, "Keine Eingabe-PDF angegeben."},
+        {{"--order", "--json"}, "Keine Eingabe-PDF angegeben."},
+        {{"--bogus", "a.pdf"}, "Unbekannte Option: --bogus"},
+        {{"-x", "a.pdf"}, "Unbekannte Option: -x"},
+        {{"--order=yes", "a.pdf"}, "Option --order nimmt keinen Wert."},
+        {{"-q1", "a.pdf"}, "Option -q nimmt keinen Wert."},
+        {{"a.pdf", "--signatures"}, "Option --signatures braucht einen Wert."},
+        {{"a.pdf", "-o"}, "Option -o braucht einen Wert."},
+        {{"--signatures", "0", "a.pdf"}, range + "0“."},
+        {{"--signatures", "26", "a.pdf"}, range + "26“."},
+        {{"--signatures", "-3", "a.pdf"}, range + "-3“."},
+        {{"--signatures", "+5", "a.pdf"}, range + "+5“."},
+        {{"--signatures", "5x", "a.pdf"}, range + "5x“."},
+        {{"--signatures=", "a.pdf"}, range + "“."},
+        {{"--signatures", "99999999999999999999", "a.pdf"}, range + "99999999999999999999“."},
+        {{"--signatures", "5", "--signatures", "5", "a.pdf"}, "Option --signatures ist mehrfach angegeben."},
+        {{"-o", "x.pdf", "--output", "y.pdf", "a.pdf"}, "Option -o/--output ist mehrfach angegeben."},
+        {{"-o", "  ", "a.pdf"}, "Option -o braucht einen Pfad."},
+        {{"-o", "x.pdf", "a.pdf", "b.pdf"}, "-o/--output geht nur mit einer einzigen Eingabe-PDF."},
+        {{"--check", "-o", "x.pdf", "a.pdf"}, "--check schreibt nichts; -o/--output passt nicht dazu."},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(joined(args));
+        try {
+            parse_arguments(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
+TEST(Arguments, UsageErrorTextNamesProgramReasonAndHelp)
+{
+    const std::string text = usage_error_text(UsageError("Keine Eingabe-PDF angegeben."));
+    EXPECT_EQ(text.substr(0, text.find('\n')), "bindorel-cli: Keine Eingabe-PDF angegeben.");
+    EXPECT_NE(text.find("\nAufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE]"), std::string::npos);
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2)), "\nMehr dazu: bindorel-cli --help\n");
+}
+
+pdf::BookletResult plan(int pages, OutputMode mode, std::optional<int> sheets)
+{
+    return pdf::_summarize_result(mode, sheets, pdf::_build_signature_infos(pages, mode, sheets));
+}
+
+TEST(CheckText, TheWindowsLiveCheckWordForWord)
+{
+    struct Case {
+        int pages;
+        OutputMode mode;
+        std::optional<int> sheets;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {10, OutputMode::SHEETS, {}, "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)"},
+        {10, OutputMode::ORDER, {}, "10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"},
+        {8, OutputMode::SHEETS, {}, "8 Eingabeseite(n) · 2 Blatt/Blätter · 4 A4-Seiten · keine leeren Seiten"},
+        {1, OutputMode::SHEETS, {}, "1 Eingabeseite(n) · 1 Blatt/Blätter · 2 A4-Seiten · 3 leere Seite(n)"},
+        {50, OutputMode::SHEETS, 5,
+         "50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · 26 A4-Seiten · "
+         "2 leere Seite(n)"},
+        {20, OutputMode::SHEETS, 5,
+         "20 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · 5 Blatt/Blätter gesamt · 10 A4-Seiten · "
+         "keine leeren Seiten"},
+        {7, OutputMode::ORDER, 1,
+         "7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · 8 Ausgabeseiten · "
+         "1 leere Seite(n)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(check_text(plan(c.pages, c.mode, c.sheets)), c.text);
+    }
+    // The separator is a middle dot U+00B7 (UTF-8 C2 B7) with one blank on each side.
+    EXPECT_NE(check_text(plan(8, OutputMode::SHEETS, {})).find(" \xC2\xB7 "), std::string::npos);
+}
+
+TEST(OutputNames, BesideTheInputAsTheWindowSuggests)
+{
+    struct Case {
+        const char* input;
+        const char* sheets;
+        const char* order;
+        const char* signatures;
+    };
+    const std::vector<Case> cases = {
+        {"/data/Heft.pdf", "/data/Heft-druckbogen.pdf", "/data/Heft-seitenfolge.pdf", "/data/Heft-bindelagen"},
+        {"/data/Heft", "/data/Heft-druckbogen.pdf", "/data/Heft-seitenfolge.pdf", "/data/Heft-bindelagen"},
+        {"Heft.final.PDF", "Heft.final-druckbogen.pdf", "Heft.final-seitenfolge.pdf", "Heft.final-bindelagen"},
+        {"/data/.pdf", "/data/.pdf-druckbogen.pdf", "/data/.pdf-seitenfolge.pdf", "/data/.pdf-bindelagen"},
+        {"/data/Heft-druckbogen.pdf", "/data/Heft-druckbogen-druckbogen.pdf",
+         "/data/Heft-druckbogen-seitenfolge.pdf", "/data/Heft-druckbogen-bindelagen"},
+        {"/data//Sub/./Heft.pdf", "/data/Sub/Heft-druckbogen.pdf", "/data/Sub/Heft-seitenfolge.pdf",
+         "/data/Sub/Heft-bindelagen"},
+        {"../Hefte/Ä ö.pdf", "../Hefte/Ä ö-druckbogen.pdf", "../Hefte/Ä ö-seitenfolge.pdf",
+         "../Hefte/Ä ö-bindelagen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(default_output_path(c.input, OutputMode::SHEETS, false), c.sheets);
+        EXPECT_EQ(default_output_path(c.input, OutputMode::ORDER, false), c.order);
+        EXPECT_EQ(default_output_path(c.input, OutputMode::SHEETS, true), c.signatures);
+        EXPECT_EQ(default_output_path(c.input, OutputMode::ORDER, true), c.signatures);
+    }
+    for (const char* nameless : {"/", ".", "", "//"}) {
+        EXPECT_EQ(default_output_path(nameless, OutputMode::SHEETS, false), std::nullopt) << nameless;
+        EXPECT_EQ(default_output_path(nameless, OutputMode::SHEETS, true), std::nullopt) << nameless;
+    }
+}
+
+TEST(OutputNames, ASingleOutputEndsInPdf)
+{
+    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
+        {"/out/Heft", "/out/Heft.pdf"},
+        {"/out/Heft.txt", "/out/Heft.pdf"},
+        {"/out/Heft.final", "/out/Heft.pdf"},
+        {"/out/.hidden", "/out/.hidden.pdf"},
+        {"/out", "/out.pdf"},
+        {"/out/", "/out.pdf"},
+        {"/out//x/./Heft", "/out/x/Heft.pdf"},
+        {"/out/Heft.PDF", "/out/Heft.PDF"},
+        {"/out//Heft.pdf", "/out//Heft.pdf"},  // a PDF name is used as given
+        {"Heft", "Heft.pdf"},
+        {"/", std::nullopt},
+        {".", std::nullopt},
+        {"/out/.", std::nullopt},
+    };
+    for (const auto& [output, expected] : cases) {
+        EXPECT_EQ(single_output_path(output), expected) << output;
+    }
+}
+
+TEST(Json, StringsAreEscapedAndAlwaysValidUtf8)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Heft.pdf", "\"Heft.pdf\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"a\nb\tc\rd", "\"a\\nb\\tc\\rd\""},
+        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+        {"Blätter/Bögen €", "\"Blätter/Bögen €\""},
+        {"\xF0\x9F\x93\x96", "\"\xF0\x9F\x93\x96\""},            // four bytes, U+1F4D6
+        {"a\xFFz", "\"a\\ufffdz\""},                              // not UTF-8 at all
+        {"a\xC3", "\"a\\ufffd\""},                                // cut off
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},                       // overlong slash
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},            // a lone surrogate
+        {"\xF4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""}, // beyond U+10FFFF
+        {std::string("a\0b", 3), "\"a\\u0000b\""},
+    };
+    for (const auto& [text, json] : cases) {
+        EXPECT_EQ(json_string(text), json) << json;
+    }
+}
+
+TEST(Json, EveryFieldOfTheResultUnderItsOwnName)
+{
+    const pdf::BookletResult planned = plan(5, OutputMode::ORDER, 1);
+    std::vector<pdf::SignatureInfo> written;
+    std::vector<pdf::Path> paths;
+    for (const pdf::SignatureInfo& signature : planned.signatures()) {
+        paths.emplace_back("/out/H-lage-0" + std::to_string(signature.index()) + ".pdf");
+        written.push_back(signature.with_output_path(paths.back()));
+    }
+    const pdf::BookletResult result =
+        planned.with_outputs(written, paths).with_print_plan_path("/out/druckplan.txt");
+
+    EXPECT_EQ(result_to_json("/in/H.pdf", result),
+              R"({"input":"/in/H.pdf","input_pages":5,"padded_pages":8,"blanks_added":3,"sheets":2,)"
+              R"("output_pages":8,"mode":"order","signature_count":2,"sheets_per_signature":1,"signatures":[)"
+              R"({"index":1,"first_page":1,"last_page":4,"input_pages":4,"padded_pages":4,"blanks_added":0,)"
+              R"("sheets":1,"output_pages":4,"output_path":"/out/H-lage-01.pdf"},)"
+              R"({"index":2,"first_page":5,"last_page":5,"input_pages":1,"padded_pages":4,"blanks_added":3,)"
+              R"("sheets":1,"output_pages":4,"output_path":"/out/H-lage-02.pdf"}],)"
+              R"("output_paths":["/out/H-lage-01.pdf","/out/H-lage-02.pdf"],"print_plan_path":"/out/druckplan.txt"})");
+
+    // A plan, as --check gives it: absent values are null, no outputs yet.
+    EXPECT_EQ(result_to_json("x", plan(6, OutputMode::SHEETS, {})),
+              R"({"input":"x","input_pages":6,"padded_pages":8,"blanks_added":2,"sheets":2,"output_pages":4,)"
+              R"("mode":"sheets","signature_count":1,"sheets_per_signature":null,"signatures":[)"
+              R"({"index":1,"first_page":1,"last_page":6,"input_pages":6,"padded_pages":8,"blanks_added":2,)"
+              R"("sheets":2,"output_pages":4,"output_path":null}],"output_paths":[],"print_plan_path":null})");
+}
+
+TEST(TerminalProgress, BarShowsTheShareDoneAndTheEndOfLongNames)
+{
+    EXPECT_EQ(TerminalProgress::bar_text("Heft.pdf", 0), "Heft.pdf [------------------------------]   0 %");
+    EXPECT_EQ(TerminalProgress::bar_text("Heft.pdf", 50), "Heft.pdf [###############---------------]  50 %");
+    EXPECT_EQ(TerminalProgress::bar_text("Heft.pdf", 100), "Heft.pdf [##############################] 100 %");
+    EXPECT_EQ(TerminalProgress::bar_text("", 33), "[#########---------------------]  33 %");
+    EXPECT_EQ(TerminalProgress::bar_text("x", 130), TerminalProgress::bar_text("x", 100));
+    EXPECT_EQ(TerminalProgress::bar_text("x", -5), TerminalProgress::bar_text("x", 0));
+
+    const std::string long_name = "Jahresbericht-der-Gemeinde-2026-endgültig.pdf";
+    const std::string bar = TerminalProgress::bar_text(long_name, 0);
+    const std::string label = bar.substr(0, bar.find(" ["));
+    EXPECT_EQ(label.substr(0, 3), "...");
+    EXPECT_LE(label.size(), 24u);
+    EXPECT_EQ(long_name.substr(long_name.size() - (label.size() - 3)), label.substr(3));
+
+    // A cut never splits a character: the kept end starts at a character boundary.
+    const std::string umlauts = "ääääääääääääääääääää.pdf";
+    const std::string kept = TerminalProgress::bar_text(umlauts, 0);
+    EXPECT_NE((static_cast<unsigned char>(kept[3]) & 0xc0), 0x80);
+    EXPECT_EQ(json_string(kept.substr(0, kept.find(" ["))).find("ufffd"), std::string::npos);
+}
+
+TEST(TerminalProgress, LogLinesWipeTheBarAndTheNextValueDrawsItBelowThem)
+{
+    const std::string wipe = "\r\x1b[K";
+    const std::string bar15 = "\r" + TerminalProgress::bar_text("H.pdf", 15);
+    const std::string bar33 = "\r" + TerminalProgress::bar_text("H.pdf", 33);
+    const std::string bar100 = "\r" + TerminalProgress::bar_text("H.pdf", 100);
+
+    std::ostringstream err;
+    {
+        TerminalProgress report(err, "H.pdf", true, true);
+        report.log("Eingabe: 6 Seite(n).");  // before any bar: nothing to wipe
+        report.progress(15);
+        report.progress(15);  // unchanged and still shown: not drawn again
+        report.log("Lage 01: Seiten 1-4, 1 Blatt/Blätter.");
+        report.log("Modus: Druckfertige A4-Bögen erzeugen.");
+        report.progress(15);  // unchanged, but wiped by the lines: drawn again
+        report.progress(33);
+        report.progress(100);
+        report.log("Fertig: /x");
+        report.finish();
+    }  // neither finish nor the destructor leave anything behind once the bar is gone
+    EXPECT_EQ(err.str(), "Eingabe: 6 Seite(n).\n" + bar15 + wipe + "Lage 01: Seiten 1-4, 1 Blatt/Blätter.\n" +
+                             "Modus: Druckfertige A4-Bögen erzeugen.\n" + bar15 + bar33 + bar100 + wipe +
+                             "Fertig: /x\n");
+
+    std::ostringstream refused;
+    {
+        TerminalProgress report(refused, "H.pdf", true, true);
+        report.progress(40);
+    }  // a job that ends without a last line still leaves a clean line
+    EXPECT_EQ(refused.str(), "\r" + TerminalProgress::bar_text("H.pdf", 40) + wipe);
+
+    std::ostringstream plain;
+    {
+        TerminalProgress report(plain, "H.pdf", true, false);
+        report.progress(15);
+        report.log("Eingabe: 6 Seite(n).");
+        report.progress(90);
+    }
+    EXPECT_EQ(plain.str(), "Eingabe: 6 Seite(n).\n");
+
+    std::ostringstream silent;
+    {
+        TerminalProgress report(silent, "H.pdf", false, false);
+        report.progress(15);
+        report.log("Eingabe: 6 Seite(n).");
+    }
+    EXPECT_EQ(silent.str(), "");
+}
+
+}  // namespace
+}  // namespace bindorel::batch

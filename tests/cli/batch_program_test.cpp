@@ -1,0 +1,421 @@
+// bindorel-cli as a user runs it: the real program on PDFs made in code.
+
+#include "run_program.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <qpdf/JSON.hh>
+#include <qpdf/QPDF.hh>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <set>
+
+namespace bindorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string CLI = BINDOREL_CLI;
+
+ProgramRun cli(const Args& args, const fs::path& working_dir = {})
+{
+    return run_program(CLI, args, working_dir);
+}
+
+int page_count(const fs::path& pdf)
+{
+    QPDF document;
+    document.processFile(pdf.string().c_str());
+    return static_cast<int>(document.getAllPages().size());
+}
+
+std::set<std::string> entries(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        result.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+JSON member(const JSON& object, const std::string& key)
+{
+    std::optional<JSON> found;
+    object.forEachDictItem([&](const std::string& name, JSON value) {
+        if (name == key) {
+            found = value;
+        }
+    });
+    EXPECT_TRUE(found.has_value()) << key;
+    return found.value_or(JSON::makeNull());
+}
+
+long long json_int(const JSON& object, const std::string& key)
+{
+    std::string text;
+    EXPECT_TRUE(member(object, key).getNumber(text)) << key;
+    return std::stoll(text);
+}
+
+std::string json_text(const JSON& object, const std::string& key)
+{
+    std::string text;
+    EXPECT_TRUE(member(object, key).getString(text)) << key;
+    return text;
+}
+
+bool json_is_null(const JSON& object, const std::string& key)
+{
+    return member(object, key).isNull();
+}
+
+std::vector<JSON> json_items(const JSON& array)
+{
+    std::vector<JSON> items;
+    array.forEachArrayItem([&](JSON item) { items.push_back(item); });
+    return items;
+}
+
+TEST(BatchProgram, VersionAndHelp)
+{
+    const ProgramRun version = cli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "bindorel-cli " BINDOREL_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+
+    const ProgramRun help = cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE]", 0), 0u);
+    for (const char* option : {"--order", "--signatures", "--output", "--check", "--json", "--quiet", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.err, "");
+}
+
+TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "a.pdf", 4);
+    write_numbered_pdf(dir / "b.pdf", 4);
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{}, "bindorel-cli: Keine Eingabe-PDF angegeben."},
+        {{"--bogus", "a.pdf"}, "bindorel-cli: Unbekannte Option: --bogus"},
+        {{"-o", "x.pdf", "a.pdf", "b.pdf"}, "bindorel-cli: -o/--output geht nur mit einer einzigen Eingabe-PDF."},
+        {{"--signatures", "0", "a.pdf"},
+         "bindorel-cli: --signatures erwartet eine ganze Zahl von 1 bis 25, nicht „0“."},
+        {{"a.pdf", "--check", "-o", "x.pdf"}, "bindorel-cli: --check schreibt nichts; -o/--output passt nicht dazu."},
+    };
+    for (const auto& [args, first_line] : cases) {
+        SCOPED_TRACE(first_line);
+        const ProgramRun run = cli(args, dir.path());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        const std::vector<std::string> err = lines(run.err);
+        ASSERT_EQ(err.size(), 3u);
+        EXPECT_EQ(err[0], first_line);
+        EXPECT_EQ(err[2], "Mehr dazu: bindorel-cli --help");
+        EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.pdf", "b.pdf"}));
+    }
+}
+
+TEST(BatchProgram, WritesBesideTheInputUnderTheWindowsNames)
+{
+    const TempDir work;
+    const TempDir elsewhere;
+    write_numbered_pdf(elsewhere / "Heft.pdf", 6);
+
+    struct Case {
+        Args options;
+        std::set<std::string> written;
+        std::string pdf;
+        int pages;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"Heft-druckbogen.pdf"}, "Heft-druckbogen.pdf", 4},
+        {{"--order"}, {"Heft-seitenfolge.pdf"}, "Heft-seitenfolge.pdf", 8},
+        {{"--signatures", "1"},
+         {"Heft-bindelagen", "Heft-bindelagen/Heft-lage-01.pdf", "Heft-bindelagen/Heft-lage-02.pdf",
+          "Heft-bindelagen/druckplan.txt"},
+         "Heft-bindelagen/Heft-lage-01.pdf",
+         2},
+        {{"--order", "--signatures", "1"},
+         {"Heft-bindelagen", "Heft-bindelagen/Heft-lage-01.pdf", "Heft-bindelagen/Heft-lage-02.pdf",
+          "Heft-bindelagen/druckplan.txt"},
+         "Heft-bindelagen/Heft-lage-02.pdf",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        for (const std::string& name : entries(elsewhere.path())) {
+            if (name != "Heft.pdf") {
+                fs::remove_all(elsewhere / name);
+            }
+        }
+        Args args = c.options;
+        args.push_back((elsewhere / "Heft.pdf").string());
+        const ProgramRun run = cli(args, work.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+
+        std::set<std::string> expected = c.written;
+        expected.insert("Heft.pdf");
+        EXPECT_EQ(entries(elsewhere.path()), expected);
+        EXPECT_TRUE(entries(work.path()).empty()) << "nothing lands in the current folder";
+        EXPECT_EQ(page_count(elsewhere / c.pdf), c.pages);
+    }
+}
+
+TEST(BatchProgram, PassesTheEnginesLogToStderr)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 6);
+
+    const ProgramRun run = cli({"Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lines(run.err), (std::vector<std::string>{
+                                  "Eingabe: 6 Seite(n).",
+                                  "2 leere Seite(n) werden ergänzt.",
+                                  "Modus: Druckfertige A4-Bögen erzeugen.",
+                                  "Vorderseite: Seiten leer und 1.",
+                                  "Rückseite: Seiten 2 und leer.",
+                                  "Vorderseite: Seiten 6 und 3.",
+                                  "Rückseite: Seiten 4 und 5.",
+                                  "Fertig: Heft-druckbogen.pdf",
+                              }));
+    // Not a terminal: no progress bar, no control characters.
+    EXPECT_EQ(run.err.find_first_of("\r\x1b"), std::string::npos);
+
+    const ProgramRun quiet = cli({"--quiet", "--order", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(page_count(dir / "Heft-seitenfolge.pdf"), 8);
+}
+
+TEST(BatchProgram, ExplicitOutputs)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 5);
+
+    // A single output gets ".pdf" in place of another suffix; missing folders are created.
+    ProgramRun run = cli({"-q", "Heft.pdf", "-o", "neu/Mein Heft.final"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(page_count(dir / "neu" / "Mein Heft.pdf"), 4);
+    EXPECT_FALSE(fs::exists(dir / "neu" / "Mein Heft.final"));
+
+    run = cli({"-q", "--signatures", "1", "--output=lagen", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(entries(dir / "lagen"),
+              (std::set<std::string>{"Heft-lage-01.pdf", "Heft-lage-02.pdf", "druckplan.txt"}));
+
+    // Signatures need a folder: an existing file is refused and stays as it was.
+    std::ofstream(dir / "belegt.txt") << "bleibt";
+    run = cli({"--signatures", "1", "-o", "belegt.txt", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bindorel-cli: Heft.pdf: Für Bindelagen muss die Ausgabe ein Ordner sein.\n");
+    std::ifstream kept(dir / "belegt.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "bleibt");
+
+    // A name is needed for a single output.
+    run = cli({"-o", "/", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bindorel-cli: Heft.pdf: Die Ausgabe braucht einen Dateinamen.\n");
+}
+
+TEST(BatchProgram, JsonResultHoldsEveryFieldAndParses)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 45);
+    write_numbered_pdf(dir / "Kurz.pdf", 6);
+
+    ProgramRun run = cli({"--json", "--quiet", "--signatures", "5", "Heft.pdf"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(lines(run.out).size(), 1u);
+    const JSON split = JSON::parse(run.out);
+    EXPECT_EQ(json_text(split, "input"), "Heft.pdf");
+    EXPECT_EQ(json_int(split, "input_pages"), 45);
+    EXPECT_EQ(json_int(split, "padded_pages"), 48);
+    EXPECT_EQ(json_int(split, "blanks_added"), 3);
+    EXPECT_EQ(json_int(split, "sheets"), 12);
+    EXPECT_EQ(json_int(split, "output_pages"), 24);
+    EXPECT_EQ(json_text(split, "mode"), "sheets");
+    EXPECT_EQ(json_int(split, "signature_count"), 3);
+    EXPECT_EQ(json_int(split, "sheets_per_signature"), 5);
+    EXPECT_EQ(json_text(split, "print_plan_path"), "Heft-bindelagen/druckplan.txt");
+    EXPECT_TRUE(fs::exists(dir / json_text(split, "print_plan_path")));
+
+    const std::vector<JSON> signatures = json_items(member(split, "signatures"));
+    const std::vector<JSON> outputs = json_items(member(split, "output_paths"));
+    ASSERT_EQ(signatures.size(), 3u);
+    ASSERT_EQ(outputs.size(), 3u);
+    const std::vector<std::array<int, 7>> expected = {
+        // index, first, last, input, padded, blanks, sheets
+        {1, 1, 20, 20, 20, 0, 5},
+        {2, 21, 40, 20, 20, 0, 5},
+        {3, 41, 45, 5, 8, 3, 2},
+    };
+    for (std::size_t i = 0; i < signatures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const JSON& signature = signatures[i];
+        EXPECT_EQ(json_int(signature, "index"), expected[i][0]);
+        EXPECT_EQ(json_int(signature, "first_page"), expected[i][1]);
+        EXPECT_EQ(json_int(signature, "last_page"), expected[i][2]);
+        EXPECT_EQ(json_int(signature, "input_pages"), expected[i][3]);
+        EXPECT_EQ(json_int(signature, "padded_pages"), expected[i][4]);
+        EXPECT_EQ(json_int(signature, "blanks_added"), expected[i][5]);
+        EXPECT_EQ(json_int(signature, "sheets"), expected[i][6]);
+        EXPECT_EQ(json_int(signature, "output_pages"), expected[i][4] / 2);
+        const std::string path = json_text(signature, "output_path");
+        EXPECT_EQ(path, "Heft-bindelagen/Heft-lage-0" + std::to_string(i + 1) + ".pdf");
+        std::string listed;
+        EXPECT_TRUE(outputs[i].getString(listed));
+        EXPECT_EQ(listed, path);
+        EXPECT_EQ(page_count(dir / path), expected[i][4] / 2);
+    }
+
+    // One line per input, in input order; the log stays on stderr.
+    run = cli({"--json", "--order", "Kurz.pdf", (dir / "Heft.pdf").string()}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> results = lines(run.out);
+    ASSERT_EQ(results.size(), 2u);
+    const JSON first = JSON::parse(results[0]);
+    const JSON second = JSON::parse(results[1]);
+    EXPECT_EQ(json_text(first, "input"), "Kurz.pdf");
+    EXPECT_EQ(json_text(first, "mode"), "order");
+    EXPECT_TRUE(json_is_null(first, "sheets_per_signature"));
+    EXPECT_TRUE(json_is_null(first, "print_plan_path"));
+    EXPECT_EQ(json_int(first, "output_pages"), 8);
+    EXPECT_EQ(json_int(second, "input_pages"), 45);
+    const std::vector<JSON> second_outputs = json_items(member(second, "output_paths"));
+    ASSERT_EQ(second_outputs.size(), 1u);
+    std::string second_output;
+    EXPECT_TRUE(second_outputs[0].getString(second_output));
+    EXPECT_EQ(second_output, (dir / "Heft-seitenfolge.pdf").string());
+    EXPECT_NE(run.err.find("Eingabe: 45 Seite(n)."), std::string::npos);
+}
+
+TEST(BatchProgram, CheckPrintsTheLiveCheckAndWritesNothing)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Zehn.pdf", 10);
+    write_numbered_pdf(dir / "Fuenfzig.pdf", 50);
+    const std::set<std::string> before = entries(dir.path());
+
+    ProgramRun run = cli({"--check", "Zehn.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)\n");
+    EXPECT_EQ(run.err, "");
+
+    run = cli({"--check", "--signatures", "5", "Fuenfzig.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · "
+              "26 A4-Seiten · 2 leere Seite(n)\n");
+
+    // Several inputs: each line names its input.
+    run = cli({"--check", "--order", "Zehn.pdf", "Fuenfzig.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Zehn.pdf: 10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)\n"
+              "Fuenfzig.pdf: 50 Eingabeseite(n) · 13 Blatt/Blätter · 52 Ausgabeseiten · 2 leere Seite(n)\n");
+
+    run = cli({"--check", "--json", "Zehn.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    const JSON plan = JSON::parse(run.out);
+    EXPECT_EQ(json_int(plan, "output_pages"), 6);
+    EXPECT_TRUE(json_items(member(plan, "output_paths")).empty());
+    EXPECT_TRUE(json_is_null(json_items(member(plan, "signatures")).at(0), "output_path"));
+
+    EXPECT_EQ(entries(dir.path()), before);
+}
+
+TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "gut.pdf", 4);
+    write_numbered_pdf(dir / "auch-gut.pdf", 3);
+    write_pdf(dir / "leer.pdf", DocumentSpec{});
+    DocumentSpec locked = numbered_pages(2);
+    locked.user_password = "geheim";
+    write_pdf(dir / "gesperrt.pdf", locked);
+    fs::create_directory(dir / "ordner.pdf");
+
+    const std::vector<std::pair<std::string, std::string>> refusals = {
+        {"fehlt.pdf", "Die Eingabe-PDF wurde nicht gefunden."},
+        {"ordner.pdf", "Die Eingabe-PDF wurde nicht gefunden."},
+        {"leer.pdf", "Die PDF enthält keine Seiten."},
+        {"gesperrt.pdf", "Verschlüsselte PDFs werden nicht unterstützt."},
+    };
+    for (const bool check : {false, true}) {
+        for (const auto& [input, message] : refusals) {
+            SCOPED_TRACE(input + (check ? " --check" : ""));
+            const ProgramRun run = check ? cli({"--check", input}, dir.path()) : cli({"-q", input}, dir.path());
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "bindorel-cli: " + input + ": " + message + "\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "leer-druckbogen.pdf"));
+    EXPECT_FALSE(fs::exists(dir / "gesperrt-druckbogen.pdf"));
+
+    // A file that is no PDF at all: the PDF library's own message, after the input's name.
+    std::ofstream(dir / "text.pdf") << "Das ist keine PDF.\n";
+    ProgramRun run = cli({"-q", "text.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("bindorel-cli: text.pdf: "), std::string::npos) << run.err;
+
+    // A batch goes on after a refusal, and the status still tells of it.
+    run = cli({"-q", "--json", "gut.pdf", "fehlt.pdf", "auch-gut.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n");
+    const std::vector<std::string> results = lines(run.out);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(json_text(JSON::parse(results[0]), "input"), "gut.pdf");
+    EXPECT_EQ(json_text(JSON::parse(results[1]), "input"), "auch-gut.pdf");
+    EXPECT_EQ(page_count(dir / "gut-druckbogen.pdf"), 2);
+    EXPECT_EQ(page_count(dir / "auch-gut-druckbogen.pdf"), 2);
+}
+
+TEST(BatchProgram, ProgressBarOnlyOnATerminal)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 12);
+
+    const ProgramRun shown = run_in_terminal(CLI, {"Heft.pdf"}, dir.path());
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find("\rHeft.pdf [####"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("] 100 %"), std::string::npos);
+    // Log lines start on a wiped line, and the bar is gone at the end.
+    EXPECT_NE(shown.out.find("\r\x1b[KRückseite: Seiten 2 und 11."), std::string::npos);
+    const std::size_t last_bar = shown.out.rfind("\rHeft.pdf [");
+    const std::size_t finished = shown.out.find("Fertig: Heft-druckbogen.pdf");
+    ASSERT_NE(finished, std::string::npos);
+    EXPECT_LT(last_bar, finished);
+    EXPECT_EQ(shown.out.substr(finished - 4, 4), "\r\x1b[K");
+
+    const ProgramRun quiet = run_in_terminal(CLI, {"--quiet", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+}
+
+}  // namespace
+}  // namespace bindorel::testing

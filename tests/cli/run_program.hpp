@@ -1,0 +1,25 @@
+#pragma once
+
+// Runs a program the way a shell would, and gives back what it printed and how it ended.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bindorel::testing {
+
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when the program was killed by a signal
+    std::string out;  // stdout (with run_in_terminal: everything the terminal showed)
+    std::string err;  // stderr (empty with run_in_terminal)
+};
+
+// Runs program with args in working_dir (the current folder when empty), stdout and stderr apart.
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& working_dir = {});
+
+// The same with stdin, stdout and stderr on a pseudo terminal, so that isatty() is true.
+ProgramRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& working_dir = {});
+
+}  // namespace bindorel::testing
