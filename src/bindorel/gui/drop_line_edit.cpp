@@ -1,11 +1,33 @@
 #include "bindorel/gui/drop_line_edit.hpp"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
 namespace bindorel::gui {
 
-QString _first_pdf_from_event(const QDropEvent*) { return {}; }
-bool _event_has_pdf(const QDropEvent*) { return false; }
+QString _first_pdf_from_event(const QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        // toLocalFile() is empty for web addresses and other non-file URLs.
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+bool _event_has_pdf(const QDropEvent* event)
+{
+    return !_first_pdf_from_event(event).isEmpty();
+}
 
 DropLineEdit::DropLineEdit(const QString& placeholder, QWidget* parent) : QLineEdit(parent)
 {
@@ -13,7 +35,33 @@ DropLineEdit::DropLineEdit(const QString& placeholder, QWidget* parent) : QLineE
     setAcceptDrops(true);
 }
 
-void DropLineEdit::dragEnterEvent(QDragEnterEvent*) {}
-void DropLineEdit::dropEvent(QDropEvent*) {}
+void DropLineEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (_event_has_pdf(event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void DropLineEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (_event_has_pdf(event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void DropLineEdit::dropEvent(QDropEvent* event)
+{
+    const QString path = _first_pdf_from_event(event);
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit file_dropped(path);
+}
 
 }  // namespace bindorel::gui

@@ -8,13 +8,14 @@ class QDropEvent;
 namespace bindorel::gui {
 
 // The local path of the first URL of the event's data whose path ends with ".pdf" (letter case
-// ignored), or an empty text. Neither existence nor kind of the path is tested.
+// ignored), or an empty text. URLs that name no local file count as empty paths. Neither existence
+// nor kind of the path is tested: the name alone decides.
 QString _first_pdf_from_event(const QDropEvent* event);
 
 // True when _first_pdf_from_event yields a path.
 bool _event_has_pdf(const QDropEvent* event);
 
-// A line edit that takes dropped PDF files (and no dropped text).
+// A line edit that takes dropped PDF files and no dropped text.
 class DropLineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ signals:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    // Replaces QLineEdit's text handling, which would show an insertion cursor for dragged text.
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
 

@@ -2,12 +2,91 @@
 
 #include "bindorel/gui/main_window.hpp"
 
-namespace bindorel::gui {
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
-void MainWindow::_on_mode_changed() {}
-void MainWindow::_on_signature_changed() {}
-void MainWindow::_update_signature_controls() {}
-void MainWindow::_update_mode_hint() {}
-void MainWindow::_update_analysis() {}
+#include <exception>
+
+namespace bindorel::gui {
+namespace {
+
+const QString NO_INPUT_TEXT = QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen.");
+
+QString live_check_text(const pdf::BookletResult& result)
+{
+    const QString output_kind =
+        result.mode() == pdf::OutputMode::ORDER ? QStringLiteral("Ausgabeseiten") : QStringLiteral("A4-Seiten");
+    const QString blanks = result.blanks_added() > 0
+                               ? QStringLiteral("%1 leere Seite(n)").arg(result.blanks_added())
+                               : QStringLiteral("keine leeren Seiten");
+    QStringList items{QStringLiteral("%1 Eingabeseite(n)").arg(result.input_pages())};
+    if (result.sheets_per_signature()) {
+        items << QStringLiteral("%1 Bindelage(n)").arg(result.signature_count())
+              << QStringLiteral("max. %1 Blatt pro Lage").arg(*result.sheets_per_signature())
+              << QStringLiteral("%1 Blatt/Blätter gesamt").arg(result.sheets());
+    } else {
+        items << QStringLiteral("%1 Blatt/Blätter").arg(result.sheets());
+    }
+    items << QStringLiteral("%1 %2").arg(result.output_pages()).arg(output_kind) << blanks;
+    return items.join(QStringLiteral(" \u00B7 "));
+}
+
+}  // namespace
+
+void MainWindow::_on_mode_changed()
+{
+    _update_mode_hint();
+    _suggest_output(true);
+    _update_analysis();
+}
+
+void MainWindow::_on_signature_changed()
+{
+    _update_signature_controls();
+    _suggest_output(true);
+    _update_analysis();
+}
+
+void MainWindow::_update_signature_controls()
+{
+    const bool signatures = _uses_signatures();
+    signature_spin->setEnabled(signatures);
+    output_edit->setPlaceholderText(signatures ? QStringLiteral("Ausgabeordner für Bindelagen")
+                                               : QStringLiteral("Speicherort der neuen PDF"));
+    output_button->setText(signatures ? QStringLiteral("Ordner wählen") : QStringLiteral("Speichern als"));
+}
+
+void MainWindow::_update_mode_hint()
+{
+    mode_hint->setText(_selected_mode() == pdf::OutputMode::ORDER
+                           ? QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. "
+                                            "Dort zwei Seiten pro Blatt auf A4 quer wählen.")
+                           : QStringLiteral("Erzeugt fertige A4-Querformatseiten. "
+                                            "Im Druckdialog nur noch beidseitig und kurze Seite spiegeln."));
+}
+
+void MainWindow::_update_analysis()
+{
+    const QString input = input_edit->text().trimmed();
+    const QFileInfo info(input);
+    if (input.isEmpty() || !info.isFile()) {
+        analysis_label->setText(NO_INPUT_TEXT);
+        return;
+    }
+    // Whatever the analysis throws ends up in the label: the live check must never take the window down.
+    try {
+        const pdf::BookletResult result =
+            pdf::analyze_pdf(info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature());
+        analysis_label->setText(live_check_text(result));
+    } catch (const std::exception& error) {
+        analysis_label->setText(QStringLiteral("Analyse nicht möglich: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        analysis_label->setText(QStringLiteral("Analyse nicht möglich: unbekannter Fehler."));
+    }
+}
 
 }  // namespace bindorel::gui

@@ -1,17 +1,164 @@
 // Input and output paths: dialogs, drops and output suggestions.
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/output_names.hpp"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 
 namespace bindorel::gui {
+namespace {
 
-void MainWindow::_select_input() {}
-void MainWindow::_select_output() {}
-void MainWindow::_set_input_path(const QString&) {}
-void MainWindow::_on_input_changed() {}
-void MainWindow::_suggest_output(bool) {}
-QString MainWindow::_suggested_output_path() const { return {}; }
-bool MainWindow::_looks_generated_output(const QString&) { return false; }
-void MainWindow::dragEnterEvent(QDragEnterEvent*) {}
-void MainWindow::dropEvent(QDropEvent*) {}
+const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
+const QString PDF_FILTER = QStringLiteral("PDF-Dateien (*.pdf)");
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString from_utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+QString _output_suggestion(const QString& input_text, pdf::OutputMode mode, bool signatures, pdf::PathFlavor flavor)
+{
+    if (input_text.isEmpty()) {
+        return {};
+    }
+    const std::string input = utf8(input_text);
+    const std::string stem = pdf::stem(input, flavor);
+    std::string name;
+    if (signatures) {
+        name = stem + "-bindelagen";
+    } else {
+        name = stem + (mode == pdf::OutputMode::ORDER ? "-seitenfolge" : "-druckbogen") + ".pdf";
+    }
+    const std::optional<std::string> suggestion = pdf::replace_last_component(input, name, flavor);
+    return suggestion ? from_utf8(*suggestion) : QString();
+}
+
+bool _is_generated_output_name(const QString& value, pdf::PathFlavor flavor)
+{
+    const QString stem = from_utf8(pdf::stem(utf8(value.trimmed()), flavor)).toLower();
+    return stem.endsWith(QLatin1String("-druckbogen")) || stem.endsWith(QLatin1String("-seitenfolge")) ||
+           stem.endsWith(QLatin1String("-bindelagen"));
+}
+
+QString _output_folder_to_remember(const QString& output, bool signatures, pdf::PathFlavor flavor)
+{
+    const std::string text = utf8(output);
+    return from_utf8(signatures ? pdf::native_form(text, flavor) : pdf::parent(text, flavor));
+}
+
+QString _fallback_output_start(const QString& folder, bool signatures, pdf::PathFlavor flavor)
+{
+    return from_utf8(pdf::join_path(utf8(folder), signatures ? "bindelagen" : "druckbogen.pdf", flavor));
+}
+
+void MainWindow::_select_input()
+{
+    const QString path = dialogs.open_file(this, QStringLiteral("PDF auswählen"), QString(), PDF_FILTER);
+    if (!path.isEmpty()) {
+        _set_input_path(path);
+    }
+}
+
+void MainWindow::_select_output()
+{
+    const bool signatures = _uses_signatures();
+    QString start = _suggested_output_path();
+    if (start.isEmpty()) {
+        QString folder = settings->value(LAST_OUTPUT_DIR).toString().trimmed();
+        if (folder.isEmpty()) {
+            folder = QDir::homePath();
+        }
+        start = _fallback_output_start(folder, signatures);
+    }
+
+    if (signatures) {
+        const QString folder = dialogs.folder(this, QStringLiteral("Ausgabeordner wählen"), start);
+        if (folder.isEmpty()) {
+            return;
+        }
+        output_edit->setText(folder);
+        settings->setValue(LAST_OUTPUT_DIR, folder);
+        return;
+    }
+
+    QString path = dialogs.save_file(this, QStringLiteral("PDF speichern als"), start, PDF_FILTER);
+    if (path.isEmpty()) {
+        return;
+    }
+    // Appended rather than replaced: a name the user typed in the dialog keeps all its dots.
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        path += QLatin1String(".pdf");
+    }
+    output_edit->setText(path);
+    settings->setValue(LAST_OUTPUT_DIR, _output_folder_to_remember(path, false));
+}
+
+void MainWindow::_set_input_path(const QString& path)
+{
+    input_edit->setText(path);
+    _suggest_output(true);
+}
+
+void MainWindow::_on_input_changed()
+{
+    if (output_edit->text().trimmed().isEmpty()) {
+        _suggest_output(false);
+    }
+    _load_input_preview();
+    _update_analysis();
+}
+
+void MainWindow::_suggest_output(bool force_if_generated)
+{
+    const QString suggestion = _suggested_output_path();
+    if (suggestion.isEmpty()) {
+        return;
+    }
+    const QString current = output_edit->text().trimmed();
+    if (current.isEmpty() || (force_if_generated && _looks_generated_output(current))) {
+        output_edit->setText(suggestion);
+        settings->setValue(LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, _uses_signatures()));
+    }
+}
+
+QString MainWindow::_suggested_output_path() const
+{
+    return _output_suggestion(input_edit->text().trimmed(), _selected_mode(), _uses_signatures());
+}
+
+bool MainWindow::_looks_generated_output(const QString& value)
+{
+    return _is_generated_output_name(value);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (_event_has_pdf(event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = _first_pdf_from_event(event);
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    _set_input_path(path);
+}
 
 }  // namespace bindorel::gui

@@ -1,0 +1,249 @@
+// Mode hint, signature controls and the live check, driven through the widgets.
+
+#include "bindorel/gui/main_window.hpp"
+#include "support/gui_test_env.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <memory>
+
+using bindorel::gui::MainWindow;
+using bindorel::testing::TempDir;
+
+namespace {
+
+const QString NO_INPUT = QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen.");
+const QString SHEETS_HINT = QStringLiteral(
+    "Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze Seite spiegeln.");
+const QString ORDER_HINT = QStringLiteral(
+    "Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf A4 quer wählen.");
+
+QString text_of(const bindorel::pdf::Path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::unique_ptr<MainWindow> make_window()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+        QFAIL(qPrintable(QStringLiteral("unexpected box %1: %2").arg(title, text)));
+    };
+    return window;
+}
+
+}  // namespace
+
+class AnalysisTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bindorel::testing::clear_settings(); }
+
+    void live_check_texts_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("sheets");  // 0: signatures off
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("10 sheets") << 10 << "sheets" << 0
+                                   << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)");
+        QTest::newRow("10 order") << 10 << "order" << 0
+                                  << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)");
+        QTest::newRow("8 sheets") << 8 << "sheets" << 0
+                                  << QStringLiteral("8 Eingabeseite(n) · 2 Blatt/Blätter · 4 A4-Seiten · keine leeren Seiten");
+        QTest::newRow("1 sheets") << 1 << "sheets" << 0
+                                  << QStringLiteral("1 Eingabeseite(n) · 1 Blatt/Blätter · 2 A4-Seiten · 3 leere Seite(n)");
+        QTest::newRow("50 sheets by 5")
+            << 50 << "sheets" << 5
+            << QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · "
+                              "26 A4-Seiten · 2 leere Seite(n)");
+        QTest::newRow("20 sheets by 5, one signature")
+            << 20 << "sheets" << 5
+            << QStringLiteral("20 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · 5 Blatt/Blätter gesamt · "
+                              "10 A4-Seiten · keine leeren Seiten");
+        QTest::newRow("7 order by 1")
+            << 7 << "order" << 1
+            << QStringLiteral("7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · "
+                              "8 Ausgabeseiten · 1 leere Seite(n)");
+    }
+
+    void live_check_texts()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, mode);
+        QFETCH(int, sheets);
+        QFETCH(QString, expected);
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
+        auto window = make_window();
+
+        window->input_edit->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") + QStringLiteral(" "));
+        (mode == QLatin1String("order") ? window->order_radio : window->sheets_radio)->click();
+        if (sheets > 0) {
+            window->signature_check->click();
+            window->signature_spin->setValue(sheets);
+        }
+
+        QCOMPARE(window->analysis_label->text(), expected);
+        QVERIFY(expected.contains(QStringLiteral(" \u00B7 ")));
+    }
+
+    void every_change_refreshes_the_check()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 50);
+        auto window = make_window();
+        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+
+        // Typing: the text names a file only once it is complete.
+        const QString path = text_of(dir / "Heft.pdf");
+        window->input_edit->setText(path.chopped(1));
+        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        QTest::keyClick(window->input_edit, Qt::Key_F);
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 26 A4-Seiten · 2 leere Seite(n)"));
+
+        window->signature_check->click();
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                                "· 26 A4-Seiten · 2 leere Seite(n)"));
+        window->signature_spin->stepBy(-1);
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                                "· 26 A4-Seiten · 2 leere Seite(n)"));
+        window->order_radio->click();
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                                "· 52 Ausgabeseiten · 2 leere Seite(n)"));
+
+        // Off again: the spin box keeps its value but no longer counts, until signatures return.
+        window->signature_check->click();
+        QCOMPARE(window->signature_spin->value(), 4);
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 52 Ausgabeseiten · 2 leere Seite(n)"));
+        window->signature_check->click();
+        QVERIFY(window->analysis_label->text().contains(QStringLiteral("max. 4 Blatt pro Lage")));
+
+        window->input_edit->clear();
+        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+    }
+
+    void unusable_inputs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");  // empty: starts with "Analyse nicht möglich: " and more
+        QTest::newRow("empty field") << "empty" << NO_INPUT;
+        QTest::newRow("only blanks") << "blanks" << NO_INPUT;
+        QTest::newRow("folder") << "folder" << NO_INPUT;
+        QTest::newRow("folder named like a PDF") << "folder.pdf" << NO_INPUT;
+        QTest::newRow("missing file") << "missing" << NO_INPUT;
+        QTest::newRow("root only") << "root" << NO_INPUT;
+        QTest::newRow("no pages") << "no pages" << QStringLiteral("Analyse nicht möglich: Die PDF enthält keine Seiten.");
+        QTest::newRow("user password")
+            << "encrypted" << QStringLiteral("Analyse nicht möglich: Verschlüsselte PDFs werden nicht unterstützt.");
+        QTest::newRow("not a PDF") << "garbage" << QString();
+    }
+
+    void unusable_inputs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        TempDir dir;
+        QString input;
+        if (kind == QLatin1String("blanks")) {
+            input = QStringLiteral("   ");
+        } else if (kind == QLatin1String("folder")) {
+            input = text_of(dir.path());
+        } else if (kind == QLatin1String("folder.pdf")) {
+            std::filesystem::create_directory(dir / "Ordner.pdf");
+            input = text_of(dir / "Ordner.pdf");
+        } else if (kind == QLatin1String("missing")) {
+            input = text_of(dir / "fehlt.pdf");
+        } else if (kind == QLatin1String("root")) {
+            input = QStringLiteral("/");
+        } else if (kind == QLatin1String("no pages")) {
+            bindorel::testing::write_numbered_pdf(dir / "leer.pdf", 0);
+            input = text_of(dir / "leer.pdf");
+        } else if (kind == QLatin1String("encrypted")) {
+            bindorel::testing::DocumentSpec spec = bindorel::testing::numbered_pages(4);
+            spec.user_password = "geheim";
+            bindorel::testing::write_pdf(dir / "geheim.pdf", spec);
+            input = text_of(dir / "geheim.pdf");
+        } else if (kind == QLatin1String("garbage")) {
+            QFile file(text_of(dir / "kaputt.pdf"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Das ist keine PDF, nur ein Text.\n");
+            file.close();
+            input = file.fileName();
+        }
+        auto window = make_window();
+        window->analysis_label->setText(QStringLiteral("stale"));
+
+        window->input_edit->setText(input);
+        // Every mode and signature setting reports the same way; none of them raises a box.
+        window->order_radio->click();
+        window->signature_check->click();
+
+        const QString shown = window->analysis_label->text();
+        if (expected.isEmpty()) {
+            QVERIFY2(shown.startsWith(QStringLiteral("Analyse nicht möglich: ")), qPrintable(shown));
+            QVERIFY2(shown.size() > QStringLiteral("Analyse nicht möglich: ").size() + 3, qPrintable(shown));
+        } else {
+            QCOMPARE(shown, expected);
+        }
+        QVERIFY(window->process_button->isEnabled());
+    }
+
+    void mode_hint_follows_the_clicks()
+    {
+        auto window = make_window();
+        QCOMPARE(window->mode_hint->text(), SHEETS_HINT);
+        window->order_radio->click();
+        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
+        window->order_radio->click();
+        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
+        window->sheets_radio->click();
+        QCOMPARE(window->mode_hint->text(), SHEETS_HINT);
+    }
+
+    void signature_switch_changes_wording_spin_box_and_suggestion()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 20);
+        auto window = make_window();
+        QVERIFY(!window->signature_spin->isEnabled());
+        window->_set_input_path(text_of(dir / "Heft.pdf"));
+        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-druckbogen.pdf"));
+
+        window->signature_check->click();
+        QVERIFY(window->signature_spin->isEnabled());
+        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Ausgabeordner für Bindelagen"));
+        QCOMPARE(window->output_button->text(), QStringLiteral("Ordner wählen"));
+        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
+        QVERIFY(window->analysis_label->text().contains(QStringLiteral("1 Bindelage(n)")));
+
+        // The folder does not depend on the mode, the check does.
+        window->order_radio->click();
+        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
+        QVERIFY(window->analysis_label->text().contains(QStringLiteral("20 Ausgabeseiten")));
+
+        window->signature_check->click();
+        QVERIFY(!window->signature_spin->isEnabled());
+        QCOMPARE(window->signature_spin->value(), 5);
+        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
+        QCOMPARE(window->output_button->text(), QStringLiteral("Speichern als"));
+        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-seitenfolge.pdf"));
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("20 Eingabeseite(n) · 5 Blatt/Blätter · 20 Ausgabeseiten · keine leeren Seiten"));
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(AnalysisTest)
+#include "analysis_test.moc"

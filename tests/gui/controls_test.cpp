@@ -1,0 +1,370 @@
+// The control panel as built: widgets, initial states, the reading operations, the copied print hint
+// and the wiring of its buttons.
+
+#include "bindorel/gui/main_window.hpp"
+#include "support/gui_test_env.hpp"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSplitter>
+
+#include <memory>
+
+using bindorel::gui::MainWindow;
+using bindorel::pdf::OutputMode;
+
+namespace {
+
+struct Dialog {
+    QString kind;
+    QString title;
+};
+
+// A window whose dialogs and boxes answer at once and are recorded.
+std::unique_ptr<MainWindow> make_window(QList<Dialog>* seen)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->dialogs.open_file = [seen](QWidget*, const QString& title, const QString&, const QString&) {
+        seen->append({QStringLiteral("open"), title});
+        return QString();
+    };
+    window->dialogs.save_file = [seen](QWidget*, const QString& title, const QString&, const QString&) {
+        seen->append({QStringLiteral("save"), title});
+        return QString();
+    };
+    window->dialogs.folder = [seen](QWidget*, const QString& title, const QString&) {
+        seen->append({QStringLiteral("folder"), title});
+        return QString();
+    };
+    window->dialogs.message = [seen](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
+        seen->append({QStringLiteral("message"), title});
+    };
+    return window;
+}
+
+QPushButton* button_with_text(QWidget* root, const QString& text)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QStringList texts_of(const QList<QLabel*>& labels)
+{
+    QStringList texts;
+    for (const QLabel* label : labels) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+}  // namespace
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bindorel::testing::clear_settings(); }
+
+    void builds_the_panel_with_its_names_and_texts()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(window->splitter->widget(0), scroll);
+        QVERIFY(scroll->widgetResizable());
+        QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
+        QCOMPARE(scroll->minimumWidth(), 500);
+        auto* panel = qobject_cast<QFrame*>(scroll->widget());
+        QVERIFY(panel);
+        QCOMPARE(panel->objectName(), QStringLiteral("panel"));
+
+        // Every widget the other parts touch lives inside the panel.
+        for (QWidget* member : std::initializer_list<QWidget*>{
+                 window->input_edit, window->output_edit, window->output_button, window->sheets_radio,
+                 window->order_radio, window->mode_hint, window->signature_check, window->signature_spin,
+                 window->analysis_label, window->process_button, window->open_button, window->progress,
+                 window->status, window->log}) {
+            QVERIFY(member);
+            QVERIFY(panel->isAncestorOf(member));
+        }
+
+        QCOMPARE(panel->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(), 4);
+        QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
+                 (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage")}));
+        QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("sectionTitle"))),
+                 (QStringList{QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"), QStringLiteral("Kontrolle"),
+                              QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
+        QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("guide"))),
+                 QStringList{QStringLiteral("A4 quer, beidseitig, an der kurzen Seite spiegeln. Danach mittig "
+                                            "falten; Bindelagen einzeln verarbeiten.")});
+        QVERIFY(texts_of(panel->findChildren<QLabel*>(QStringLiteral("hint")))
+                    .contains(QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; "
+                                             "5 Blätter ergeben 20 A5-Seiten.")));
+        QCOMPARE(window->process_button->objectName(), QStringLiteral("primaryButton"));
+        QCOMPARE(window->status->objectName(), QStringLiteral("status"));
+        QCOMPARE(window->mode_hint->objectName(), QStringLiteral("hint"));
+        QCOMPARE(window->analysis_label->objectName(), QStringLiteral("hint"));
+        QVERIFY(window->mode_hint->wordWrap());
+        QVERIFY(window->analysis_label->wordWrap());
+        QVERIFY(window->status->wordWrap());
+
+        QCOMPARE(window->input_edit->placeholderText(), QStringLiteral("PDF hier ablegen oder auswählen"));
+        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
+        QCOMPARE(window->output_button->text(), QStringLiteral("Speichern als"));
+        QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige A4-Bögen"));
+        QCOMPARE(window->order_radio->text(), QStringLiteral("Nur Seitenreihenfolge"));
+        QCOMPARE(window->sheets_radio->property("mode").toString(), QStringLiteral("sheets"));
+        QCOMPARE(window->order_radio->property("mode").toString(), QStringLiteral("order"));
+        QCOMPARE(window->signature_check->text(), QStringLiteral("In Bindelagen aufteilen"));
+        QCOMPARE(window->process_button->text(), QStringLiteral("PDF erzeugen"));
+        QCOMPARE(window->open_button->text(), QStringLiteral("Ausgabe öffnen"));
+        QCOMPARE(window->log->placeholderText(), QStringLiteral("Verarbeitungsschritte und Hinweise."));
+        QVERIFY(button_with_text(panel, QStringLiteral("Auswählen")));
+        QVERIFY(button_with_text(panel, QStringLiteral("Hinweis kopieren")));
+        QVERIFY(seen.isEmpty());
+    }
+
+    void starts_in_the_idle_state()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+
+        QVERIFY(window->sheets_radio->isChecked());
+        QVERIFY(!window->order_radio->isChecked());
+        QVERIFY(window->mode_group->exclusive());
+        QCOMPARE(window->mode_group->buttons().size(), 2);
+        QVERIFY(!window->signature_check->isChecked());
+        QCOMPARE(window->signature_spin->value(), 5);
+        QCOMPARE(window->signature_spin->text(), QStringLiteral("5 Blatt"));
+        QVERIFY(window->process_button->isEnabled());
+        QVERIFY(!window->open_button->isEnabled());
+        QCOMPARE(window->progress->minimum(), 0);
+        QCOMPARE(window->progress->maximum(), 100);
+        QCOMPARE(window->progress->value(), 0);
+        QCOMPARE(window->status->text(), QStringLiteral("Bereit."));
+        QVERIFY(window->log->toPlainText().isEmpty());
+        QCOMPARE(window->analysis_label->text(), QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+        QCOMPARE(window->_selected_mode(), OutputMode::SHEETS);
+        QVERIFY(!window->_uses_signatures());
+        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
+    }
+
+    void reads_the_choices_made_by_clicks()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+
+        window->order_radio->click();
+        QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
+        QVERIFY(!window->sheets_radio->isChecked());
+        window->sheets_radio->click();
+        QCOMPARE(window->_selected_mode(), OutputMode::SHEETS);
+
+        // The spin box value counts only while the check box is on.
+        window->signature_spin->setValue(9);
+        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
+        window->signature_check->click();
+        QVERIFY(window->_uses_signatures());
+        QCOMPARE(window->_selected_sheets_per_signature(), std::optional<int>(9));
+        window->signature_check->click();
+        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
+        QCOMPARE(window->signature_spin->value(), 9);
+    }
+
+    void spin_box_keeps_to_its_range_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("step up") << 5 << 1 << 6;
+        QTest::newRow("step down") << 5 << -1 << 4;
+        QTest::newRow("stops at 25") << 24 << 3 << 25;
+        QTest::newRow("stops at 1") << 2 << -4 << 1;
+    }
+
+    void spin_box_keeps_to_its_range()
+    {
+        QFETCH(int, start);
+        QFETCH(int, steps);
+        QFETCH(int, expected);
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->signature_check->setChecked(true);
+        window->signature_spin->setValue(start);
+
+        window->signature_spin->stepBy(steps);
+        QCOMPARE(window->signature_spin->value(), expected);
+        QCOMPARE(window->signature_spin->text(), QStringLiteral("%1 Blatt").arg(expected));
+        QCOMPARE(window->_selected_sheets_per_signature(), std::optional<int>(expected));
+
+        // Values set from outside the range are brought into it.
+        window->signature_spin->setValue(0);
+        QCOMPARE(window->signature_spin->value(), 1);
+        window->signature_spin->setValue(40);
+        QCOMPARE(window->signature_spin->value(), 25);
+    }
+
+    void clicking_the_selected_mode_still_notifies()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
+        window->output_edit->setText(QStringLiteral("/other/Mein-druckbogen.pdf"));
+        window->mode_hint->setText(QStringLiteral("stale"));
+        QSignalSpy clicks(window->mode_group, &QButtonGroup::buttonClicked);
+
+        window->sheets_radio->click();
+
+        QCOMPARE(clicks.size(), 1);
+        QVERIFY(window->sheets_radio->isChecked());
+        QCOMPARE(window->mode_hint->text(),
+                 QStringLiteral("Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze "
+                                "Seite spiegeln."));
+        QCOMPARE(window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+    }
+
+    void setting_a_mode_from_code_does_not_notify()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->mode_hint->setText(QStringLiteral("stale"));
+        window->order_radio->setChecked(true);
+        QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
+        QCOMPARE(window->mode_hint->text(), QStringLiteral("stale"));
+    }
+
+    void copies_the_print_hint_from_button_and_menu()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        const QString expected = QStringLiteral(
+            "Papier: A4\nAusrichtung: Querformat\nBeidseitig: Ein\nSpiegelung: kurze Seite\n"
+            "Danach die Blätter mittig falten.\nBei Bindelagen jede Lage einzeln drucken, falten und zusammenlegen.");
+        QCOMPARE(bindorel::gui::PRINT_HINT, expected);
+        const QString copied = QStringLiteral("Druckhinweis wurde in die Zwischenablage kopiert.");
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        QPushButton* copy = button_with_text(window.get(), QStringLiteral("Hinweis kopieren"));
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(window->status->text(), copied);
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 5);
+        QCOMPARE(window->status->text(), copied);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        window->status->setText(QStringLiteral("Bereit."));
+        QAction* menu_entry = nullptr;
+        for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+            if (action->text() == QStringLiteral("Druckhinweis kopieren")) {
+                menu_entry = action;
+            }
+        }
+        QVERIFY(menu_entry);
+        menu_entry->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        QCOMPARE(window->status->text(), copied);
+    }
+
+    void log_is_read_only_and_low()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->resize(1280, 820);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QVERIFY(window->log->isReadOnly());
+        window->log->setFocus();
+        QTest::keyClicks(window->log, QStringLiteral("getippt"));
+        QVERIFY(window->log->toPlainText().isEmpty());
+
+        for (int line = 0; line < 60; ++line) {
+            window->log->appendPlainText(QStringLiteral("Zeile %1").arg(line));
+        }
+        QApplication::processEvents();
+        QVERIFY(window->log->height() <= 132);
+        QVERIFY(window->log->verticalScrollBar()->maximum() > 0);
+    }
+
+    void panel_scrolls_only_vertically_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("minimum size") << QSize(1080, 720);
+        QTest::newRow("initial size") << QSize(1280, 820);
+    }
+
+    void panel_scrolls_only_vertically()
+    {
+        QFETCH(QSize, size);
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::processEvents();
+
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        // The panel is taller than the space it gets at both sizes, so it scrolls vertically...
+        QVERIFY(scroll->widget()->minimumSizeHint().height() > scroll->viewport()->height());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // ...and loses nothing at the right under the scroll bar.
+        QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
+        QVERIFY(scroll->width() >= 500);
+    }
+
+    void buttons_reach_their_handlers()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+
+        button_with_text(window.get(), QStringLiteral("Auswählen"))->click();
+        window->output_button->click();
+        window->signature_check->setChecked(true);
+        window->output_button->click();
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0].kind, QStringLiteral("open"));
+        QCOMPARE(seen[0].title, QStringLiteral("PDF auswählen"));
+        QCOMPARE(seen[1].kind, QStringLiteral("save"));
+        QCOMPARE(seen[1].title, QStringLiteral("PDF speichern als"));
+        QCOMPARE(seen[2].kind, QStringLiteral("folder"));
+        QCOMPARE(seen[2].title, QStringLiteral("Ausgabeordner wählen"));
+
+        // With an empty input a run is refused with a warning box, which shows that the click arrived.
+        seen.clear();
+        window->process_button->click();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].kind, QStringLiteral("message"));
+        QCOMPARE(seen[0].title, QStringLiteral("Eingabe fehlt"));
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(ControlsTest)
+#include "controls_test.moc"

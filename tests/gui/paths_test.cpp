@@ -1,0 +1,573 @@
+// Input and output paths: suggestions, generated-looking outputs, the three dialogs and drops.
+
+#include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/output_names.hpp"
+#include "support/gui_test_env.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QUrl>
+
+#include <memory>
+
+using bindorel::gui::MainWindow;
+using bindorel::pdf::OutputMode;
+using bindorel::pdf::PathFlavor;
+
+namespace {
+
+struct DialogCall {
+    QString kind;
+    QString title;
+    QString start;
+    QString filter;
+    bool parented;  // the window is the dialog's parent
+};
+
+// A window whose dialogs answer with `answer` (empty: cancelled) and record how they were opened.
+struct Harness {
+    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+    QList<DialogCall> calls;
+    QString answer;
+
+    Harness()
+    {
+        window->dialogs.open_file = [this](QWidget* parent, const QString& title, const QString& start,
+                                           const QString& filter) {
+            calls.append({QStringLiteral("open"), title, start, filter, parent == window.get()});
+            return answer;
+        };
+        window->dialogs.save_file = [this](QWidget* parent, const QString& title, const QString& start,
+                                           const QString& filter) {
+            calls.append({QStringLiteral("save"), title, start, filter, parent == window.get()});
+            return answer;
+        };
+        window->dialogs.folder = [this](QWidget* parent, const QString& title, const QString& start) {
+            calls.append({QStringLiteral("folder"), title, start, QString(), parent == window.get()});
+            return answer;
+        };
+        window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
+            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
+        };
+    }
+
+    QString last_output_dir() const { return window->settings->value(QStringLiteral("last_output_dir")).toString(); }
+
+    void choose(const QString& mode, bool signatures)
+    {
+        (mode == QLatin1String("order") ? window->order_radio : window->sheets_radio)->click();
+        window->signature_check->setChecked(signatures);
+    }
+};
+
+QMimeData* urls_data(const QStringList& urls, const QString& text = QString())
+{
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& url : urls) {
+        list << QUrl(url);
+    }
+    if (!list.isEmpty()) {
+        data->setUrls(list);
+    }
+    if (!text.isEmpty()) {
+        data->setText(text);
+    }
+    return data;
+}
+
+// Sends a drag entering target and, when it is accepted, the drop; gives whether the drag was accepted.
+bool drag_and_drop(QWidget* target, const QMimeData* data)
+{
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return true;
+}
+
+}  // namespace
+
+class PathsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bindorel::testing::clear_settings(); }
+
+    // ---- Suggestions --------------------------------------------------------------------------------
+
+    void suggestions_on_this_platform_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("sheets");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("signatures");
+        QTest::addColumn<QString>("folder");  // "last_output_dir" without signatures
+        QTest::newRow("plain") << "/data/Heft.pdf" << "/data/Heft-druckbogen.pdf" << "/data/Heft-seitenfolge.pdf"
+                               << "/data/Heft-bindelagen" << "/data";
+        QTest::newRow("untidy separators") << "/data//Sub/./Heft.pdf" << "/data/Sub/Heft-druckbogen.pdf"
+                                           << "/data/Sub/Heft-seitenfolge.pdf" << "/data/Sub/Heft-bindelagen"
+                                           << "/data/Sub";
+        QTest::newRow("no suffix") << "/data/Heft" << "/data/Heft-druckbogen.pdf" << "/data/Heft-seitenfolge.pdf"
+                                   << "/data/Heft-bindelagen" << "/data";
+        QTest::newRow("bare name, last suffix only") << "Heft.final.PDF" << "Heft.final-druckbogen.pdf"
+                                                     << "Heft.final-seitenfolge.pdf" << "Heft.final-bindelagen"
+                                                     << ".";
+        QTest::newRow("only dot first") << "/data/.pdf" << "/data/.pdf-druckbogen.pdf"
+                                        << "/data/.pdf-seitenfolge.pdf" << "/data/.pdf-bindelagen" << "/data";
+        QTest::newRow("earlier output") << "/data/Heft-druckbogen.pdf" << "/data/Heft-druckbogen-druckbogen.pdf"
+                                        << "/data/Heft-druckbogen-seitenfolge.pdf"
+                                        << "/data/Heft-druckbogen-bindelagen" << "/data";
+        QTest::newRow("blanks around") << "  /data/Heft.pdf\t" << "/data/Heft-druckbogen.pdf"
+                                       << "/data/Heft-seitenfolge.pdf" << "/data/Heft-bindelagen" << "/data";
+        QTest::newRow("two-dot folder kept") << "/data/../Heft.pdf" << "/data/../Heft-druckbogen.pdf"
+                                             << "/data/../Heft-seitenfolge.pdf" << "/data/../Heft-bindelagen"
+                                             << "/data/..";
+    }
+
+    void suggestions_on_this_platform()
+    {
+        if (bindorel::pdf::host_path_flavor() != PathFlavor::POSIX) {
+            QSKIP("rows written for slash-only paths");
+        }
+        QFETCH(QString, input);
+        QFETCH(QString, sheets);
+        QFETCH(QString, order);
+        QFETCH(QString, signatures);
+        QFETCH(QString, folder);
+
+        const QList<std::tuple<QString, bool, QString, QString>> columns{
+            {QStringLiteral("sheets"), false, sheets, folder},
+            {QStringLiteral("order"), false, order, folder},
+            {QStringLiteral("sheets"), true, signatures, signatures},
+            {QStringLiteral("order"), true, signatures, signatures},
+        };
+        for (const auto& [mode, with_signatures, expected, remembered] : columns) {
+            Harness h;
+            h.choose(mode, with_signatures);
+            QVERIFY(h.window->output_edit->text().isEmpty());
+            h.window->input_edit->setText(input);
+            QCOMPARE(h.window->_suggested_output_path(), expected);
+            QCOMPARE(h.window->output_edit->text(), expected);
+            QCOMPARE(h.last_output_dir(), remembered);
+        }
+    }
+
+    void suggestions_for_windows_paths_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("sheets");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("signatures");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("drive") << "C:/Docs/Heft.pdf" << "C:\\Docs\\Heft-druckbogen.pdf"
+                               << "C:\\Docs\\Heft-seitenfolge.pdf" << "C:\\Docs\\Heft-bindelagen" << "C:\\Docs";
+        QTest::newRow("untidy") << "C:/Docs//Sub/./Heft.pdf" << "C:\\Docs\\Sub\\Heft-druckbogen.pdf"
+                                << "C:\\Docs\\Sub\\Heft-seitenfolge.pdf" << "C:\\Docs\\Sub\\Heft-bindelagen"
+                                << "C:\\Docs\\Sub";
+        QTest::newRow("backslashes") << "C:\\Docs\\Heft.final.PDF" << "C:\\Docs\\Heft.final-druckbogen.pdf"
+                                     << "C:\\Docs\\Heft.final-seitenfolge.pdf" << "C:\\Docs\\Heft.final-bindelagen"
+                                     << "C:\\Docs";
+    }
+
+    void suggestions_for_windows_paths()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, sheets);
+        QFETCH(QString, order);
+        QFETCH(QString, signatures);
+        QFETCH(QString, folder);
+        using bindorel::gui::_output_folder_to_remember;
+        using bindorel::gui::_output_suggestion;
+        const auto win = PathFlavor::WINDOWS;
+
+        QCOMPARE(_output_suggestion(input, OutputMode::SHEETS, false, win), sheets);
+        QCOMPARE(_output_suggestion(input, OutputMode::ORDER, false, win), order);
+        QCOMPARE(_output_suggestion(input, OutputMode::SHEETS, true, win), signatures);
+        QCOMPARE(_output_suggestion(input, OutputMode::ORDER, true, win), signatures);
+        QCOMPARE(_output_folder_to_remember(sheets, false, win), folder);
+        QCOMPARE(_output_folder_to_remember(signatures, true, win), signatures);
+    }
+
+    void texts_without_a_last_component_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flavor");
+        QTest::newRow("root") << "/" << int(PathFlavor::POSIX);
+        QTest::newRow("double root") << "//" << int(PathFlavor::POSIX);
+        QTest::newRow("dot") << "." << int(PathFlavor::POSIX);
+        QTest::newRow("dot slash") << "./" << int(PathFlavor::POSIX);
+        QTest::newRow("folder and dot") << "/data/." << int(PathFlavor::POSIX);
+        QTest::newRow("drive") << "C:" << int(PathFlavor::WINDOWS);
+        QTest::newRow("drive root") << "C:\\" << int(PathFlavor::WINDOWS);
+        QTest::newRow("drive dot") << "C:." << int(PathFlavor::WINDOWS);
+        QTest::newRow("backslash root") << "\\" << int(PathFlavor::WINDOWS);
+    }
+
+    void texts_without_a_last_component()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flavor);
+        for (const OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+            for (const bool signatures : {false, true}) {
+                QCOMPARE(bindorel::gui::_output_suggestion(text, mode, signatures, PathFlavor(flavor)), QString());
+            }
+        }
+    }
+
+    void window_stays_usable_without_a_last_component_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("root") << "/";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("blanks") << "   ";
+    }
+
+    void window_stays_usable_without_a_last_component()
+    {
+        QFETCH(QString, input);
+        for (const QString& output : {QString(), QStringLiteral("/data/Heft-druckbogen.pdf")}) {
+            Harness h;
+            h.window->output_edit->setText(output);
+            h.window->input_edit->setText(input);
+            h.window->order_radio->click();
+            h.window->signature_check->click();
+            h.window->signature_spin->stepBy(2);
+            h.window->signature_check->click();
+            h.window->sheets_radio->click();
+            QCOMPARE(h.window->output_edit->text(), output);
+            QVERIFY(h.window->settings->value(QStringLiteral("last_output_dir")).isNull());
+            QCOMPARE(h.window->analysis_label->text(),
+                     QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+
+            // The output dialog falls back to the home folder, as with an empty input.
+            h.window->output_button->click();
+            QCOMPARE(h.calls.size(), 1);
+            QCOMPARE(h.calls[0].start, QDir::homePath() + QStringLiteral("/druckbogen.pdf"));
+            QCOMPARE(h.window->output_edit->text(), output);
+        }
+    }
+
+    // ---- Generated-looking outputs -----------------------------------------------------------------
+
+    void generated_looking_outputs_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("flavor");
+        QTest::addColumn<bool>("generated");
+        const int posix = int(PathFlavor::POSIX);
+        const int win = int(PathFlavor::WINDOWS);
+        QTest::newRow("sheets output") << "/data/Heft-druckbogen.pdf" << posix << true;
+        QTest::newRow("capitals") << "/data/HEFT-DRUCKBOGEN.PDF" << posix << true;
+        QTest::newRow("signature folder") << "/data/x-bindelagen" << posix << true;
+        QTest::newRow("trailing separator") << "/data/x-bindelagen/" << posix << true;
+        QTest::newRow("other suffix") << "/data/Heft-seitenfolge.txt" << posix << true;
+        QTest::newRow("suffix on a folder name") << "/data/Heft-bindelagen.old" << posix << true;
+        QTest::newRow("dot before ending") << "/data/Heft.final-bindelagen" << posix << false;
+        QTest::newRow("number after ending") << "/data/Heft-druckbogen-2.pdf" << posix << false;
+        QTest::newRow("plain") << "/data/Heft.pdf" << posix << false;
+        QTest::newRow("ending only in folder") << "/data-druckbogen/Heft.pdf" << posix << false;
+        QTest::newRow("empty") << "" << posix << false;
+        QTest::newRow("windows backslashes") << "C:\\Data\\Heft-Seitenfolge.pdf" << win << true;
+        QTest::newRow("windows trailing backslash") << "C:\\Data\\x-bindelagen\\" << win << true;
+        QTest::newRow("windows ending in folder") << "C:\\x-bindelagen\\Heft.pdf" << win << false;
+        // A backslash is an ordinary character on slash-only platforms.
+        QTest::newRow("backslash elsewhere") << "/data/x-bindelagen\\" << posix << false;
+    }
+
+    void generated_looking_outputs()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, flavor);
+        QFETCH(bool, generated);
+        QCOMPARE(bindorel::gui::_is_generated_output_name(value, PathFlavor(flavor)), generated);
+        if (PathFlavor(flavor) == bindorel::pdf::host_path_flavor()) {
+            QCOMPARE(MainWindow::_looks_generated_output(value), generated);
+        }
+    }
+
+    // ---- Forced and unforced suggestions ------------------------------------------------------------
+
+    void typing_fills_only_an_empty_output()
+    {
+        Harness h;
+        QTest::keyClicks(h.window->input_edit, QStringLiteral("C"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C-druckbogen.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("."));
+        QTest::keyClicks(h.window->input_edit, QStringLiteral("/x/Heft.pdf"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C-druckbogen.pdf"));
+
+        // The next forced suggestion replaces it, since it looks generated.
+        h.window->order_radio->click();
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C/x/Heft-seitenfolge.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("C/x"));
+
+        // Typing into the output field triggers nothing.
+        h.window->output_edit->clear();
+        QTest::keyClicks(h.window->output_edit, QStringLiteral("/mein/Ziel.pdf"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("C/x"));
+    }
+
+    void new_input_replaces_only_generated_outputs_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("suggestion for the previous input") << "/alt/Alt-druckbogen.pdf" << "/data/Heft-druckbogen.pdf";
+        QTest::newRow("chosen elsewhere, generated ending") << "/other/Mein-druckbogen.pdf"
+                                                            << "/data/Heft-druckbogen.pdf";
+        QTest::newRow("signature folder ending") << "/other/X-BINDELAGEN" << "/data/Heft-druckbogen.pdf";
+        QTest::newRow("user's own choice") << "/other/Mein Heft.pdf" << "/other/Mein Heft.pdf";
+        QTest::newRow("dotted folder suggestion") << "/alt/Heft.final-bindelagen" << "/alt/Heft.final-bindelagen";
+    }
+
+    void new_input_replaces_only_generated_outputs()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, after);
+        Harness h;
+        h.window->output_edit->setText(output);
+
+        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
+        QCOMPARE(h.window->output_edit->text(), after);
+        QCOMPARE(h.last_output_dir().isEmpty(), after == output);
+
+        // A dropped PDF takes the same way.
+        h.window->output_edit->setText(output);
+        std::unique_ptr<QMimeData> data(urls_data({QStringLiteral("file:///data/Heft.pdf")}));
+        QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
+        QCOMPARE(h.window->output_edit->text(), after);
+    }
+
+    void signature_switch_round_trip()
+    {
+        Harness h;
+        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+        h.window->signature_check->click();
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-bindelagen"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        h.window->signature_spin->stepBy(1);
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-bindelagen"));
+        h.window->signature_check->click();
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/data"));
+    }
+
+    void dotted_stem_folder_survives_later_changes()
+    {
+        Harness h;
+        h.window->signature_check->click();
+        h.window->_set_input_path(QStringLiteral("/data/Heft.final.PDF"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft.final-bindelagen"));
+        h.window->order_radio->click();
+        h.window->signature_check->click();
+        h.window->_set_input_path(QStringLiteral("/data/Anderes.pdf"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft.final-bindelagen"));
+    }
+
+    // ---- Dialogs ------------------------------------------------------------------------------------
+
+    void open_dialog_sets_the_input()
+    {
+        Harness h;
+        h.answer = QStringLiteral("/data/Heft.pdf");
+        h.window->output_edit->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
+        h.window->_select_input();
+        QCOMPARE(h.calls.size(), 1);
+        QCOMPARE(h.calls[0].kind, QStringLiteral("open"));
+        QCOMPARE(h.calls[0].title, QStringLiteral("PDF auswählen"));
+        QCOMPARE(h.calls[0].start, QString());
+        QCOMPARE(h.calls[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
+        QVERIFY(h.calls[0].parented);
+        QCOMPARE(h.window->input_edit->text(), QStringLiteral("/data/Heft.pdf"));
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+
+        h.answer.clear();
+        h.window->_select_input();
+        QCOMPARE(h.calls.size(), 2);
+        QCOMPARE(h.window->input_edit->text(), QStringLiteral("/data/Heft.pdf"));
+    }
+
+    void save_dialog_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("start");  // "~" stands for the home folder
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("from the suggestion") << "/data/Heft.pdf" << "order" << "/out/Neu.pdf"
+                                             << "/data/Heft-seitenfolge.pdf" << "/out/Neu.pdf" << "/out";
+        QTest::newRow("suffix appended") << "/data/Heft.pdf" << "sheets" << "/out/Heft"
+                                         << "/data/Heft-druckbogen.pdf" << "/out/Heft.pdf" << "/out";
+        QTest::newRow("other suffix kept in front") << "" << "sheets" << "/out/Heft.final" << "~/druckbogen.pdf"
+                                                    << "/out/Heft.final.pdf" << "/out";
+        QTest::newRow("capital suffix stays") << "" << "order" << "/out/Heft.PDF" << "~/druckbogen.pdf"
+                                              << "/out/Heft.PDF" << "/out";
+        QTest::newRow("untidy answer") << "" << "sheets" << "/out//x/./Heft.pdf" << "~/druckbogen.pdf"
+                                       << "/out//x/./Heft.pdf" << "/out/x";
+    }
+
+    void save_dialog()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, mode);
+        QFETCH(QString, answer);
+        QFETCH(QString, start);
+        QFETCH(QString, output);
+        QFETCH(QString, folder);
+        start.replace(QLatin1Char('~'), QDir::homePath());
+        Harness h;
+        h.choose(mode, false);
+        h.window->input_edit->setText(input);
+        h.window->output_edit->setText(QStringLiteral("/somewhere/else.pdf"));
+        h.answer = answer;
+
+        h.window->output_button->click();
+        QCOMPARE(h.calls.size(), 1);
+        QCOMPARE(h.calls[0].kind, QStringLiteral("save"));
+        QCOMPARE(h.calls[0].title, QStringLiteral("PDF speichern als"));
+        QCOMPARE(h.calls[0].start, start);
+        QCOMPARE(h.calls[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
+        QVERIFY(h.calls[0].parented);
+        QCOMPARE(h.window->output_edit->text(), output);
+        QCOMPARE(h.last_output_dir(), folder);
+    }
+
+    void folder_dialog()
+    {
+        Harness h;
+        h.window->signature_check->click();
+        h.window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
+        h.answer = QStringLiteral("/ziel//Lagen/");
+        h.window->output_button->click();
+        QCOMPARE(h.calls.size(), 1);
+        QCOMPARE(h.calls[0].kind, QStringLiteral("folder"));
+        QCOMPARE(h.calls[0].title, QStringLiteral("Ausgabeordner wählen"));
+        QCOMPARE(h.calls[0].start, QStringLiteral("/data/Heft-bindelagen"));
+        QVERIFY(h.calls[0].parented);
+        // Taken as the dialog returns it.
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/ziel//Lagen/"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/ziel//Lagen/"));
+    }
+
+    void cancelled_dialogs_change_nothing()
+    {
+        Harness h;
+        h.window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
+        h.window->output_edit->setText(QStringLiteral("/mein/Ziel.pdf"));
+        h.window->settings->setValue(QStringLiteral("last_output_dir"), QStringLiteral("/vorher"));
+        h.window->output_button->click();
+        h.window->signature_check->click();
+        h.window->output_button->click();
+        QCOMPARE(h.calls.size(), 2);
+        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/vorher"));
+    }
+
+    void fallback_start_follows_the_remembered_folder()
+    {
+        Harness h;
+        h.window->signature_check->click();
+        h.window->output_button->click();
+        QCOMPARE(h.calls.last().start, QDir::homePath() + QStringLiteral("/bindelagen"));
+
+        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        h.window->input_edit->clear();
+        h.window->output_button->click();
+        QCOMPARE(h.calls.last().kind, QStringLiteral("folder"));
+        QCOMPARE(h.calls.last().start, QStringLiteral("/data/Heft-bindelagen/bindelagen"));
+
+        h.window->signature_check->click();
+        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        h.window->output_button->click();
+        QCOMPARE(h.calls.last().kind, QStringLiteral("save"));
+        QCOMPARE(h.calls.last().start, QStringLiteral("/data/Heft-bindelagen/druckbogen.pdf"));
+    }
+
+    void fallback_start_for_windows_folders()
+    {
+        using bindorel::gui::_fallback_output_start;
+        QCOMPARE(_fallback_output_start(QStringLiteral("C:/Users/Ana"), false, PathFlavor::WINDOWS),
+                 QStringLiteral("C:\\Users\\Ana\\druckbogen.pdf"));
+        QCOMPARE(_fallback_output_start(QStringLiteral("C:\\Docs\\Heft-bindelagen"), true, PathFlavor::WINDOWS),
+                 QStringLiteral("C:\\Docs\\Heft-bindelagen\\bindelagen"));
+        QCOMPARE(_fallback_output_start(QStringLiteral("."), false, PathFlavor::POSIX),
+                 QStringLiteral("druckbogen.pdf"));
+    }
+
+    // ---- Drops --------------------------------------------------------------------------------------
+
+    void drops_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("taken");  // empty: the drag is refused
+        QTest::newRow("text file, then PDF") << QStringList{"file:///data/notiz.txt", "file:///data/Heft.pdf"}
+                                             << QString() << "/data/Heft.pdf";
+        QTest::newRow("several PDFs") << QStringList{"file:///data/Erstes.PDF", "file:///data/Zweites.pdf"}
+                                      << QString() << "/data/Erstes.PDF";
+        QTest::newRow("spaces and umlauts") << QStringList{"file:///data/Mein%20Heft%20f%C3%BCr%20Anna.pdf"}
+                                            << QString() << "/data/Mein Heft für Anna.pdf";
+        QTest::newRow("plain text") << QStringList{} << "/data/Heft.pdf" << QString();
+        QTest::newRow("web address") << QStringList{"https://example.org/Heft.pdf"} << QString() << QString();
+        QTest::newRow("only a text file") << QStringList{"file:///data/notiz.txt"} << QString() << QString();
+    }
+
+    void drops()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        QFETCH(QString, taken);
+        std::unique_ptr<QMimeData> data(urls_data(urls, text));
+
+        QDragEnterEvent probe(QPoint(1, 1), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCOMPARE(bindorel::gui::_first_pdf_from_event(&probe), taken);
+        QCOMPARE(bindorel::gui::_event_has_pdf(&probe), !taken.isEmpty());
+
+        // On the field, on the window itself, and on a card that takes no drops of its own.
+        Harness h;
+        QWidget* card = h.window->findChild<QFrame*>(QStringLiteral("softPanel"));
+        QVERIFY(card);
+        for (QWidget* target : {static_cast<QWidget*>(h.window->input_edit), static_cast<QWidget*>(h.window.get()),
+                                card}) {
+            h.window->input_edit->setText(QStringLiteral("/vorher/Alt.pdf"));
+            h.window->output_edit->clear();
+            const bool accepted = drag_and_drop(target, data.get());
+            QCOMPARE(accepted, !taken.isEmpty());
+            QCOMPARE(h.window->input_edit->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
+        }
+    }
+
+    void folder_named_like_a_pdf_is_taken_by_name()
+    {
+        bindorel::testing::TempDir dir;
+        const QString folder = QString::fromStdString((dir / "Ordner.pdf").string());
+        QVERIFY(QDir().mkdir(folder));
+        std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(folder).toString()}));
+        Harness h;
+        QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
+        QCOMPARE(h.window->input_edit->text(), folder);
+        QCOMPARE(h.window->output_edit->text(), QString::fromStdString((dir / "Ordner-druckbogen.pdf").string()));
+        QCOMPARE(h.window->analysis_label->text(),
+                 QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(PathsTest)
+#include "paths_test.moc"

@@ -1,0 +1,253 @@
+// The look: what the one style sheet makes the widgets show, measured on their rendered pixels.
+
+#include "bindorel/gui/main_window.hpp"
+#include "support/gui_test_env.hpp"
+
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPdfView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSplitter>
+
+#include <memory>
+
+using bindorel::gui::MainWindow;
+
+namespace {
+
+QImage picture_of(QWidget* widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour at a point, allowing for a little rounding in the raster engine.
+bool looks_like(const QImage& image, QPoint at, const QString& expected)
+{
+    const QColor seen = image.pixelColor(at);
+    const QColor want(expected);
+    return qAbs(seen.red() - want.red()) <= 2 && qAbs(seen.green() - want.green()) <= 2 &&
+           qAbs(seen.blue() - want.blue()) <= 2;
+}
+
+QString describe(const QImage& image, QPoint at)
+{
+    return image.pixelColor(at).name();
+}
+
+QPushButton* button_with_text(QWidget* root, const QString& text)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class StyleTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void init()
+    {
+        // A sheet Qt cannot parse is only reported as a warning.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"),
+                                                QRegularExpression::CaseInsensitiveOption));
+        bindorel::testing::clear_settings();
+        window = std::make_unique<MainWindow>();
+        window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
+            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
+        };
+        window->resize(1280, 820);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void cleanup() { window.reset(); }
+
+    void the_sheet_is_set_on_the_window_only()
+    {
+        QVERIFY(!window->styleSheet().isEmpty());
+        QVERIFY(qApp->styleSheet().isEmpty());
+        const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        QVERIFY(widgets.size() > 30);
+        for (const QWidget* widget : widgets) {
+            QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+
+    void surfaces_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("window background") << "central" << "#f3f0ea";
+        QTest::newRow("control panel") << "panel" << "#fffdf8";
+        QTest::newRow("card") << "card" << "#f6f1e8";
+        QTest::newRow("logo square") << "logo" << "#17352b";
+        QTest::newRow("input field") << "field" << "#fffdf8";
+        QTest::newRow("ordinary button") << "button" << "#fffdf8";
+        QTest::newRow("primary button") << "primary" << "#1f7a64";
+        QTest::newRow("primary button while disabled") << "primary disabled" << "#1f7a64";
+        QTest::newRow("other button while disabled") << "open disabled" << "#eee8dd";
+        QTest::newRow("empty progress bar") << "progress 0" << "#f6f1e8";
+        QTest::newRow("full progress bar") << "progress 100" << "#1f7a64";
+        QTest::newRow("splitter handle") << "handle" << "#ded6cc";
+        QTest::newRow("page view border") << "pdf view" << "#d8cec0";
+        QTest::newRow("menu bar") << "menu bar" << "#fffdf8";
+    }
+
+    void surfaces()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, colour);
+        QWidget* widget = nullptr;
+        // A point on the widget's own background: inside its border and rounding, away from any text.
+        auto at = [](QWidget* w) { return QPoint(6, w->height() / 2); };
+        QPoint point;
+        if (what == QLatin1String("central")) {
+            widget = window->centralWidget();
+            point = QPoint(3, 3);
+        } else if (what == QLatin1String("panel")) {
+            widget = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"))->widget();
+            point = QPoint(8, widget->height() / 2);
+        } else if (what == QLatin1String("card")) {
+            widget = window->findChild<QFrame*>(QStringLiteral("softPanel"));
+            point = at(widget);
+        } else if (what == QLatin1String("logo")) {
+            widget = window->findChild<QLabel*>(QStringLiteral("logo"));
+            point = QPoint(4, 25);
+        } else if (what == QLatin1String("field")) {
+            widget = window->output_edit;
+            point = QPoint(widget->width() - 6, widget->height() / 2);
+        } else if (what == QLatin1String("button")) {
+            widget = window->output_button;
+            point = at(widget);
+        } else if (what.startsWith(QLatin1String("primary"))) {
+            widget = window->process_button;
+            widget->setEnabled(!what.endsWith(QLatin1String("disabled")));
+            point = at(widget);
+        } else if (what == QLatin1String("open disabled")) {
+            widget = window->open_button;
+            point = at(widget);
+        } else if (what.startsWith(QLatin1String("progress"))) {
+            window->progress->setValue(what.endsWith(QLatin1String("100")) ? 100 : 0);
+            widget = window->progress;
+            point = widget->rect().center();
+        } else if (what == QLatin1String("handle")) {
+            widget = window->splitter->handle(1);
+            point = widget->rect().center();
+        } else if (what == QLatin1String("pdf view")) {
+            widget = window->pdf_view;
+            QVERIFY(widget);
+            QCOMPARE(widget->objectName(), QStringLiteral("pdfView"));
+            point = QPoint(widget->width() / 2, 0);
+        } else if (what == QLatin1String("menu bar")) {
+            widget = window->menuBar();
+            point = QPoint(widget->width() - 4, widget->height() / 2);
+        }
+        QVERIFY(widget);
+        QApplication::processEvents();
+        const QImage image = picture_of(widget);
+        QVERIFY2(looks_like(image, point, colour), qPrintable(describe(image, point)));
+    }
+
+    void progress_bar_shows_no_percentage()
+    {
+        window->progress->setValue(100);
+        QApplication::processEvents();
+        const QImage image = picture_of(window->progress);
+        const int y = image.height() / 2;
+        // Away from the rounded ends, the whole middle row is the chunk colour: no text is drawn.
+        for (int x = 8; x < image.width() - 8; ++x) {
+            QVERIFY2(looks_like(image, QPoint(x, y), QStringLiteral("#1f7a64")), qPrintable(describe(image, {x, y})));
+        }
+    }
+
+    void focused_field_gets_a_green_border()
+    {
+        QLineEdit* field = window->input_edit;
+        const QPoint top_edge(field->width() / 2, 0);
+        QImage image = picture_of(field);
+        QVERIFY2(looks_like(image, top_edge, QStringLiteral("#d7ccbe")), qPrintable(describe(image, top_edge)));
+
+        window->activateWindow();
+        field->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        image = picture_of(field);
+        QVERIFY2(looks_like(image, top_edge, QStringLiteral("#1f7a64")), qPrintable(describe(image, top_edge)));
+    }
+
+    void hovered_button_turns_green_edged()
+    {
+        QPushButton* button = window->output_button;
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_VERIFY(button->underMouse());
+        const QImage image = picture_of(button);
+        QVERIFY2(looks_like(image, QPoint(6, button->height() / 2), QStringLiteral("#f7f4ed")),
+                 qPrintable(describe(image, QPoint(6, button->height() / 2))));
+        QVERIFY2(looks_like(image, QPoint(button->width() / 2, 0), QStringLiteral("#1f7a64")),
+                 qPrintable(describe(image, QPoint(button->width() / 2, 0))));
+    }
+
+    void message_boxes_are_near_white()
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("PDF fertig"), QStringLiteral("Die PDF wurde erstellt:"),
+                        QMessageBox::Ok, window.get());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QImage image = picture_of(&box);
+        QVERIFY2(looks_like(image, QPoint(3, 3), QStringLiteral("#fffdf8")), qPrintable(describe(image, {3, 3})));
+        box.close();
+    }
+
+    void fonts_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("pixel_size");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("title") << "title" << 24 << 700;
+        QTest::newRow("footer") << "footer" << 11 << int(QFont::Normal);
+        QTest::newRow("subtitle") << "subtitle" << 12 << int(QFont::Normal);
+        QTest::newRow("section title") << "sectionTitle" << 12 << 700;
+        QTest::newRow("field label") << "fieldLabel" << 12 << 700;
+        QTest::newRow("button") << "button" << 12 << 650;
+        QTest::newRow("radio button") << "radio" << 12 << int(QFont::Normal);
+        QTest::newRow("menu bar") << "menu bar" << 12 << int(QFont::Normal);
+    }
+
+    void fonts()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, pixel_size);
+        QFETCH(int, weight);
+        QWidget* widget = nullptr;
+        if (what == QLatin1String("button")) {
+            widget = button_with_text(window.get(), QStringLiteral("Auswählen"));
+        } else if (what == QLatin1String("radio")) {
+            widget = window->sheets_radio;
+        } else if (what == QLatin1String("menu bar")) {
+            widget = window->menuBar();
+        } else {
+            widget = window->findChild<QLabel*>(what);
+        }
+        QVERIFY(widget);
+        QCOMPARE(widget->font().pixelSize(), pixel_size);
+        QCOMPARE(widget->font().weight(), weight);
+        QCOMPARE(widget->font().family(), QStringLiteral("Segoe UI"));
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(StyleTest)
+#include "style_test.moc"

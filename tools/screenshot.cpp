@@ -1,0 +1,155 @@
+// Builds the real main window, fills it as a user would, and saves a picture of it.
+//
+//   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
+//                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
+//
+// The window reads and writes its settings in a temporary folder, never the user's own, so that
+// every picture starts from the first-start state.
+
+#include "bindorel/gui/main_window.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Options {
+    QString output;
+    QString input;
+    QString mode = QStringLiteral("sheets");
+    std::optional<int> signatures;
+    QSize size{1280, 820};
+    int settle_ms = 1500;
+};
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "bindorel_screenshot: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+Options parse(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Saves a picture of the Bindorel main window."));
+    parser.addHelpOption();
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("PNG file to write."), QStringLiteral("file"));
+    const QCommandLineOption input({QStringLiteral("i"), QStringLiteral("input")},
+                                   QStringLiteral("Input PDF, set as if it had been dropped."), QStringLiteral("pdf"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Output mode: sheets or order."),
+                                  QStringLiteral("mode"), QStringLiteral("sheets"));
+    const QCommandLineOption signatures(QStringLiteral("signatures"),
+                                        QStringLiteral("Split into signatures of this many sheets."),
+                                        QStringLiteral("sheets"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
+                                  QStringLiteral("size"), QStringLiteral("1280x820"));
+    const QCommandLineOption settle(QStringLiteral("settle"),
+                                    QStringLiteral("Milliseconds to let layout and page rendering finish."),
+                                    QStringLiteral("ms"), QStringLiteral("1500"));
+    parser.addOptions({output, input, mode, signatures, size, settle});
+    parser.process(app);
+
+    Options options;
+    options.output = parser.value(output);
+    if (options.output.isEmpty()) {
+        fail(QStringLiteral("--output is required"));
+    }
+    options.input = parser.value(input);
+    options.mode = parser.value(mode);
+    if (options.mode != QLatin1String("sheets") && options.mode != QLatin1String("order")) {
+        fail(QStringLiteral("--mode must be sheets or order"));
+    }
+    if (parser.isSet(signatures)) {
+        bool ok = false;
+        const int sheets = parser.value(signatures).toInt(&ok);
+        if (!ok || sheets < 1 || sheets > 25) {
+            fail(QStringLiteral("--signatures must be a number from 1 to 25"));
+        }
+        options.signatures = sheets;
+    }
+    const QStringList dimensions = parser.value(size).split(QLatin1Char('x'));
+    bool width_ok = false;
+    bool height_ok = false;
+    if (dimensions.size() == 2) {
+        options.size = QSize(dimensions[0].toInt(&width_ok), dimensions[1].toInt(&height_ok));
+    }
+    if (!width_ok || !height_ok || options.size.isEmpty()) {
+        fail(QStringLiteral("--size must look like 1280x820"));
+    }
+    bool settle_ok = false;
+    options.settle_ms = parser.value(settle).toInt(&settle_ok);
+    if (!settle_ok || options.settle_ms < 0) {
+        fail(QStringLiteral("--settle must be a number of milliseconds"));
+    }
+    return options;
+}
+
+// The choices go through the widgets' own signals, exactly as clicks and drops would.
+void fill_window(bindorel::gui::MainWindow& window, const Options& options)
+{
+    if (options.mode == QLatin1String("order")) {
+        window.order_radio->click();
+    } else {
+        window.sheets_radio->click();
+    }
+    if (options.signatures) {
+        window.signature_spin->setValue(*options.signatures);
+        window.signature_check->setChecked(true);
+    }
+    if (!options.input.isEmpty()) {
+        window._set_input_path(options.input);
+    }
+}
+
+// The page view renders in the background, so the picture waits a while for it.
+void settle(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Bindorel"));
+    QApplication::setOrganizationName(QStringLiteral("Morvelan"));
+    const Options options = parse(app);
+
+    QTemporaryDir settings_dir;
+    if (!settings_dir.isValid()) {
+        fail(QStringLiteral("cannot create a temporary folder for the settings"));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_dir.path());
+
+    bindorel::gui::MainWindow window;
+    window.resize(options.size);
+    fill_window(window, options);
+    window.show();
+    settle(options.settle_ms);
+
+    const QPixmap picture = window.grab();
+    if (!picture.save(options.output, "PNG")) {
+        fail(QStringLiteral("cannot write %1").arg(options.output));
+    }
+    std::printf("%s: %dx%d\n", qPrintable(options.output), picture.width(), picture.height());
+    return 0;
+}
