@@ -257,7 +257,7 @@ Image render_page(const pdf::Path& pdf, int page, int dpi)
     TempDir folder;
     const pdf::Path prefix = folder / "page";
     const std::string command = "pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
-                                " -l " + std::to_string(page) + " -singlefile -ppm '" + pdf.string() + "' '" +
+                                " -l " + std::to_string(page) + " -singlefile '" + pdf.string() + "' '" +
                                 prefix.string() + "'";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("pdftoppm failed: " + command);

@@ -1,1 +1,316 @@
-// placeholder
+#include "bindorel/pdf/composition.hpp"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/Constants.h>
+#include <qpdf/Pl_Concatenate.hh>
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace bindorel::pdf {
+namespace {
+
+QPDFObjectHandle number(double value)
+{
+    return QPDFObjectHandle::newReal(_pdf_number(value));
+}
+
+QPDFObjectHandle number_array(std::initializer_list<double> values)
+{
+    std::vector<QPDFObjectHandle> items;
+    items.reserve(values.size());
+    for (double value : values) {
+        items.push_back(number(value));
+    }
+    return QPDFObjectHandle::newArray(items);
+}
+
+// The page turned upright as a viewer shows it: the matrix that carries the visible box, turned
+// clockwise by rotation degrees, onto a box with its lower left corner at the origin. The entries are
+// whole turns and box coordinates, so the result is exact.
+struct Upright {
+    std::array<double, 6> matrix;
+    Box box;
+};
+
+Upright upright(const Box& visible, int rotation)
+{
+    const double l = visible.left;
+    const double b = visible.bottom;
+    const double r = visible.right;
+    const double t = visible.top;
+    const double w = visible.width();
+    const double h = visible.height();
+    switch (rotation) {
+    case 90:  // (x, y) -> (y - b, r - x): the left edge becomes the top
+        return {{0, -1, 1, 0, -b, r}, {0, 0, h, w}};
+    case 180:  // (x, y) -> (r - x, t - y)
+        return {{-1, 0, 0, -1, r, t}, {0, 0, w, h}};
+    case 270:  // (x, y) -> (t - y, x - l): the left edge becomes the bottom
+        return {{0, 1, -1, 0, t, -l}, {0, 0, h, w}};
+    default:
+        return {{1, 0, 0, 1, 0, 0}, visible};
+    }
+}
+
+// A printable annotation of a form field may name fonts that only the form's default resources hold;
+// viewers fall back to those, so the drawn copy gets them merged in. The annotation's own stream is
+// left alone: the merge happens on a copy.
+QPDFObjectHandle with_default_resources(QPDFObjectHandle appearance, QPDFObjectHandle default_resources)
+{
+    if (!default_resources.isDictionary()) {
+        return appearance;
+    }
+    QPDFObjectHandle copy = appearance.copyStream();
+    QPDFObjectHandle dict = copy.getDict();
+    QPDFObjectHandle own = dict.getKey("/Resources");
+    QPDFObjectHandle merged = own.isDictionary() ? own.shallowCopy() : QPDFObjectHandle::newDictionary();
+    for (const std::string& key : merged.getKeys()) {
+        QPDFObjectHandle category = merged.getKey(key);
+        if (category.isDictionary() && category.isIndirect()) {
+            merged.replaceKey(key, category.shallowCopy());
+        }
+    }
+    merged.mergeResources(default_resources);
+    dict.replaceKey("/Resources", merged);
+    return copy;
+}
+
+// The drawing of a page as a form's content: the page's content streams, kept apart from what follows
+// by q/Q, then the appearances of its printable annotations. Runs when the output is written.
+class PageFormContent final : public QPDFObjectHandle::StreamDataProvider {
+public:
+    PageFormContent(QPDFObjectHandle page, std::string annotations)
+        : page_(std::move(page)), annotations_(std::move(annotations))
+    {
+    }
+
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
+    {
+        Pl_Concatenate joined("page form content", pipeline);
+        joined << "q\n";
+        for (QPDFObjectHandle& stream : page_.getPageContents()) {
+            // A damaged stream gives what can be decoded of it, which is what viewers show too.
+            bool filtered = false;
+            stream.pipeStreamData(&joined, &filtered, 0, qpdf_dl_specialized, false, false);
+            joined << "\n";
+        }
+        joined << "Q\n" << annotations_;
+        joined.manualFinish();
+    }
+
+private:
+    QPDFPageObjectHelper page_;
+    std::string annotations_;
+};
+
+// A new form XObject in the source's document that draws the source page with its printable
+// annotations, clipped to its visible box and turned upright by its /Matrix.
+QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible, int rotation,
+                           const Upright& turn)
+{
+    QPDFObjectHandle resources = source.getAttribute("/Resources", false);
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+    } else if (!resources.isIndirect()) {
+        resources = resources.shallowCopy();
+    }
+
+    std::string annotation_content;
+    std::vector<QPDFAnnotationObjectHelper> annotations = source.getAnnotations();
+    if (!annotations.empty()) {
+        QPDFObjectHandle form_resources = resources.shallowCopy();
+        QPDFObjectHandle xobjects = form_resources.getKey("/XObject");
+        xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
+        form_resources.replaceKey("/XObject", xobjects);
+        QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
+        int next = 1;
+        for (QPDFAnnotationObjectHelper& annotation : annotations) {
+            QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
+            if (!appearance.isStream()) {
+                continue;
+            }
+            const std::string name = form_resources.getUniqueResourceName("/Fxo", next);
+            const std::string content =
+                annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
+            if (content.empty()) {
+                continue;
+            }
+            if (annotation.getSubtype() == "/Widget") {
+                appearance = with_default_resources(appearance, default_resources);
+            }
+            xobjects.replaceKey(name, appearance);
+            annotation_content += content;
+        }
+        if (!annotation_content.empty()) {
+            resources = form_resources;
+        }
+    }
+
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&document);
+    form.replaceStreamData(std::make_shared<PageFormContent>(source.getObjectHandle(), annotation_content),
+                           QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", number_array({visible.left, visible.bottom, visible.right, visible.top}));
+    if (rotation != 0) {
+        const std::array<double, 6>& m = turn.matrix;
+        dict.replaceKey("/Matrix", number_array({m[0], m[1], m[2], m[3], m[4], m[5]}));
+    }
+    dict.replaceKey("/Resources", resources);
+    // A page's transparency group says how its content blends; the form that replaces it keeps that.
+    QPDFObjectHandle group = source.getObjectHandle().getKey("/Group");
+    if (group.isDictionary()) {
+        dict.replaceKey("/Group", group.isIndirect() ? group : group.shallowCopy());
+    }
+    return form;
+}
+
+}  // namespace
+
+std::string _pdf_number(double value)
+{
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument("a PDF number must be finite");
+    }
+    if (value == 0) {
+        return "0";
+    }
+    // Enough for the longest fixed-notation double, the smallest subnormal.
+    char buffer[400];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, written.ptr);
+}
+
+int _page_rotation(QPDFPageObjectHelper page)
+{
+    QPDFObjectHandle value = page.getAttribute("/Rotate", false);
+    long long degrees = 0;
+    if (value.isInteger()) {
+        degrees = value.getIntValue();
+    } else if (value.isReal()) {
+        const double real = value.getNumericValue();
+        if (std::isfinite(real) && std::trunc(real) == real && std::abs(real) < 1e15) {
+            degrees = static_cast<long long>(real);
+        }
+    }
+    degrees %= 360;
+    if (degrees < 0) {
+        degrees += 360;
+    }
+    return degrees % 90 == 0 ? static_cast<int>(degrees) : 0;
+}
+
+void _prepare_printed_appearances(QPDF& pdf)
+{
+    QPDFAcroFormDocumentHelper acroform(pdf);
+    if (!acroform.getNeedAppearances()) {
+        return;
+    }
+    acroform.generateAppearancesIfNeeded();
+    // QPDF fills a text field's value into its appearance while the stream is read. A copy into another
+    // document takes the stored data without that step, so the filled-in text is stored now.
+    for (const QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        for (QPDFAnnotationObjectHelper& widget : acroform.getWidgetAnnotationsForPage(page)) {
+            const std::string type = acroform.getFieldForAnnotation(widget).getFieldType();
+            if (type != "/Tx" && type != "/Ch") {
+                continue;
+            }
+            QPDFObjectHandle appearance = widget.getAppearanceStream("/N");
+            if (!appearance.isStream()) {
+                continue;
+            }
+            std::shared_ptr<Buffer> data;
+            try {
+                data = appearance.getStreamData(qpdf_dl_generalized);
+            } catch (const std::exception&) {
+                // Data QPDF cannot decode cannot have had a value filled in either; it stays as stored.
+                continue;
+            }
+            appearance.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+        }
+    }
+}
+
+void _set_page_box(QPDFPageObjectHelper page, double x, double y, double width, double height)
+{
+    QPDFObjectHandle dict = page.getObjectHandle();
+    for (const char* key : {"/MediaBox", "/CropBox", "/TrimBox"}) {
+        dict.replaceKey(key, number_array({x, y, x + width, y + height}));
+    }
+}
+
+Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height)
+{
+    const double w = visible.width();
+    const double h = visible.height();
+    const double s = std::min(width / w, height / h);
+    const double tx = x + (width - w * s) / 2;
+    const double ty = y + (height - h * s) / 2;
+    return Placement{s, tx, ty, {s, 0, 0, s, tx - s * visible.left, ty - s * visible.bottom}};
+}
+
+void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,
+                 double y, double width, double height)
+{
+    if (!source) {
+        return;
+    }
+    QPDF* output = target.getObjectHandle().getOwningQPDF();
+    QPDF* input = source->getObjectHandle().getOwningQPDF();
+    if (output == nullptr || input == nullptr) {
+        throw std::invalid_argument("pages to compose must belong to a document");
+    }
+
+    const Box visible = _visible_box(*source);
+    int rotation = 0;
+    try {
+        rotation = _page_rotation(*source);
+    } catch (const std::exception&) {
+        // An unreadable /Rotate leaves the page as it is stored.
+    }
+    const Upright turn = upright(visible, rotation);
+    const Placement placement = _fit_into_cell(turn.box, x, y, width, height);
+
+    QPDFObjectHandle form = page_form(*input, *source, visible, rotation, turn);
+    if (input != output) {
+        form = output->copyForeignObject(form);
+    }
+
+    QPDFObjectHandle page = target.getObjectHandle();
+    QPDFObjectHandle resources = page.getKey("/Resources");
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.replaceKey("/Resources", resources);
+    }
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) {
+        xobjects = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/XObject", xobjects);
+    }
+    int next = 1;
+    const std::string name = resources.getUniqueResourceName("/Fx", next);
+    xobjects.replaceKey(name, form);
+
+    const std::array<double, 6>& m = placement.matrix;
+    std::string content = "q ";
+    for (double value : m) {
+        content += _pdf_number(value) + " ";
+    }
+    content += "cm " + name + " Do Q\n";
+    target.addPageContents(QPDFObjectHandle::newStream(output, content), false);
+}
+
+}  // namespace bindorel::pdf

@@ -7,8 +7,24 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace bindorel::pdf {
+
+// A number as PDF content and objects may hold it: fixed notation (PDF has no exponents), the shortest
+// text that reads back as the same double, "0" for negative zero. Throws std::invalid_argument for
+// infinities and NaN.
+std::string _pdf_number(double value);
+
+// The page's effective /Rotate (inherited values honoured) as 0, 90, 180 or 270 degrees clockwise:
+// any multiple of 90 is reduced, anything else counts as 0, as viewers show it.
+int _page_rotation(QPDFPageObjectHelper page);
+
+// Makes what a printer would print of the form fields of pdf available as appearance streams: when
+// the form asks viewers to build appearances themselves (/NeedAppearances), QPDF builds them here, in
+// the in-memory document, with their data made final so that copies into other documents keep the
+// field values. Page objects stay as they are. Does nothing for documents without that flag.
+void _prepare_printed_appearances(QPDF& pdf);
 
 // Sets MediaBox, CropBox and TrimBox of page to [x, y, x + width, y + height]; other boxes stay.
 void _set_page_box(QPDFPageObjectHelper page, double x, double y, double width, double height);
@@ -24,9 +40,12 @@ struct Placement {
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height);
 
 // Draws source (a page of an input document; absent for a blank slot) into the cell (x, y, width,
-// height) of target, a page of the output document: the source, with its /Rotate applied and its
-// printable annotations baked in, becomes a form XObject clipped to its visible box and placed with the
-// matrix of _fit_into_cell. The source page is not changed.
+// height) of target, an indirect page of the output document: the source, with its /Rotate applied and
+// its printable annotations baked in, becomes a form XObject clipped to its visible box and placed with
+// the matrix of _fit_into_cell. The source page is not changed; the form is added to the source's
+// document and copied into the target's, which shares fonts and images between the pages it receives.
+// Throws InvalidValueError("Eine PDF-Seite hat kein gültiges Seitenformat.") before drawing anything
+// when the source has no usable box, std::invalid_argument when a page belongs to no document.
 void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,
                  double y, double width, double height);
 
