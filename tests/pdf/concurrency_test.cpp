@@ -140,6 +140,7 @@ TEST_P(AnalysisBesideJob, BothGiveTheirSingleThreadedResults)
     if (job_error) {
         std::rethrow_exception(job_error);
     }
+    RecordProperty("analyses_beside_job", analyses);
     EXPECT_GE(analyses, 1);
     EXPECT_TRUE(wrong_analyses.empty()) << wrong_analyses.size() << " of " << analyses << " analyses differ";
 
