@@ -1,0 +1,182 @@
+// Writing a file completely under a temporary name before it replaces its final name.
+
+#include "bindorel/pdf/safe_file.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace bindorel::pdf {
+namespace {
+
+using testing::TempDir;
+
+std::string read(const Path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put(const Path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::function<void(std::FILE*)> writes(const std::string& text)
+{
+    return [text](std::FILE* stream) { std::fwrite(text.data(), 1, text.size(), stream); };
+}
+
+std::vector<std::string> names_in(const Path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Files larger than limit bytes cannot be written while this lives: writes fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+class SafeFile : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(SafeFile, WritesTheFileAndLeavesNothingElse)
+{
+    write_file_atomically(dir / "neu.pdf", writes("Inhalt"));
+    EXPECT_EQ(read(dir / "neu.pdf"), "Inhalt");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"neu.pdf"});
+
+    write_file_atomically(dir / "neu.pdf", writes("Ersatz"));
+    EXPECT_EQ(read(dir / "neu.pdf"), "Ersatz");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"neu.pdf"});
+}
+
+TEST_F(SafeFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    put(dir / "alt.pdf", "frueher");
+    EXPECT_THROW(write_file_atomically(dir / "alt.pdf",
+                                       [](std::FILE* stream) {
+                                           std::fputs("halb", stream);
+                                           throw std::runtime_error("abgebrochen");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(read(dir / "alt.pdf"), "frueher");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"alt.pdf"});
+
+    EXPECT_THROW(write_file_atomically(dir / "nie.pdf", [](std::FILE*) { throw std::runtime_error("nein"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "nie.pdf"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"alt.pdf"});
+}
+
+TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
+{
+    put(dir / "alt.pdf", "frueher");
+    {
+        const FileSizeLimit limit(1024);
+        try {
+            write_file_atomically(dir / "alt.pdf", writes(std::string(64 * 1024, 'x')));
+            FAIL() << "a write beyond the size limit succeeded";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::file_too_large);
+            EXPECT_EQ(std::string(error.what()), (dir / "alt.pdf").string() + ": File too large");
+        }
+    }
+    EXPECT_EQ(read(dir / "alt.pdf"), "frueher");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"alt.pdf"});
+
+    try {
+        write_file_atomically(dir / "fehlt" / "neu.pdf", writes("x"));
+        FAIL() << "a file was written into a missing folder";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+        EXPECT_NE(std::string(error.what()).find((dir / "fehlt" / "neu.pdf").string()), std::string::npos);
+    }
+
+    std::filesystem::create_directory(dir / "ordner.pdf");
+    EXPECT_THROW(write_file_atomically(dir / "ordner.pdf", writes("x")), std::system_error);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "ordner.pdf"));
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"alt.pdf", "ordner.pdf"}));
+}
+
+TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)
+{
+    std::filesystem::create_directory(dir / "ziel");
+    put(dir / "ziel" / "echt.pdf", "frueher");
+    std::filesystem::create_symlink("ziel/echt.pdf", dir / "verweis.pdf");
+    std::filesystem::create_symlink(dir / "verweis.pdf", dir / "verweis-2.pdf");
+
+    write_file_atomically(dir / "verweis-2.pdf", writes("neu"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis.pdf"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis-2.pdf"));
+    EXPECT_EQ(read(dir / "ziel" / "echt.pdf"), "neu");
+    EXPECT_EQ(names_in(dir / "ziel"), std::vector<std::string>{"echt.pdf"});
+
+    // A link to a file that does not exist yet creates that file.
+    std::filesystem::create_symlink("ziel/spaeter.pdf", dir / "vorab.pdf");
+    write_file_atomically(dir / "vorab.pdf", writes("da"));
+    EXPECT_EQ(read(dir / "ziel" / "spaeter.pdf"), "da");
+
+    std::filesystem::create_symlink("schleife-b", dir / "schleife-a");
+    std::filesystem::create_symlink("schleife-a", dir / "schleife-b");
+    try {
+        write_file_atomically(dir / "schleife-a", writes("x"));
+        FAIL() << "a link loop was written through";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels);
+    }
+}
+
+TEST_F(SafeFile, KeepsThePermissionsOfTheFileItReplaces)
+{
+    put(dir / "geschuetzt.pdf", "frueher");
+    std::filesystem::permissions(dir / "geschuetzt.pdf",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_read);
+    write_file_atomically(dir / "geschuetzt.pdf", writes("neu"));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "geschuetzt.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // A new file gets what the umask leaves of rw for everyone, as any other new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    write_file_atomically(dir / "frisch.pdf", writes("neu"));
+    ASSERT_EQ(stat((dir / "frisch.pdf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask);
+}
+
+}  // namespace
+}  // namespace bindorel::pdf
