@@ -99,9 +99,9 @@ void MainWindow::_show_document(const QString& source)
     if (pdf_view->document() != active_document) {
         pdf_view->setDocument(active_document);
     }
-    // Every shown document starts at its first page; a page number kept from the other document
-    // could lie beyond this one's end.
-    if (active_document->pageCount() > 0 && pdf_view->pageNavigator()->currentPage() >= active_document->pageCount()) {
+    // The view keeps one page number for whatever it shows; a document that is (re)shown starts at
+    // its first page instead of at a page of the other document, which may not even exist here.
+    if (active_document->pageCount() > 0) {
         pdf_view->pageNavigator()->jump(0, QPointF(0, 0));
     }
     _apply_zoom();

@@ -2,7 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 
-#include "bindorel/gui/path_text.hpp"
+#include "bindorel/gui/output_names.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 
 #include <QCheckBox>
@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -132,6 +133,17 @@ void MainWindow::_ensure_readable_window()
 
 void MainWindow::_ensure_readable_splitter()
 {
+    // Before the window is first shown the splitter has not been laid out: its sizes are those of a
+    // default-sized widget, not the widths the panes will get. Laying the hidden window out at its
+    // present size first makes the rule see the real widths.
+    if (layout() != nullptr) {
+        layout()->activate();
+    }
+    if (centralWidget() != nullptr && centralWidget()->layout() != nullptr) {
+        centralWidget()->layout()->activate();
+    }
+    splitter->refresh();
+
     const QList<int> sizes = splitter->sizes();
     const int controls = sizes.value(0);
     const int preview = sizes.value(1);
@@ -159,8 +171,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     const QString output = output_edit->text().trimmed();
     if (!output.isEmpty()) {
-        settings->setValue(QStringLiteral("last_output_dir"),
-                           _uses_signatures() ? native_text(output) : parent_text(output));
+        settings->setValue(QStringLiteral("last_output_dir"), _output_folder_to_remember(output, _uses_signatures()));
     }
 
     // A job still running goes on to the end of its file (the destructor waits for it), but a window

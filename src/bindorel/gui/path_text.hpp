@@ -36,11 +36,6 @@ inline QString native_text(const QString& text, pdf::PathFlavor flavor = pdf::ho
     return QString::fromStdString(pdf::native_form(text.toStdString(), flavor));
 }
 
-inline QString parent_text(const QString& text, pdf::PathFlavor flavor = pdf::host_path_flavor())
-{
-    return QString::fromStdString(pdf::parent(text.toStdString(), flavor));
-}
-
 inline QString suffix_text(const QString& text, pdf::PathFlavor flavor = pdf::host_path_flavor())
 {
     return QString::fromStdString(pdf::suffix(text.toStdString(), flavor));

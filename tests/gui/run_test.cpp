@@ -1,0 +1,610 @@
+// The processing run from the window: the checks before a run, real runs on PDFs made in code, the
+// window's state after success and failure, opening the output, and closing during a run.
+
+#include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/path_text.hpp"
+#include "bindorel/gui/worker.hpp"
+#include "support/gui_test_env.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <qpdf/QPDF.hh>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+
+using bindorel::gui::MainWindow;
+using bindorel::pdf::PathFlavor;
+using bindorel::testing::TempDir;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+
+// A box as the window showed it, with what the window displayed at that moment.
+struct Shown {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    int progress;
+    QStringList log;
+};
+
+QString text_of(const std::filesystem::path& path)
+{
+    return bindorel::gui::text_from_path(path);
+}
+
+int page_count(const std::filesystem::path& path)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.string().c_str());
+    return static_cast<int>(pdf.getAllPages().size());
+}
+
+QStringList lines_of(const QPlainTextEdit* log)
+{
+    return log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class Harness {
+public:
+    Harness() : window(std::make_unique<MainWindow>())
+    {
+        window->dialogs.message = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
+            boxes.push_back({icon, title, text, window->progress->value(), lines_of(window->log)});
+        };
+    }
+
+    void set_job(const std::filesystem::path& input, const QString& output, bool order = false,
+                 std::optional<int> sheets = std::nullopt)
+    {
+        (order ? window->order_radio : window->sheets_radio)->setChecked(true);
+        window->signature_check->setChecked(sheets.has_value());
+        if (sheets) {
+            window->signature_spin->setValue(*sheets);
+        }
+        window->input_edit->setText(text_of(input));
+        window->output_edit->setText(output);
+    }
+
+    // Starts a run and waits until the window has handled its outcome.
+    bool run()
+    {
+        const qsizetype before = boxes.size();
+        window->_process();
+        if (!window->worker) {
+            return false;
+        }
+        return QTest::qWaitFor([&] { return boxes.size() > before; }, RUN_TIMEOUT_MS);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QList<Shown> boxes;
+};
+
+}  // namespace
+
+class RunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bindorel::testing::clear_settings(); }
+
+    // ---- The output a run without signatures writes -----------------------------------------------
+
+    void output_correction_data()
+    {
+        QTest::addColumn<int>("flavor");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("corrected");  // "-" for: no file name, no run
+
+        const int posix = static_cast<int>(PathFlavor::POSIX);
+        const int windows = static_cast<int>(PathFlavor::WINDOWS);
+        QTest::newRow("no suffix") << posix << "/out/Heft" << "/out/Heft.pdf";
+        QTest::newRow("other suffix") << posix << "/out/Heft.txt" << "/out/Heft.pdf";
+        QTest::newRow("suffix replaced, not kept") << posix << "/out/Heft.final" << "/out/Heft.pdf";
+        QTest::newRow("only dot first") << posix << "/out/.hidden" << "/out/.hidden.pdf";
+        QTest::newRow("dot last") << posix << "/out/Heft." << "/out/Heft..pdf";
+        QTest::newRow("folder name") << posix << "/out" << "/out.pdf";
+        QTest::newRow("trailing slash") << posix << "/out/" << "/out.pdf";
+        QTest::newRow("native form") << posix << "/out//x/./Heft" << "/out/x/Heft.pdf";
+        QTest::newRow("parent components kept") << posix << "/out/../x/Heft" << "/out/../x/Heft.pdf";
+        QTest::newRow("bare name") << posix << "Heft" << "Heft.pdf";
+        QTest::newRow("capital PDF as typed") << posix << "/out/Heft.PDF" << "/out/Heft.PDF";
+        QTest::newRow("pdf as typed") << posix << "/out//./Heft.pdf" << "/out//./Heft.pdf";
+        QTest::newRow("backslash is a character") << posix << "/out/a\\Heft" << "/out/a\\Heft.pdf";
+        QTest::newRow("root only") << posix << "/" << "-";
+        QTest::newRow("single dot") << posix << "." << "-";
+        QTest::newRow("folder and dot") << posix << "/out/." << "-";
+
+        QTest::newRow("win suffix replaced") << windows << "C:/Out/Heft.final" << "C:\\Out\\Heft.pdf";
+        QTest::newRow("win mixed separators") << windows << "C:\\Out//Sub/.\\Heft" << "C:\\Out\\Sub\\Heft.pdf";
+        QTest::newRow("win drive relative") << windows << "C:Heft.txt" << "C:Heft.pdf";
+        QTest::newRow("win share") << windows << "\\\\server\\share\\Heft" << "\\\\server\\share\\Heft.pdf";
+        QTest::newRow("win PDF as typed") << windows << "C:/Out/Heft.PDF" << "C:/Out/Heft.PDF";
+        QTest::newRow("win drive only") << windows << "C:" << "-";
+        QTest::newRow("win drive root") << windows << "C:\\" << "-";
+        QTest::newRow("win root") << windows << "\\" << "-";
+    }
+
+    void output_correction()
+    {
+        QFETCH(int, flavor);
+        QFETCH(QString, typed);
+        QFETCH(QString, corrected);
+        const std::optional<QString> result = bindorel::gui::_corrected_output_pdf(typed, static_cast<PathFlavor>(flavor));
+        if (corrected == QLatin1String("-")) {
+            QVERIFY2(!result, qPrintable(result.value_or(QString())));
+        } else {
+            QVERIFY(result);
+            QCOMPARE(*result, corrected);
+        }
+    }
+
+    // ---- The checks before a run ----------------------------------------------------------------
+
+    void checks_refuse_and_change_nothing_data()
+    {
+        QTest::addColumn<QString>("input");     // "{pdf}" and "{dir}" stand for the fixture's paths
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("signatures");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const QString no_input = QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus.");
+        QTest::newRow("empty input") << "" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
+        QTest::newRow("blank input") << "   " << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
+        QTest::newRow("input is a folder") << "{dir}" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
+        QTest::newRow("input missing") << "{dir}/fehlt.pdf" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
+        QTest::newRow("blank output") << "{pdf}" << "  " << false << "Ausgabe fehlt"
+                                      << "Bitte wähle einen Speicherort für die Ausgabe-PDF.";
+        QTest::newRow("blank output, signatures") << "{pdf}" << " " << true << "Ausgabe fehlt"
+                                                  << "Bitte wähle einen Ausgabeordner für die Bindelagen.";
+        QTest::newRow("signature output is a file") << "{pdf}" << "{pdf}" << true << "Ausgabe ungültig"
+                                                    << "Für Bindelagen muss die Ausgabe ein Ordner sein.";
+        QTest::newRow("output is only a root") << "{pdf}" << "/" << false << "Ausgabe ungültig"
+                                               << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
+        QTest::newRow("output is a dot") << "{pdf}" << " . " << false << "Ausgabe ungültig"
+                                         << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
+    }
+
+    void checks_refuse_and_change_nothing()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, output);
+        QFETCH(bool, signatures);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+
+        TempDir dir;
+        const auto pdf = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(pdf, 3);
+        const auto fill = [&](QString value) {
+            return value.replace(QStringLiteral("{pdf}"), text_of(pdf)).replace(QStringLiteral("{dir}"), text_of(dir.path()));
+        };
+
+        Harness h;
+        h.window->signature_check->setChecked(signatures);
+        h.window->input_edit->setText(fill(input));
+        h.window->output_edit->setText(fill(output));
+        h.window->log->setPlainText(QStringLiteral("frühere Zeile"));
+        h.window->progress->setValue(42);
+        const QString status_before = h.window->status->text();
+
+        h.window->_process();
+
+        QCOMPARE(h.boxes.size(), 1);
+        QCOMPARE(h.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(h.boxes[0].title, title);
+        QCOMPARE(h.boxes[0].text, text);
+        QVERIFY(!h.window->worker);
+        QVERIFY(h.window->process_button->isEnabled());
+        QCOMPARE(h.window->output_edit->text(), fill(output));
+        QCOMPARE(h.window->status->text(), status_before);
+        QCOMPARE(h.window->log->toPlainText(), QStringLiteral("frühere Zeile"));
+        QCOMPARE(h.window->progress->value(), 42);
+    }
+
+    // ---- Real runs ------------------------------------------------------------------------------
+
+    void successful_run_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("order");
+        QTest::addColumn<int>("sheets");  // 0: no signatures
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("first_pdf_pages");
+
+        QTest::newRow("sheets") << 10 << false << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)." << 6;
+        QTest::newRow("order") << 10 << true << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 12 Ausgabeseite(n)."
+                               << 12;
+        QTest::newRow("order, signatures")
+            << 50 << true << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 52 Ausgabeseite(n)."
+            << 20;
+        QTest::newRow("sheets, signatures")
+            << 50 << false << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 26 A4-Seite(n)." << 10;
+    }
+
+    void successful_run()
+    {
+        QFETCH(int, pages);
+        QFETCH(bool, order);
+        QFETCH(int, sheets);
+        QFETCH(QString, status);
+        QFETCH(int, first_pdf_pages);
+
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, pages);
+        const bool signatures = sheets > 0;
+        const auto output = dir / (signatures ? "Lagen" : "Heft-ausgabe.pdf");
+        const std::optional<int> per_signature = signatures ? std::optional<int>(sheets) : std::nullopt;
+
+        // What the job itself reports, to hold the window's log against.
+        QStringList job_lines;
+        const auto reference = dir / (signatures ? "Referenz" : "Referenz.pdf");
+        bindorel::pdf::create_booklet_pdf(
+            input, reference, order ? bindorel::pdf::OutputMode::ORDER : bindorel::pdf::OutputMode::SHEETS, {},
+            [&](const std::string& line) { job_lines << QString::fromStdString(line); }, per_signature);
+        QVERIFY(!job_lines.isEmpty());
+
+        Harness h;
+        h.set_job(input, text_of(output), order, per_signature);
+        QVERIFY(h.run());
+
+        QCOMPARE(h.boxes.size(), 1);
+        const Shown& box = h.boxes[0];
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("PDF fertig"));
+        const QString first_line =
+            signatures ? QStringLiteral("Die Bindelagen wurden erstellt:") : QStringLiteral("Die PDF wurde erstellt:");
+        QCOMPARE(box.text, first_line + QLatin1Char('\n') + text_of(output));
+        // Every progress value and log line arrived before the outcome was handled.
+        QCOMPARE(box.progress, 100);
+        const QString reference_name = text_of(reference.filename());
+        const QString output_name = text_of(output.filename());
+        QStringList expected_lines;
+        for (QString line : job_lines) {
+            expected_lines << line.replace(reference_name, output_name);
+        }
+        QCOMPARE(box.log, expected_lines);
+
+        QCOMPARE(h.window->status->text(), status);
+        QVERIFY(h.window->process_button->isEnabled());
+        QVERIFY(h.window->open_button->isEnabled());
+        QCOMPARE(h.window->last_output, std::optional<QString>(text_of(output)));
+
+        const auto first_pdf = signatures ? output / "Heft-lage-01.pdf" : output;
+        QCOMPARE(h.window->last_preview_pdf, std::optional<QString>(text_of(first_pdf)));
+        QCOMPARE(page_count(first_pdf), first_pdf_pages);
+        if (signatures) {
+            QVERIFY(std::filesystem::is_regular_file(output / "druckplan.txt"));
+        }
+
+        // The preview shows the first output PDF.
+        QCOMPARE(h.window->preview_source->currentData().toString(), QStringLiteral("output"));
+        QCOMPARE(h.window->active_document, h.window->output_document);
+        QCOMPARE(h.window->output_document->pageCount(), first_pdf_pages);
+        QCOMPARE(h.window->page_label->text(), QStringLiteral("1 / %1").arg(first_pdf_pages));
+    }
+
+    void typed_output_is_corrected_and_reported_in_native_form()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 4);
+        const QString folder = text_of(dir.path());
+
+        Harness h;
+        // A misspelt suffix is replaced; the corrected path is written back in native form.
+        h.set_job(input, folder + QStringLiteral("//neu/./Heft.final"));
+        QVERIFY(h.run());
+        QCOMPARE(h.window->output_edit->text(), folder + QStringLiteral("/neu/Heft.pdf"));
+        QVERIFY(std::filesystem::is_regular_file(dir / "neu" / "Heft.pdf"));
+
+        // A ".pdf" output is used as typed; the box names its native form.
+        const QString typed = folder + QStringLiteral("//neu/./Zwei.PDF");
+        h.window->output_edit->setText(typed);
+        QVERIFY(h.run());
+        QCOMPARE(h.window->output_edit->text(), typed);
+        QCOMPARE(h.boxes.back().text, QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
+        QCOMPARE(h.window->last_output, std::optional<QString>(folder + QStringLiteral("/neu/Zwei.PDF")));
+        QCOMPARE(page_count(dir / "neu" / "Zwei.PDF"), 2);
+    }
+
+    void signature_folder_is_created_with_its_parents()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 9);
+        const auto output = dir / "a" / "b" / "Lagen";
+
+        Harness h;
+        h.set_job(input, text_of(output), false, 1);
+        QVERIFY(h.run());
+        QCOMPARE(h.boxes.back().title, QStringLiteral("PDF fertig"));
+        for (const char* name : {"Heft-lage-01.pdf", "Heft-lage-02.pdf", "Heft-lage-03.pdf", "druckplan.txt"}) {
+            QVERIFY2(std::filesystem::is_regular_file(output / name), name);
+        }
+    }
+
+    void state_moves_through_running_to_the_outcome()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 200);
+
+        Harness h;
+        h.set_job(input, text_of(dir / "Heft-druckbogen.pdf"));
+        h.window->log->setPlainText(QStringLiteral("alt"));
+        h.window->_process();
+        QVERIFY(h.window->worker);
+        // Running: both buttons off, a fresh log and progress, nothing to open.
+        QVERIFY(!h.window->process_button->isEnabled());
+        QVERIFY(!h.window->open_button->isEnabled());
+        QCOMPARE(h.window->status->text(), QStringLiteral("PDF wird verarbeitet ..."));
+        QCOMPARE(h.window->progress->value(), 0);
+        QVERIFY(!h.window->log->toPlainText().contains(QStringLiteral("alt")));
+        QVERIFY(!h.window->last_output && !h.window->last_preview_pdf);
+        // The job works on the values copied at the start, not on later edits.
+        h.window->order_radio->setChecked(true);
+        h.window->output_edit->setText(text_of(dir / "anders.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.window->process_button->isEnabled(), RUN_TIMEOUT_MS);
+        QVERIFY(std::filesystem::exists(dir / "Heft-druckbogen.pdf"));
+        QVERIFY(!std::filesystem::exists(dir / "anders.pdf"));
+        QCOMPARE(page_count(dir / "Heft-druckbogen.pdf"), 100);
+    }
+
+    void encrypted_input_after_a_success_fails_cleanly()
+    {
+        TempDir dir;
+        const auto plain = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(plain, 8);
+        auto spec = bindorel::testing::numbered_pages(8);
+        spec.user_password = "geheim";
+        spec.owner_password = "besitzer";
+        const auto locked = dir / "Gesperrt.pdf";
+        bindorel::testing::write_pdf(locked, spec);
+
+        Harness h;
+        h.set_job(plain, text_of(dir / "Heft-druckbogen.pdf"));
+        QVERIFY(h.run());
+        QVERIFY(h.window->open_button->isEnabled());
+        QCOMPARE(h.window->active_document, h.window->output_document);
+
+        h.window->input_edit->setText(text_of(locked));
+        h.window->output_edit->setText(text_of(dir / "Gesperrt-druckbogen.pdf"));
+        h.window->preview_source->setCurrentIndex(h.window->preview_source->findData(QStringLiteral("output")));
+        const QPdfDocument* shown = h.window->active_document;
+        QVERIFY(h.run());
+
+        const QString message = QStringLiteral("Verschlüsselte PDFs werden nicht unterstützt.");
+        const Shown& box = h.boxes.back();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Fehler"));
+        QCOMPARE(box.text, message);
+        QCOMPARE(h.window->status->text(), QStringLiteral("Fehler beim Erstellen der PDF."));
+        QCOMPARE(lines_of(h.window->log).last(), QStringLiteral("Fehler: ") + message);
+        QVERIFY(h.window->process_button->isEnabled());
+        QVERIFY(!h.window->open_button->isEnabled());
+        QVERIFY(!h.window->last_output && !h.window->last_preview_pdf);
+        QVERIFY(!std::filesystem::exists(dir / "Gesperrt-druckbogen.pdf"));
+        // The preview pane is left as it was.
+        QCOMPARE(h.window->active_document, shown);
+    }
+
+    void error_without_text_shows_an_empty_box()
+    {
+        Harness h;
+        h.window->_failed(QString());
+        QCOMPARE(h.boxes.size(), 1);
+        QCOMPARE(h.boxes[0].title, QStringLiteral("Fehler"));
+        QCOMPARE(h.boxes[0].text, QString());
+        QCOMPARE(h.window->log->toPlainText(), QStringLiteral("Fehler: "));
+    }
+
+    void failed_check_after_success_keeps_the_result()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 6);
+        const QString output = text_of(dir / "Heft-druckbogen.pdf");
+
+        Harness h;
+        h.set_job(input, output);
+        QVERIFY(h.run());
+        const QString status = h.window->status->text();
+
+        h.window->input_edit->setText(QStringLiteral("   "));
+        h.window->_process();
+        QCOMPARE(h.boxes.back().title, QStringLiteral("Eingabe fehlt"));
+        QVERIFY(h.window->open_button->isEnabled());
+        QCOMPARE(h.window->last_output, std::optional<QString>(output));
+        QCOMPARE(h.window->status->text(), status);
+    }
+
+    void open_output_hands_the_result_to_the_desktop()
+    {
+        // A stand-in for xdg-open records the target it was given.
+        QTemporaryDir bin;
+        const QString record = bin.filePath(QStringLiteral("opened.txt"));
+        const QString launcher = bin.filePath(QStringLiteral("xdg-open"));
+        {
+            QFile script(launcher);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(record).toUtf8());
+        }
+        QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray old_path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + old_path);
+        const auto restore_path = qScopeGuard([&] { qputenv("PATH", old_path); });
+
+        TempDir dir;
+        const auto input = dir / "Heft mit Leerzeichen.pdf";
+        bindorel::testing::write_numbered_pdf(input, 5);
+        const auto output = dir / "Lagen $HOME; x";
+
+        Harness h;
+        // Before any success there is nothing to open.
+        h.window->_open_output();
+        h.set_job(input, text_of(output), false, 1);
+        QVERIFY(h.run());
+        h.window->_open_output();
+        QTRY_VERIFY(QFile::exists(record));
+        QFile opened(record);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(opened.readAll()), text_of(output));
+        opened.close();
+        QFile::remove(record);
+
+        // Once the output is gone, the button does nothing.
+        std::filesystem::remove_all(output);
+        h.window->_open_output();
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(record));
+    }
+
+    // ---- Responsiveness and the end of the window ------------------------------------------------
+
+    void window_stays_responsive_during_a_long_run()
+    {
+        TempDir dir;
+        const auto input = dir / "Lang.pdf";
+        bindorel::testing::write_numbered_pdf(input, 1000);
+        const auto other = dir / "Kurz.pdf";
+        bindorel::testing::write_numbered_pdf(other, 5);
+
+        Harness h;
+        h.set_job(input, text_of(dir / "Lang-druckbogen.pdf"));
+        std::set<int> progress_seen;
+        QObject::connect(h.window->progress, &QProgressBar::valueChanged, h.window.get(),
+                         [&](int value) { progress_seen.insert(value); });
+        int turns = 0;
+        int turns_with_progress_between = 0;
+        int last_value = -1;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++turns;
+            const int value = h.window->progress->value();
+            if (value != last_value && value > 0 && value < 100) {
+                ++turns_with_progress_between;
+            }
+            last_value = value;
+        });
+
+        const qsizetype before = h.boxes.size();
+        h.window->_process();
+        ticker.start();
+
+        // While the job runs, the live check reads another PDF and the preview pages through it.
+        QTRY_VERIFY_WITH_TIMEOUT(h.window->progress->value() > 15, RUN_TIMEOUT_MS);
+        const bool ran_meanwhile = h.window->worker->isRunning();
+        h.window->input_edit->setText(text_of(other));
+        QCOMPARE(h.window->input_document->pageCount(), 5);
+        h.window->_jump_relative(+1);
+        h.window->_jump_relative(+1);
+        QCOMPARE(h.window->page_label->text(), QStringLiteral("3 / 5"));
+        QVERIFY2(h.window->analysis_label->text().startsWith(QStringLiteral("5 Eingabeseite(n)")),
+                 qPrintable(h.window->analysis_label->text()));
+
+        QVERIFY(QTest::qWaitFor([&] { return h.boxes.size() > before; }, RUN_TIMEOUT_MS));
+        ticker.stop();
+        qInfo("1000 pages: %d event-loop turns, %d distinct progress values, %d turns saw a new value "
+              "between 0 and 100, still running after the edits: %s",
+              turns, int(progress_seen.size()), turns_with_progress_between, ran_meanwhile ? "yes" : "no");
+        QCOMPARE(h.boxes.back().title, QStringLiteral("PDF fertig"));
+        QCOMPARE(page_count(dir / "Lang-druckbogen.pdf"), 500);
+        // Progress moved visibly: the event loop kept turning and met many intermediate values.
+        QVERIFY2(progress_seen.size() >= 20, qPrintable(QString::number(progress_seen.size())));
+        QVERIFY2(turns_with_progress_between >= 10, qPrintable(QString::number(turns_with_progress_between)));
+        // The edits above did not reach the job: its result is the long document's.
+        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 1000 Eingabeseite(n), 250 Blatt/Blätter, 500 A4-Seite(n)."));
+    }
+
+    void closing_during_a_run_finishes_the_file_data()
+    {
+        QTest::addColumn<bool>("destroy_at_once");
+        // The program ends right after the window closes: the window's end must wait for the job.
+        QTest::newRow("window destroyed at once") << true;
+        // The event loop goes on while the job ends: its outcome must not reach the closed window.
+        QTest::newRow("job ends while events run") << false;
+    }
+
+    void closing_during_a_run_finishes_the_file()
+    {
+        QFETCH(bool, destroy_at_once);
+        TempDir dir;
+        const auto input = dir / "Lang.pdf";
+        bindorel::testing::write_numbered_pdf(input, 1200);
+        const auto output = dir / "Lang-seitenfolge.pdf";
+
+        auto h = std::make_unique<Harness>();
+        h->set_job(input, text_of(output), true);
+        h->window->show();
+        h->window->_process();
+        QVERIFY(h->window->worker && h->window->worker->isRunning());
+        QVERIFY(h->window->close());
+        QVERIFY(!h->window->isVisible());
+        QCOMPARE(h->window->settings->value(QStringLiteral("mode")).toString(), QStringLiteral("order"));
+        QVERIFY(h->window->settings->contains(QStringLiteral("geometry")));
+
+        if (!destroy_at_once) {
+            h->window->worker->wait();
+            QTest::qWait(100);
+            QCOMPARE(h->boxes.size(), 0);
+        }
+        h->window.reset();
+        QCOMPARE(h->boxes.size(), 0);
+        QVERIFY(std::filesystem::is_regular_file(output));
+        QCOMPARE(page_count(output), 1200);
+        // The job wrote under a temporary name and renamed it; nothing else is left behind.
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            ++files;
+        }
+        QCOMPARE(files, 2);
+    }
+
+    void a_second_run_replaces_the_first_worker()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 12);
+
+        Harness h;
+        h.set_job(input, text_of(dir / "eins.pdf"));
+        QVERIFY(h.run());
+        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
+
+        h.window->order_radio->setChecked(true);
+        h.window->output_edit->setText(text_of(dir / "zwei.pdf"));
+        QVERIFY(h.run());
+        QCOMPARE(h.window->worker->output_pdf, dir / "zwei.pdf");
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 12 Ausgabeseite(n)."));
+        QCOMPARE(h.boxes.size(), 2);
+        QCOMPARE(page_count(dir / "zwei.pdf"), 12);
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(RunTest)
+#include "run_test.moc"
