@@ -189,6 +189,28 @@ private slots:
         QVERIFY2(looks_like(image, top_edge, QStringLiteral("#1f7a64")), qPrintable(describe(image, top_edge)));
     }
 
+    void selected_text_has_a_green_background()
+    {
+        QLineEdit* field = window->output_edit;
+        field->setText(QStringLiteral("MMMMMMMMMMMM"));
+        window->activateWindow();
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(field->hasFocus());
+        field->deselect();
+        const QImage before = picture_of(field);
+        field->selectAll();
+        const QImage after = picture_of(field);
+        auto green_pixels = [](const QImage& image) {
+            int count = 0;
+            for (int x = 12; x < image.width() / 2; ++x) {
+                count += looks_like(image, QPoint(x, image.height() / 2), QStringLiteral("#1f7a64")) ? 1 : 0;
+            }
+            return count;
+        };
+        QCOMPARE(green_pixels(before), 0);
+        QVERIFY(green_pixels(after) > 20);
+    }
+
     void hovered_button_turns_green_edged()
     {
         QPushButton* button = window->output_button;
