@@ -5,18 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace bindorel::pdf {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TempDir;
 
 std::string read(const Path& path)
@@ -44,28 +43,6 @@ std::vector<std::string> names_in(const Path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Files larger than limit bytes cannot be written while this lives: writes fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 class SafeFile : public ::testing::Test {
 protected:

@@ -6,11 +6,14 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace bindorel::testing {
 namespace {
@@ -277,6 +280,26 @@ Image render_page(const pdf::Path& pdf, int page, int dpi)
         throw std::runtime_error("short image from pdftoppm");
     }
     return image;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long limit)
+{
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    saved_soft_ = current.rlim_cur;
+    // Without this the process would be killed by SIGXFSZ instead of seeing the error.
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    current.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = static_cast<rlim_t>(saved_soft_);
+    setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, saved_handler_);
 }
 
 TempDir::TempDir()

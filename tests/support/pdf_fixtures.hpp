@@ -92,6 +92,20 @@ struct Image {
 // page is 1-based; dpi 72 maps one point to one pixel.
 Image render_page(const pdf::Path& pdf, int page, int dpi = 72);
 
+// While it lives, files cannot grow beyond limit bytes: a write beyond fails with EFBIG (File too
+// large), as on a full disk. Restores the previous limit when it ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long saved_soft_;
+    void (*saved_handler_)(int);
+};
+
 // A fresh, empty folder below the system's temporary folder, removed with the object.
 class TempDir {
 public:

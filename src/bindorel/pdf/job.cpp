@@ -1,12 +1,342 @@
 #include "bindorel/pdf/job.hpp"
+
+#include "bindorel/pdf/composition.hpp"
+#include "bindorel/pdf/document.hpp"
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/job_steps.hpp"
+#include "bindorel/pdf/page_order.hpp"
+#include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/plan.hpp"
+#include "bindorel/pdf/print_plan.hpp"
+#include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/sheet_geometry.hpp"
+
+#include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <system_error>
 
 namespace bindorel::pdf {
+namespace {
 
-BookletResult create_booklet_pdf(const Path&, const Path&, OutputMode, const ProgressCallback&, const LogCallback&,
-                                 std::optional<int>)
+constexpr double HALF_WIDTH = A4_LANDSCAPE_WIDTH / 2;
+
+// The page attributes a page may take from the page tree above it.
+constexpr const char* INHERITABLE_KEYS[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
+
+// Path text as UTF-8, the encoding of log lines and of the path terms; string() would give the ANSI
+// code page on Windows.
+std::string utf8_text(const Path& path)
 {
-    throw InvalidValueError("not yet");
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+Path path_from_utf8(const std::string& text)
+{
+    return Path(std::u8string(text.begin(), text.end()));
+}
+
+std::string native_text(const Path& path)
+{
+    return native_form(utf8_text(path));
+}
+
+std::string two_digits(int number)
+{
+    std::string text = std::to_string(number);
+    if (text.size() < 2) {
+        text.insert(0, 2 - text.size(), '0');
+    }
+    return text;
+}
+
+void create_folders(const Path& folder)
+{
+    if (folder.empty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw std::system_error(error, native_text(folder));
+    }
+}
+
+// An empty page of the output document, free to be drawn on before it is appended.
+QPDFPageObjectHelper new_page(QPDF& output, double width, double height)
+{
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    QPDFPageObjectHelper page(output.makeIndirectObject(dict));
+    _set_page_box(page, 0, 0, width, height);
+    return page;
+}
+
+// A value of the input rebuilt in output: indirect objects are copied with everything they reference
+// (once per output document), direct containers are rebuilt around them, entries without a value
+// dropped.
+QPDFObjectHandle copy_value(QPDF& output, QPDFObjectHandle value)
+{
+    if (value.isIndirect()) {
+        return output.copyForeignObject(value);
+    }
+    if (value.isArray()) {
+        std::vector<QPDFObjectHandle> items;
+        for (QPDFObjectHandle& item : value.getArrayAsVector()) {
+            items.push_back(copy_value(output, item));
+        }
+        return QPDFObjectHandle::newArray(items);
+    }
+    if (value.isDictionary()) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (auto& [key, item] : value.getDictAsMap()) {
+            if (!item.isNull()) {
+                dict.replaceKey(key, copy_value(output, item));
+            }
+        }
+        return dict;
+    }
+    return value.shallowCopy();
+}
+
+// Appends source to output as it is, with what it inherits from the input's page tree written into the
+// copy, so that the input's own page objects are never touched.
+QPDFObjectHandle append_unchanged(QPDF& output, QPDFPageObjectHelper source)
+{
+    QPDFObjectHandle copy = output.copyForeignObject(source.getObjectHandle());
+    for (const char* key : INHERITABLE_KEYS) {
+        if (copy.getKey(key).isNull()) {
+            QPDFObjectHandle inherited = source.getAttribute(key, false);
+            if (!inherited.isNull()) {
+                copy.replaceKey(key, copy_value(output, inherited));
+            }
+        }
+    }
+    QPDFPageDocumentHelper(output).addPage(QPDFPageObjectHelper(copy), false);
+    return copy;
+}
+
+bool has_annotations(QPDFPageObjectHelper page)
+{
+    QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
+    return annotations.isArray() && annotations.getArrayNItems() > 0;
+}
+
+void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
+                       const SignatureInfo& signature, const Advance& advance)
+{
+    const auto [blank_width, blank_height] = _page_size(source_pages.at(0));
+    // Created on the first page with annotations: building one costs a walk over all form fields.
+    std::unique_ptr<QPDFAcroFormDocumentHelper> input_form;
+    std::unique_ptr<QPDFAcroFormDocumentHelper> output_form;
+    for (int number : booklet_order(signature.input_pages())) {
+        if (number > signature.input_pages()) {
+            QPDFPageDocumentHelper(output).addPage(new_page(output, blank_width, blank_height), false);
+        } else {
+            const QPDFPageObjectHelper& source = source_pages.at(static_cast<std::size_t>(number - 1));
+            QPDFObjectHandle copy = append_unchanged(output, source);
+            if (has_annotations(source)) {
+                // A copied page refers to its form fields, but the fields must also be listed in the
+                // output's form to work and to print as filled in.
+                QPDF& input = source.getObjectHandle().getQPDF();
+                if (!input_form) {
+                    input_form = std::make_unique<QPDFAcroFormDocumentHelper>(input);
+                    output_form = std::make_unique<QPDFAcroFormDocumentHelper>(output);
+                }
+                output_form->fixCopiedAnnotations(copy, source.getObjectHandle(), *input_form);
+            }
+        }
+        advance();
+    }
+}
+
+void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
+                       const SignatureInfo& signature, int global_offset, const Emit& emit,
+                       const Advance& advance)
+{
+    const int input_pages = signature.input_pages();
+    const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
+        if (local_number > input_pages) {
+            return std::nullopt;
+        }
+        return source_pages.at(static_cast<std::size_t>(local_number - 1));
+    };
+    int pair_number = 0;
+    for (const auto& [left, right] : booklet_pairs(input_pages)) {
+        ++pair_number;
+        QPDFPageObjectHelper sheet = new_page(output, A4_LANDSCAPE_WIDTH, A4_LANDSCAPE_HEIGHT);
+        _place_page(sheet, source_of(left), 0, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+        _place_page(sheet, source_of(right), HALF_WIDTH, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+        QPDFPageDocumentHelper(output).addPage(sheet, false);
+        emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +
+             _display_page_number(left, input_pages, global_offset) + " und " +
+             _display_page_number(right, input_pages, global_offset) + ".");
+        advance();
+    }
+}
+
+}  // namespace
+
+Advance _progress_stepper(int total_steps, Step step)
+{
+    const int total = std::max(total_steps, 1);
+    auto completed = std::make_shared<int>(0);
+    return [total, completed, step = std::move(step)] {
+        ++*completed;
+        const double share = static_cast<double>(*completed) / static_cast<double>(total);
+        step(15 + static_cast<int>(std::trunc(share * 75)));
+    };
+}
+
+std::string _display_page_number(int local_number, int input_pages, int global_offset)
+{
+    if (local_number > input_pages) {
+        return "leer";
+    }
+    return std::to_string(global_offset + local_number);
+}
+
+void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
+                            const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
+                            const Advance& advance)
+{
+    if (mode == OutputMode::ORDER) {
+        emit("Modus: Nur Seitenreihenfolge umsortieren.");
+        write_order_pages(output, source_pages, signature, advance);
+    } else {
+        emit("Modus: Druckfertige A4-Bögen erzeugen.");
+        write_sheet_pages(output, source_pages, signature, global_offset, emit, advance);
+    }
+}
+
+void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
+{
+    QPDFObjectHandle input_info = input.getTrailer().getKey("/Info");
+    QPDFObjectHandle info =
+        input_info.isDictionary() ? copy_value(output, input_info) : QPDFObjectHandle::newDictionary();
+    for (auto& [key, value] : info.getDictAsMap()) {
+        if (value.isNull()) {
+            info.removeKey(key);
+        }
+    }
+    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
+    output.getTrailer().replaceKey("/Info", info.isIndirect() ? info : output.makeIndirectObject(info));
+
+    create_folders(output_path.parent_path());
+    const std::string description = native_text(output_path);
+    write_file_atomically(output_path, [&](std::FILE* file) {
+        QPDFWriter writer(output);
+        writer.setOutputFile(description.c_str(), file, false);
+        // The same input and options give the same bytes.
+        writer.setDeterministicID(true);
+        writer.setObjectStreamMode(qpdf_o_generate);
+        // An encrypted input's extension level belongs to its encryption, which the output does not have.
+        if (input.isEncrypted()) {
+            writer.setMinimumPDFVersion(input.getPDFVersion());
+        } else {
+            writer.setMinimumPDFVersion(input.getPDFVersion(), input.getExtensionLevel());
+        }
+        writer.write();
+    });
+}
+
+BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
+                                   const Path& output_path, const BookletResult& plan, const Emit& emit,
+                                   const Step& step)
+{
+    const SignatureInfo& signature = plan.signatures().front();
+    QPDF output;
+    _silence(output);
+    output.emptyPDF();
+    const Advance advance = _progress_stepper(plan.output_pages(), step);
+    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance);
+    _write_pdf(input, output, output_path);
+    return plan.with_outputs({signature.with_output_path(output_path)}, {output_path});
+}
+
+BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
+                                       const Path& input_path, const Path& output_dir, const BookletResult& plan,
+                                       const Emit& emit, const Step& step)
+{
+    create_folders(output_dir);
+    // One count over all signatures: the progress climbs once from 15 to 90.
+    const Advance advance = _progress_stepper(plan.output_pages(), step);
+    const std::string input_stem = stem(utf8_text(input_path));
+
+    std::vector<SignatureInfo> written;
+    std::vector<Path> output_paths;
+    for (const SignatureInfo& signature : plan.signatures()) {
+        const Path file = path_from_utf8(
+            join_path(utf8_text(output_dir), input_stem + "-lage-" + two_digits(signature.index()) + ".pdf"));
+        QPDF output;
+        _silence(output);
+        output.emptyPDF();
+        emit("Lage " + two_digits(signature.index()) + ": Seiten " + std::to_string(signature.first_page()) + "-" +
+             std::to_string(signature.last_page()) + ", " + std::to_string(signature.sheets()) +
+             " Blatt/Blätter.");
+        const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
+                                                                pages.begin() + signature.last_page());
+        _write_signature_pages(output, signature_pages, signature, plan.mode(), signature.first_page() - 1, emit,
+                               advance);
+        _write_pdf(input, output, file);
+        written.push_back(signature.with_output_path(file));
+        output_paths.push_back(file);
+    }
+
+    const BookletResult result = plan.with_outputs(std::move(written), std::move(output_paths));
+    return result.with_print_plan_path(_write_print_plan(output_dir, input_path, result));
+}
+
+BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, OutputMode mode,
+                                 const ProgressCallback& progress, const LogCallback& log,
+                                 std::optional<int> sheets_per_signature)
+{
+    const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
+    const Emit emit = [&log](const std::string& line) {
+        if (log) {
+            log(line);
+        }
+    };
+    const Step step = [&progress](int value) {
+        if (progress) {
+            progress(value);
+        }
+    };
+
+    // The plan comes from the document that is written, not from a second opening of the file: the
+    // file may change in between, and the pages written must be the pages planned.
+    const std::unique_ptr<QPDF> input = _read_pdf(input_pdf);
+    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*input).getAllPages();
+    const BookletResult plan = _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized);
+    _prepare_printed_appearances(*input);
+
+    emit("Eingabe: " + std::to_string(plan.input_pages()) + " Seite(n).");
+    if (normalized) {
+        emit("Bindelagen: " + std::to_string(plan.signature_count()) + " Lage(n) mit maximal " +
+             std::to_string(*normalized) + " Blatt/Blättern pro Lage.");
+    }
+    if (plan.blanks_added() > 0) {
+        emit(std::to_string(plan.blanks_added()) + " leere Seite(n) werden ergänzt.");
+    } else {
+        emit("Keine leeren Seiten nötig.");
+    }
+    step(15);
+
+    const BookletResult result =
+        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step)
+                   : _write_single_output(*input, pages, output_pdf, plan, emit, step);
+    step(100);
+    if (result.print_plan_path()) {
+        emit("Druckplan: " + native_text(*result.print_plan_path()));
+    }
+    emit("Fertig: " + native_text(output_pdf));
+    return result;
 }
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,

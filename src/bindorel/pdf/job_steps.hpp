@@ -1,0 +1,54 @@
+#pragma once
+
+// The steps of the booklet job, open to the tests. Internal to the engine.
+
+#include "bindorel/pdf/document.hpp"
+#include "bindorel/pdf/records.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bindorel::pdf {
+
+// The reports of one job: emit passes a log line to the caller's log callback, step a progress value
+// to its progress callback; each does nothing when that callback is absent.
+using Emit = std::function<void(const std::string&)>;
+using Step = std::function<void(int)>;
+// Called once per appended output page.
+using Advance = std::function<void()>;
+
+// The per-page progress of a run: each call counts one more completed page of total_steps (at least
+// 1) and reports 15 + trunc((completed / total) * 75), computed in double in that order.
+Advance _progress_stepper(int total_steps, Step step);
+
+// "leer" for a blank slot (local_number above input_pages), else global_offset + local_number.
+std::string _display_page_number(int local_number, int input_pages, int global_offset);
+
+// Appends the output pages of one signature to output: source_pages are the signature's input pages
+// in order (local numbers 1, 2, ...). Mode ORDER: the pages in booklet order, unchanged, with blank
+// pages of the first page's visible size. Mode SHEETS: one A4 landscape page per pair, each followed
+// by its log line. advance is called after every appended page.
+void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
+                            const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
+                            const Advance& advance);
+
+// Writes output to output_path: document information copied from input (entries without a value
+// dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID, object
+// streams, no encryption. Missing parent folders are created. The file is written under a temporary
+// name and moved into place when complete, so a failure leaves an earlier file of that name intact.
+void _write_pdf(QPDF& input, QPDF& output, const Path& output_path);
+
+// The single-output run: all pages into output_path. Returns the plan with its one signature's output
+// path and output_paths filled in.
+BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
+                                   const Path& output_path, const BookletResult& plan, const Emit& emit,
+                                   const Step& step);
+
+// The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
+// parents), then the print plan. Returns the plan with every output path and the print plan's path.
+BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
+                                       const Path& input_path, const Path& output_dir, const BookletResult& plan,
+                                       const Emit& emit, const Step& step);
+
+}  // namespace bindorel::pdf
