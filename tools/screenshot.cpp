@@ -2,6 +2,10 @@
 //
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
+//                       [--run [--run-output PATH]]
+//
+// With --run the picture shows the finished state: "PDF erzeugen" is clicked, the job runs to its
+// end, and the status line and the result box's text are printed before the picture is taken.
 //
 // The window reads and writes its settings in a temporary folder, never the user's own, so that
 // every picture starts from the first-start state.
@@ -11,6 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QRadioButton>
@@ -31,6 +38,9 @@ struct Options {
     std::optional<int> signatures;
     QSize size{1280, 820};
     int settle_ms = 1500;
+    // --run: produce the booklet first, into run_output or else the output the window suggests.
+    bool run = false;
+    QString run_output;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -59,7 +69,15 @@ Options parse(const QApplication& app)
                                     QStringLiteral("Milliseconds to let layout and page rendering finish."),
                                     QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOptions({output, input, mode, signatures, size, settle});
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("Click \"PDF erzeugen\" and wait for the job's end before the picture."));
+    const QCommandLineOption run_output(QStringLiteral("run-output"),
+                                        QStringLiteral("Output of the run instead of the suggested one."),
+                                        QStringLiteral("path"));
+    parser.addOptions({run, run_output});
     parser.process(app);
+    const bool wants_run = parser.isSet(run);
+    const QString run_output_value = parser.value(run_output);
 
     Options options;
     options.output = parser.value(output);
@@ -93,6 +111,11 @@ Options parse(const QApplication& app)
     if (!settle_ok || options.settle_ms < 0) {
         fail(QStringLiteral("--settle must be a number of milliseconds"));
     }
+    options.run = wants_run;
+    options.run_output = run_output_value;
+    if (options.run && options.input.isEmpty()) {
+        fail(QStringLiteral("--run needs --input"));
+    }
     return options;
 }
 
@@ -125,6 +148,32 @@ void settle(int milliseconds)
     QApplication::processEvents();
 }
 
+// Runs the job as a click on "PDF erzeugen" would and keeps the event loop going until the window
+// has handled its end. The result box is answered by printing it, so no modal loop waits.
+void run_job(bindorel::gui::MainWindow& window, const Options& options)
+{
+    if (!options.run_output.isEmpty()) {
+        window.output_edit->setText(options.run_output);
+    }
+    int boxes = 0;
+    window.dialogs.message = [&boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+        ++boxes;
+        std::printf("box \"%s\": %s\n", qPrintable(title), qPrintable(QString(text).replace(QLatin1Char('\n'), " | ")));
+    };
+    QElapsedTimer timer;
+    timer.start();
+    window.process_button->click();
+    while (boxes == 0 && timer.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    if (boxes == 0) {
+        fail(QStringLiteral("the run did not end within ten minutes"));
+    }
+    std::printf("status after %lld ms: %s\n", static_cast<long long>(timer.elapsed()),
+                qPrintable(window.status->text()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +194,10 @@ int main(int argc, char** argv)
     fill_window(window, options);
     window.show();
     settle(options.settle_ms);
+    if (options.run) {
+        run_job(window, options);
+        settle(options.settle_ms);
+    }
 
     const QPixmap picture = window.grab();
     if (!picture.save(options.output, "PNG")) {
