@@ -393,6 +393,19 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     EXPECT_EQ(json_text(JSON::parse(results[1]), "input"), "auch-gut.pdf");
     EXPECT_EQ(page_count(dir / "gut-druckbogen.pdf"), 2);
     EXPECT_EQ(page_count(dir / "auch-gut-druckbogen.pdf"), 2);
+
+    // Two inputs that would share an output: the first result is kept, the second input refused.
+    write_numbered_pdf(dir / "Heft.pdf", 4);
+    write_numbered_pdf(dir / "Heft.PDF", 8);
+    run = cli({"-q", "Heft.pdf", "Heft.PDF", (dir / "Heft.pdf").string()}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "bindorel-cli: Heft.PDF: Die Ausgabe Heft-druckbogen.pdf wurde in diesem Aufruf schon aus einer "
+              "anderen Eingabe erzeugt.\n"
+              "bindorel-cli: " + (dir / "Heft.pdf").string() + ": Die Ausgabe " +
+                  (dir / "Heft-druckbogen.pdf").string() +
+                  " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.\n");
+    EXPECT_EQ(page_count(dir / "Heft-druckbogen.pdf"), 2);
 }
 
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)
@@ -400,7 +413,7 @@ TEST(BatchProgram, ProgressBarOnlyOnATerminal)
     const TempDir dir;
     write_numbered_pdf(dir / "Heft.pdf", 12);
 
-    const ProgramRun shown = run_in_terminal(CLI, {"Heft.pdf"}, dir.path());
+    const ProgramRun shown = run_in_terminal(CLI, {"Heft.pdf"}, dir.path(), {{"TERM", "xterm"}});
     EXPECT_EQ(shown.status, 0) << shown.out;
     EXPECT_NE(shown.out.find("\rHeft.pdf [####"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("] 100 %"), std::string::npos);
@@ -412,9 +425,16 @@ TEST(BatchProgram, ProgressBarOnlyOnATerminal)
     EXPECT_LT(last_bar, finished);
     EXPECT_EQ(shown.out.substr(finished - 4, 4), "\r\x1b[K");
 
-    const ProgramRun quiet = run_in_terminal(CLI, {"--quiet", "Heft.pdf"}, dir.path());
+    const ProgramRun quiet = run_in_terminal(CLI, {"--quiet", "Heft.pdf"}, dir.path(), {{"TERM", "xterm"}});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");
+
+    // A terminal that cannot erase a line gets the plain log.
+    const ProgramRun dumb = run_in_terminal(CLI, {"Heft.pdf"}, dir.path(), {{"TERM", "dumb"}});
+    EXPECT_EQ(dumb.status, 0);
+    EXPECT_NE(dumb.out.find("Fertig: Heft-druckbogen.pdf"), std::string::npos);
+    EXPECT_EQ(dumb.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(dumb.out.find(" %"), std::string::npos);
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 }
 
 ProgramRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& working_dir)
+                           const std::filesystem::path& working_dir,
+                           const std::vector<std::pair<std::string, std::string>>& environment)
 {
     std::vector<char*> argv = argv_for(program, args);
     int master = -1;
@@ -102,6 +103,10 @@ ProgramRun run_in_terminal(const std::string& program, const std::vector<std::st
         throw std::runtime_error("forkpty failed");
     }
     if (pid == 0) {
+        // The test programs run one thread, so the child may still change its environment.
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
         exec_child(program, argv, working_dir);
     }
     ProgramRun run;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bindorel::testing {
@@ -18,8 +19,10 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& working_dir = {});
 
-// The same with stdin, stdout and stderr on a pseudo terminal, so that isatty() is true.
+// The same with stdin, stdout and stderr on a pseudo terminal, so that isatty() is true, and with the
+// given environment variables set for the program.
 ProgramRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& working_dir = {});
+                           const std::filesystem::path& working_dir = {},
+                           const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 }  // namespace bindorel::testing

@@ -8,6 +8,7 @@
 #include "bindorel/pdf.hpp"
 
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace bindorel::batch {
@@ -53,8 +54,18 @@ std::string output_for(const BatchOptions& options, const std::string& input)
     throw Refusal("Die Ausgabe braucht einen Dateinamen.");
 }
 
+// The same file, however it is written: relative or absolute, through links or not.
+pdf::Path identity(const std::string& path)
+{
+    std::error_code error;
+    pdf::Path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    return error ? pdf::Path(path).lexically_normal() : resolved;
+}
+
+// written: the outputs of the inputs before this one. Two inputs that would share an output
+// (Heft.pdf and Heft.PDF, or one input named twice) must not silently replace each other's result.
 void process(const BatchOptions& options, const std::string& input, std::ostream& out,
-             TerminalProgress& report)
+             TerminalProgress& report, std::set<pdf::Path>& written)
 {
     const pdf::Path input_path(input);
     if (options.check) {
@@ -71,10 +82,15 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
 
     const std::string output = output_for(options, input);
+    const pdf::Path output_identity = identity(output);
+    if (written.contains(output_identity)) {
+        throw Refusal("Die Ausgabe " + output + " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
+    }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
         [&](const std::string& line) { report.log(line); }, options.sheets_per_signature);
     report.finish();
+    written.insert(output_identity);
     if (options.json) {
         out << result_to_json(input, result) << '\n';
         out.flush();
@@ -103,11 +119,12 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     const BatchOptions& options = parsed.options;
     int status = EXIT_DONE;
+    std::set<pdf::Path> written;
     for (const std::string& input : options.inputs) {
         TerminalProgress report(err, pdf::last_component(input), !options.quiet && !options.check,
                                 err_is_terminal && !options.quiet && !options.check);
         try {
-            process(options, input, out, report);
+            process(options, input, out, report, written);
         } catch (const std::exception& error) {
             // Every refusal, the engine's own German ones and those of the PDF library or the file
             // system alike, ends this input only.
