@@ -1,10 +1,12 @@
 // Measures the engine's two operations against what QPDF itself needs for the same work, on realistic
 // inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
 //
-//   bindorel_benchmark [--pages=100,1000,5000] [--repeats=3] [--font=FILE] [--workdir=DIR] [--keep]
+//   bindorel_benchmark [--pages=100,1000,5000] [--repeats=5] [--only=open,analyze,copy,sheets,order,split]
+//                      [--font=FILE] [--workdir=DIR] [--keep] [--reuse]
 //
 // Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
-// operation, memory the child's peak resident set from wait4. The median of the repeats is reported.
+// operation, memory the child's peak resident set from wait4. Of the repeats, the best time (the run
+// least disturbed by other work on the machine) and the median peak memory are reported.
 
 #include "child_process.hpp"
 #include "realistic_pdf.hpp"
@@ -36,13 +38,17 @@ namespace {
 
 struct Options {
     std::vector<int> sizes{100, 1000, 5000};
-    int repeats = 3;
+    int repeats = 5;
     fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::optional<fs::path> workdir;
     bool keep = false;
+    bool reuse = false;  // take inputs already in the work folder, e.g. while profiling one operation
+    std::vector<bool> selected;
 };
 
 enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, OPERATION_COUNT };
+
+constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open", "analyze", "copy", "sheets", "order", "split"};
 
 constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
@@ -151,6 +157,10 @@ T median(std::vector<T> values)
 Figure summarise(const std::vector<Measurement>& runs)
 {
     Figure figure;
+    if (runs.empty()) {
+        figure.error = "not run";
+        return figure;
+    }
     std::vector<double> seconds;
     std::vector<long> peaks;
     for (const Measurement& m : runs) {
@@ -163,7 +173,7 @@ Figure summarise(const std::vector<Measurement>& runs)
         figure.output_mib = static_cast<double>(m.output_bytes) / (1024.0 * 1024.0);
     }
     figure.ok = true;
-    figure.seconds = median(seconds);
+    figure.seconds = *std::min_element(seconds.begin(), seconds.end());
     figure.peak_mib = static_cast<double>(median(peaks)) / 1024.0;
     return figure;
 }
@@ -212,12 +222,29 @@ Options parse_options(int argc, char** argv)
             options.font = std::string(*f);
         } else if (auto w = value("--workdir=")) {
             options.workdir = std::string(*w);
+        } else if (auto o = value("--only=")) {
+            options.selected.assign(OPERATION_COUNT, false);
+            for (std::string_view rest = *o; !rest.empty();) {
+                const std::string_view name = rest.substr(0, rest.find(','));
+                const auto found = std::find(NAMES.begin(), NAMES.end(), name);
+                if (found == NAMES.end()) {
+                    throw std::runtime_error("unknown operation: " + std::string(name));
+                }
+                options.selected[static_cast<std::size_t>(found - NAMES.begin())] = true;
+                rest = name.size() < rest.size() ? rest.substr(name.size() + 1) : std::string_view();
+            }
         } else if (arg == "--keep") {
             options.keep = true;
+        } else if (arg == "--reuse") {
+            options.reuse = true;
         } else {
-            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--repeats=3] "
-                                     "[--font=FILE] [--workdir=DIR] [--keep]");
+            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--repeats=5] "
+                                     "[--only=open,analyze,copy,sheets,order,split] [--font=FILE] "
+                                     "[--workdir=DIR] [--keep] [--reuse]");
         }
+    }
+    if (options.selected.empty()) {
+        options.selected.assign(OPERATION_COUNT, true);
     }
     return options;
 }
@@ -238,7 +265,7 @@ fs::path make_workdir(const Options& options)
 std::string cell(const Figure& figure, double value, const char* format)
 {
     if (!figure.ok) {
-        return "failed";
+        return figure.error == "not run" ? "-" : "failed";
     }
     char text[32];
     std::snprintf(text, sizeof text, format, value);
@@ -267,27 +294,34 @@ int main(int argc, char** argv)
 
         const Measurement idle = measure_in_child([] { return std::uintmax_t{0}; });
         std::printf("Bindorel benchmark: A4 pages of text in embedded DejaVu Sans (one shared /FontFile2),\n"
-                    "a vector chart and a 64x48 Flate image each. Median of %d runs, each in a fresh child.\n"
-                    "Peak memory is ru_maxrss of the child; an idle child already has %.1f MiB.\n",
+                    "a vector chart and a 64x48 Flate image each. %d runs of each operation, each in a fresh child:\n"
+                    "best time, median peak memory (ru_maxrss; an idle child already has %.1f MiB).\n",
                     options.repeats, static_cast<double>(idle.peak_rss_kib) / 1024.0);
 
         for (const int pages : options.sizes) {
             const fs::path input = work / ("input-" + std::to_string(pages) + ".pdf");
+            const bool reused = options.reuse && fs::is_regular_file(input);
             const Measurement made = measure_in_child([&] {
-                bindorel::bench::write_realistic_pdf(input, pages, options.font);
+                if (!reused) {
+                    bindorel::bench::write_realistic_pdf(input, pages, options.font);
+                }
                 return fs::file_size(input);
             });
             if (!made.ok) {
                 throw std::runtime_error("cannot make the input: " + made.error);
             }
-            std::printf("\n== %d pages: input %.2f MiB, made in %.2f s ==\n", pages,
-                        static_cast<double>(made.output_bytes) / (1024.0 * 1024.0), made.seconds);
+            std::printf("\n== %d pages: input %.2f MiB, %s in %.2f s ==\n", pages,
+                        static_cast<double>(made.output_bytes) / (1024.0 * 1024.0), reused ? "reused" : "made",
+                        made.seconds);
             std::printf("%-44s %9s %10s %11s\n", "operation", "time s", "peak MiB", "output MiB");
 
             // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
             std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
             for (int repeat = 0; repeat < options.repeats; ++repeat) {
                 for (int op = 0; op < OPERATION_COUNT; ++op) {
+                    if (!options.selected[static_cast<std::size_t>(op)]) {
+                        continue;
+                    }
                     remove_outputs(work);
                     runs[op].push_back(
                         measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
@@ -301,7 +335,8 @@ int main(int argc, char** argv)
                 std::printf("%-44s %9s %10s %11s%s%s\n", LABELS[op], cell(figure, figure.seconds, "%.3f").c_str(),
                             cell(figure, figure.peak_mib, "%.1f").c_str(),
                             writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-",
-                            figure.ok ? "" : "  ", figure.ok ? "" : figure.error.c_str());
+                            figure.ok || runs[op].empty() ? "" : "  ",
+                            figure.ok || runs[op].empty() ? "" : figure.error.c_str());
             }
             std::fflush(stdout);
         }
