@@ -20,7 +20,8 @@ done
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-for tool in dpkg dpkg-deb dpkg-shlibdeps xvfb-run xauth xwininfo xprop import convert qpdf; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli xvfb-run xauth xwininfo xprop \
+            import convert compare qpdf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test installs it)"
 done
 
@@ -100,10 +101,12 @@ else
   prefix="$unpacked/usr"
 fi
 
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/bindorel.desktop" | grep -E 'error:|warning:' &&
-    fail "the installed desktop entry does not validate"
-fi
+step "desktop files as installed"
+desktop-file-validate "$prefix/share/applications/bindorel.desktop" | grep -E 'error:|warning:' &&
+  fail "the installed desktop entry does not validate"
+# The metainfo together with what it refers to: the desktop entry it launches and the icon.
+appstreamcli validate-tree --no-net "$unpacked" >"$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log" >&2; fail "the installed metainfo does not validate with its desktop entry"; }
 
 # ---- bindorel-cli --------------------------------------------------------------------------------
 step "bindorel-cli"

@@ -37,11 +37,22 @@ if [ -z "$win" ]; then
   exit 1
 fi
 
-sleep 1.5  # the first paint: style sheet, logo, preview pane
+# The picture is taken once two pictures half a second apart agree: the first paint (style sheet,
+# logo, preview pane) has then settled, however busy the machine is. At most about 15 s.
+sleep 0.5
+import -window "$win" "$out/previous.png"
+for _ in $(seq 1 30); do
+  sleep 0.5
+  import -window "$win" "$out/window.png"
+  if [ "$(compare -metric AE "$out/previous.png" "$out/window.png" null: 2>&1 || true)" = 0 ]; then
+    break
+  fi
+  mv "$out/window.png" "$out/previous.png"
+done
+[ -f "$out/window.png" ] || mv "$out/previous.png" "$out/window.png"
 xwininfo -id "$win" >"$out/xwininfo.txt"
 xprop -id "$win" WM_CLASS >"$out/wm_class.txt"
 xprop -id "$win" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON >"$out/icon.txt" || true
-import -window "$win" "$out/window.png"
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "bindorel ended while its window was looked at; its output:" >&2
   cat "$out/app.log" >&2
