@@ -381,6 +381,21 @@ TEST_F(PlacePage, ColourLandsInTheCellAndNowhereElse)
     EXPECT_GT(share(image, pixels(image, 0, 0, HALF, A4_LANDSCAPE_HEIGHT), WHITE), 0.999);
 }
 
+TEST_F(PlacePage, ContentStreamsOfAPageAreReadAsOne)
+{
+    // The rectangle's operands are split between the streams, which is allowed.
+    PageSpec page = coloured_page({0, 0, 595, 842}, "");
+    page.content_streams = {"1 0 0 rg 0 0", "595 842 re f"};
+    Source source(dir / "geteilt.pdf", page);
+    Sheet sheet;
+    _place_page(sheet.page(), source.page(), HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    sheet.write(dir / "bogen.pdf");
+
+    const Image image = render_page(dir / "bogen.pdf", 1);
+    const Placement p = _fit_into_cell({0, 0, 595, 842}, HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    EXPECT_GT(share(image, pixels(image, p.tx, 0, p.tx + 595 * p.scale, A4_LANDSCAPE_HEIGHT), RED), 0.999);
+}
+
 TEST_F(PlacePage, ContentOutsideTheVisibleBoxIsClipped)
 {
     // Blue everywhere on the MediaBox, red over the CropBox: only red may show, and only in its place.

@@ -598,7 +598,11 @@ TEST_F(Job, AnOwnerPasswordOnlyInputGivesAnUnencryptedOutput)
     create_booklet_pdf(dir / "geschuetzt.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
     std::unique_ptr<QPDF> written = open(dir / "bogen.pdf");
     EXPECT_FALSE(written->isEncrypted());
-    EXPECT_EQ(pages_of(*written).size(), 2u);
+    std::vector<QPDFPageObjectHelper> sheets = pages_of(*written);
+    ASSERT_EQ(sheets.size(), 2u);
+    // The content came over decrypted.
+    EXPECT_EQ(cells(sheets[0]), std::make_pair(0, 1));
+    EXPECT_EQ(cells(sheets[1]), std::make_pair(2, 3));
 }
 
 TEST_F(Job, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile)

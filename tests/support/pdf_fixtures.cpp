@@ -113,7 +113,15 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
         fonts.replaceKey("/F1", font);
         resources.replaceKey("/Font", fonts);
         page.replaceKey("/Resources", resources);
-        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        if (page_spec.content_streams.empty()) {
+            page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        } else {
+            std::vector<QPDFObjectHandle> streams;
+            for (const std::string& part : page_spec.content_streams) {
+                streams.push_back(QPDFObjectHandle::newStream(&pdf, part));
+            }
+            page.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
+        }
         QPDFObjectHandle page_object = pdf.makeIndirectObject(page);
         std::vector<QPDFObjectHandle> annotations;
         for (const AnnotationSpec& annotation : page_spec.annotations) {

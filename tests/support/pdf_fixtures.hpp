@@ -40,6 +40,8 @@ struct PageSpec {
     std::optional<int> rotate;
     // Content stream of the page; empty: a page that names its number in Helvetica.
     std::string content;
+    // Several content streams instead, read one after the other as if they were one.
+    std::vector<std::string> content_streams;
     std::vector<AnnotationSpec> annotations;
     std::vector<TextFieldSpec> text_fields;
     // Page-tree position: put the page under an intermediate /Pages node carrying this /Rotate.

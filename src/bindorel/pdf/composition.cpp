@@ -86,38 +86,41 @@ QPDFObjectHandle with_default_resources(QPDFObjectHandle appearance, QPDFObjectH
     return copy;
 }
 
-// The drawing of a page as a form's content: the page's content streams, kept apart from what follows
-// by q/Q, then the appearances of its printable annotations. Runs when the output is written.
-class PageFormContent final : public QPDFObjectHandle::StreamDataProvider {
+// The content streams of a page joined into one, as a form needs it; read when the output is written.
+class JoinedContent final : public QPDFObjectHandle::StreamDataProvider {
 public:
-    PageFormContent(QPDFObjectHandle page, std::string annotations)
-        : page_(std::move(page)), annotations_(std::move(annotations))
-    {
-    }
+    explicit JoinedContent(std::vector<QPDFObjectHandle> streams) : streams_(std::move(streams)) {}
 
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
     {
-        Pl_Concatenate joined("page form content", pipeline);
-        joined << "q\n";
-        for (QPDFObjectHandle& stream : page_.getPageContents()) {
+        Pl_Concatenate joined("page content", pipeline);
+        for (QPDFObjectHandle& stream : streams_) {
             // A damaged stream gives what can be decoded of it, which is what viewers show too.
             bool filtered = false;
             stream.pipeStreamData(&joined, &filtered, 0, qpdf_dl_specialized, false, false);
+            // Streams of a page are read as one; a line end keeps their last and first tokens apart.
             joined << "\n";
         }
-        joined << "Q\n" << annotations_;
         joined.manualFinish();
     }
 
 private:
-    QPDFPageObjectHelper page_;
-    std::string annotations_;
+    std::vector<QPDFObjectHandle> streams_;
 };
 
-// A new form XObject in the source's document that draws the source page with its printable
-// annotations, clipped to its visible box and turned upright by its /Matrix.
-QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible, int rotation,
-                           const Upright& turn)
+void make_form(QPDFObjectHandle form, const Box& bbox, QPDFObjectHandle resources)
+{
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", number_array({bbox.left, bbox.bottom, bbox.right, bbox.top}));
+    dict.replaceKey("/Resources", resources);
+}
+
+// A new form XObject in the source's document that draws the page's content with its resources,
+// clipped to the visible box. A page with one content stream, the usual case, lends the form its
+// stored data, still compressed as it is, so the output takes it over without decoding it.
+QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible)
 {
     QPDFObjectHandle resources = source.getAttribute("/Resources", false);
     if (!resources.isDictionary()) {
@@ -125,54 +128,66 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
     } else if (!resources.isIndirect()) {
         resources = resources.shallowCopy();
     }
-
-    std::string annotation_content;
-    std::vector<QPDFAnnotationObjectHelper> annotations = source.getAnnotations();
-    if (!annotations.empty()) {
-        QPDFObjectHandle form_resources = resources.shallowCopy();
-        QPDFObjectHandle xobjects = form_resources.getKey("/XObject");
-        xobjects = xobjects.isDictionary() ? xobjects.shallowCopy() : QPDFObjectHandle::newDictionary();
-        form_resources.replaceKey("/XObject", xobjects);
-        QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
-        int next = 1;
-        for (QPDFAnnotationObjectHelper& annotation : annotations) {
-            QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
-            if (!appearance.isStream()) {
-                continue;
-            }
-            const std::string name = form_resources.getUniqueResourceName("/Fxo", next);
-            const std::string content =
-                annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
-            if (content.empty()) {
-                continue;
-            }
-            if (annotation.getSubtype() == "/Widget") {
-                appearance = with_default_resources(appearance, default_resources);
-            }
-            xobjects.replaceKey(name, appearance);
-            annotation_content += content;
-        }
-        if (!annotation_content.empty()) {
-            resources = form_resources;
-        }
+    std::vector<QPDFObjectHandle> streams = source.getPageContents();
+    QPDFObjectHandle form;
+    if (streams.size() == 1) {
+        form = streams.front().copyStream();
+    } else {
+        form = QPDFObjectHandle::newStream(&document);
+        form.replaceStreamData(std::make_shared<JoinedContent>(std::move(streams)), QPDFObjectHandle::newNull(),
+                               QPDFObjectHandle::newNull());
     }
-
-    QPDFObjectHandle form = QPDFObjectHandle::newStream(&document);
-    form.replaceStreamData(std::make_shared<PageFormContent>(source.getObjectHandle(), annotation_content),
-                           QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
-    QPDFObjectHandle dict = form.getDict();
-    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    dict.replaceKey("/BBox", number_array({visible.left, visible.bottom, visible.right, visible.top}));
-    if (rotation != 0) {
-        const std::array<double, 6>& m = turn.matrix;
-        dict.replaceKey("/Matrix", number_array({m[0], m[1], m[2], m[3], m[4], m[5]}));
-    }
-    dict.replaceKey("/Resources", resources);
+    make_form(form, visible, resources);
     // A page's transparency group says how its content blends; the form that replaces it keeps that.
     QPDFObjectHandle group = source.getObjectHandle().getKey("/Group");
     if (group.isDictionary()) {
-        dict.replaceKey("/Group", group.isIndirect() ? group : group.shallowCopy());
+        form.getDict().replaceKey("/Group", group.isIndirect() ? group : group.shallowCopy());
+    }
+    return form;
+}
+
+// A new form XObject in the source's document that draws the source page with its printable
+// annotations, clipped to its visible box and turned upright by its /Matrix. The annotations are drawn
+// after the page's content form, which keeps the content's graphics state from reaching them.
+QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible, int rotation,
+                           const Upright& turn)
+{
+    QPDFObjectHandle content = content_form(document, source, visible);
+
+    std::string annotation_content;
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    const std::string content_name = "/Fxp";
+    xobjects.replaceKey(content_name, content);
+    QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
+    int next = 1;
+    for (QPDFAnnotationObjectHelper& annotation : source.getAnnotations()) {
+        QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
+        if (!appearance.isStream()) {
+            continue;
+        }
+        const std::string name = resources.getUniqueResourceName("/Fxo", next);
+        const std::string drawing =
+            annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
+        if (drawing.empty()) {
+            continue;
+        }
+        if (annotation.getSubtype() == "/Widget") {
+            appearance = with_default_resources(appearance, default_resources);
+        }
+        xobjects.replaceKey(name, appearance);
+        annotation_content += drawing;
+    }
+
+    QPDFObjectHandle form = content;
+    if (!annotation_content.empty()) {
+        form = QPDFObjectHandle::newStream(&document, content_name + " Do\n" + annotation_content);
+        make_form(form, visible, resources);
+    }
+    if (rotation != 0) {
+        const std::array<double, 6>& m = turn.matrix;
+        form.getDict().replaceKey("/Matrix", number_array({m[0], m[1], m[2], m[3], m[4], m[5]}));
     }
     return form;
 }
