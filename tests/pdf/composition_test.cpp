@@ -63,7 +63,8 @@ public:
 
     void write(const Path& path)
     {
-        QPDFWriter writer(*output_, path.string().c_str());
+        const std::string file_name = path.string();
+        QPDFWriter writer(*output_, file_name.c_str());
         writer.setDeterministicID(true);
         writer.write();
     }

@@ -576,6 +576,9 @@ TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
     DocumentSpec spec = numbered_pages(9);
     spec.info = {{"/Title", "Heft"}};
     spec.pdf_version = "1.7";
+    spec.pages[1].content_streams = {"0 0 1 rg 0 0 100", " 100 re f"};
+    spec.pages[2].annotations = {AnnotationSpec{{10, 10, 50, 50}, testing::fill({0, 0, 40, 40}, {0, 160, 0})}};
+    spec.pages[3].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "feld", "Wert"}};
     const Path input = dir / "Heft.pdf";
     write_pdf(input, spec);
     for (OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
@@ -588,6 +591,24 @@ TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
         EXPECT_EQ(first.output_pages(), second.output_pages());
         EXPECT_EQ(read(dir / "eins.pdf").substr(0, 8), "%PDF-1.7");
     }
+}
+
+TEST_F(Job, ADamagedInputIsRepairedWithoutAWord)
+{
+    const Path input = dir / "beschaedigt.pdf";
+    testing::write_damaged_pdf(input, 5);
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    create_booklet_pdf(input, dir / "bogen.pdf", OutputMode::SHEETS);
+    create_booklet_pdf(input, dir / "reihe.pdf", OutputMode::ORDER);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    std::unique_ptr<QPDF> written = open(dir / "bogen.pdf");
+    std::vector<QPDFPageObjectHelper> sheets = pages_of(*written);
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(cells(sheets[3]), std::make_pair(4, 5));
+    std::unique_ptr<QPDF> reordered = open(dir / "reihe.pdf");
+    EXPECT_EQ(pages_of(*reordered).size(), 8u);
 }
 
 TEST_F(Job, AnOwnerPasswordOnlyInputGivesAnUnencryptedOutput)

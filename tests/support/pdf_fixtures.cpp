@@ -188,7 +188,9 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
         pdf.getTrailer().replaceKey("/Info", info);
     }
 
-    QPDFWriter writer(pdf, path.string().c_str());
+    // QPDFWriter keeps the name it is given, so the text must outlive it.
+    const std::string file_name = path.string();
+    QPDFWriter writer(pdf, file_name.c_str());
     // QPDF cannot derive a deterministic ID for encrypted output; those fixtures get a random one.
     if (!spec.user_password && !spec.owner_password) {
         writer.setDeterministicID(true);
