@@ -55,6 +55,8 @@ constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature"};
 
 constexpr int SHEETS_PER_SIGNATURE = 5;
+constexpr double MIN_SECONDS_PER_OPERATION = 1.0;
+constexpr std::size_t MAX_RUNS = 40;
 
 std::uintmax_t folder_size(const fs::path& folder)
 {
@@ -294,8 +296,9 @@ int main(int argc, char** argv)
 
         const Measurement idle = measure_in_child([] { return std::uintmax_t{0}; });
         std::printf("Bindorel benchmark: A4 pages of text in embedded DejaVu Sans (one shared /FontFile2),\n"
-                    "a vector chart and a 64x48 Flate image each. %d runs of each operation, each in a fresh child:\n"
-                    "best time, median peak memory (ru_maxrss; an idle child already has %.1f MiB).\n",
+                    "a vector chart and a 64x48 Flate image each. At least %d runs of each operation (more for short\n"
+                    "ones, up to 1 s in all), each in a fresh child: "
+                    "best time, median peak memory\n(ru_maxrss; an idle child already has %.1f MiB).\n",
                     options.repeats, static_cast<double>(idle.peak_rss_kib) / 1024.0);
 
         for (const int pages : options.sizes) {
@@ -313,18 +316,31 @@ int main(int argc, char** argv)
             std::printf("\n== %d pages: input %.2f MiB, %s in %.2f s ==\n", pages,
                         static_cast<double>(made.output_bytes) / (1024.0 * 1024.0), reused ? "reused" : "made",
                         made.seconds);
-            std::printf("%-44s %9s %10s %11s\n", "operation", "time s", "peak MiB", "output MiB");
+            std::printf("%-44s %9s %10s %11s %5s\n", "operation", "time s", "peak MiB", "output MiB", "runs");
 
             // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
+            // Short operations get extra runs: a few milliseconds are easily lost to another process.
             std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
-            for (int repeat = 0; repeat < options.repeats; ++repeat) {
+            std::array<double, OPERATION_COUNT> spent{};
+            const auto wants_more = [&](int op) {
+                const std::size_t done = runs[op].size();
+                if (!options.selected[static_cast<std::size_t>(op)] || (done > 0 && !runs[op].back().ok)) {
+                    return false;
+                }
+                return done < static_cast<std::size_t>(options.repeats) ||
+                       (spent[op] < MIN_SECONDS_PER_OPERATION && done < MAX_RUNS);
+            };
+            for (bool any = true; any;) {
+                any = false;
                 for (int op = 0; op < OPERATION_COUNT; ++op) {
-                    if (!options.selected[static_cast<std::size_t>(op)]) {
+                    if (!wants_more(op)) {
                         continue;
                     }
+                    any = true;
                     remove_outputs(work);
                     runs[op].push_back(
                         measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
+                    spent[op] += runs[op].back().seconds;
                 }
             }
             remove_outputs(work);
@@ -332,9 +348,9 @@ int main(int argc, char** argv)
                 const Figure figure = summarise(runs[op]);
                 results[pages][op] = figure;
                 const bool writes = op >= COPY;
-                std::printf("%-44s %9s %10s %11s%s%s\n", LABELS[op], cell(figure, figure.seconds, "%.3f").c_str(),
-                            cell(figure, figure.peak_mib, "%.1f").c_str(),
-                            writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-",
+                std::printf("%-44s %9s %10s %11s %5zu%s%s\n", LABELS[op],
+                            cell(figure, figure.seconds, "%.3f").c_str(), cell(figure, figure.peak_mib, "%.1f").c_str(),
+                            writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-", runs[op].size(),
                             figure.ok || runs[op].empty() ? "" : "  ",
                             figure.ok || runs[op].empty() ? "" : figure.error.c_str());
             }
