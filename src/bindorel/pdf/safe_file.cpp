@@ -10,7 +10,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace bindorel::pdf {
 namespace {
@@ -24,9 +30,14 @@ std::string utf8_text(const Path& path)
     return std::string(text.begin(), text.end());
 }
 
+[[noreturn]] void fail(const std::error_code& error, const Path& path)
+{
+    throw std::system_error(error, native_form(utf8_text(path)));
+}
+
 [[noreturn]] void fail(int error, const Path& path)
 {
-    throw std::system_error(error != 0 ? error : EIO, std::generic_category(), native_form(utf8_text(path)));
+    fail(std::error_code(error != 0 ? error : EIO, std::generic_category()), path);
 }
 
 // The file a write to path really replaces: a link is replaced by nothing, its target is.
@@ -41,24 +52,122 @@ Path resolve_links(const Path& path)
         }
         const Path target = std::filesystem::read_symlink(current, error);
         if (error) {
-            fail(error.value(), path);
+            fail(error, path);
         }
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
     fail(ELOOP, path);
 }
 
-// A hidden name beside the target that nothing else uses; created with O_EXCL, so it is ours alone.
+Path folder_of(const Path& target)
+{
+    return target.parent_path().empty() ? Path(".") : target.parent_path();
+}
+
+#ifdef _WIN32
+
+int open_exclusive(const Path& path)
+{
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+std::FILE* stream_on(int fd)
+{
+    return ::_fdopen(fd, "wb");
+}
+
+int sync_to_disk(std::FILE* stream)
+{
+    return ::_commit(::_fileno(stream));
+}
+
+void keep_permissions(std::FILE*, const Path&)
+{
+    // A new file takes the folder's access rules, as any file written there does.
+}
+
+void move_onto(const Path& from, const Path& to)
+{
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fail(std::error_code(static_cast<int>(::GetLastError()), std::system_category()), to);
+    }
+}
+
+void remove_file(const Path& path)
+{
+    ::_wunlink(path.c_str());
+}
+
+void sync_folder(const Path&)
+{
+    // MOVEFILE_WRITE_THROUGH has made the move itself durable.
+}
+
+#else
+
 // open() rather than mkstemp(): the file gets the permissions the user's umask gives new files.
+int open_exclusive(const Path& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+std::FILE* stream_on(int fd)
+{
+    return ::fdopen(fd, "wb");
+}
+
+int sync_to_disk(std::FILE* stream)
+{
+    return ::fsync(::fileno(stream));
+}
+
+// A file that is replaced keeps its permissions.
+void keep_permissions(std::FILE* stream, const Path& target)
+{
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        if (::fchmod(::fileno(stream), existing.st_mode & 0777) != 0) {
+            fail(errno, target);
+        }
+    }
+}
+
+void move_onto(const Path& from, const Path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        fail(errno, to);
+    }
+}
+
+void remove_file(const Path& path)
+{
+    ::unlink(path.c_str());
+}
+
+// Makes the finished file land in its folder's entry on disk too; a failure here loses nothing written.
+void sync_folder(const Path& target)
+{
+    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+#endif
+
+// A hidden name beside the target that nothing else uses; created exclusively, so it is ours alone.
 int create_temporary(const Path& target, Path& temporary)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
-    const Path folder = target.parent_path().empty() ? Path(".") : target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char token[17];
         std::snprintf(token, sizeof token, "%016llx", static_cast<unsigned long long>(random()));
-        temporary = folder / ("." + target.filename().string() + "." + token + ".tmp");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Path name = ".";
+        name += target.filename();
+        name += "." + std::string(token) + ".tmp";
+        temporary = folder_of(target) / name;
+        const int fd = open_exclusive(temporary);
         if (fd >= 0) {
             return fd;
         }
@@ -69,17 +178,6 @@ int create_temporary(const Path& target, Path& temporary)
     fail(EEXIST, target);
 }
 
-// Makes the finished file land in its folder's entry on disk too; a failure here loses nothing written.
-void sync_folder(const Path& target)
-{
-    const Path folder = target.parent_path().empty() ? Path(".") : target.parent_path();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 void write_file_atomically(const Path& final_path, const std::function<void(std::FILE*)>& write)
@@ -88,21 +186,19 @@ void write_file_atomically(const Path& final_path, const std::function<void(std:
     Path temporary;
     const int fd = create_temporary(target, temporary);
 
-    std::FILE* stream = ::fdopen(fd, "wb");
+    std::FILE* stream = stream_on(fd);
     if (stream == nullptr) {
         const int error = errno;
+#ifdef _WIN32
+        ::_close(fd);
+#else
         ::close(fd);
-        ::unlink(temporary.c_str());
+#endif
+        remove_file(temporary);
         fail(error, target);
     }
     try {
-        // A file that is replaced keeps its permissions.
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-            if (::fchmod(::fileno(stream), existing.st_mode & 0777) != 0) {
-                fail(errno, target);
-            }
-        }
+        keep_permissions(stream, target);
         // A buffered write that failed inside write() leaves only the stream's error flag and errno.
         errno = 0;
         write(stream);
@@ -111,7 +207,7 @@ void write_file_atomically(const Path& final_path, const std::function<void(std:
         if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
             fail(errno != 0 ? errno : write_error, target);
         }
-        if (::fsync(::fileno(stream)) != 0) {
+        if (sync_to_disk(stream) != 0) {
             fail(errno, target);
         }
         std::FILE* closing = stream;
@@ -119,14 +215,12 @@ void write_file_atomically(const Path& final_path, const std::function<void(std:
         if (std::fclose(closing) != 0) {
             fail(errno, target);
         }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            fail(errno, target);
-        }
+        move_onto(temporary, target);
     } catch (...) {
         if (stream != nullptr) {
             std::fclose(stream);
         }
-        ::unlink(temporary.c_str());
+        remove_file(temporary);
         throw;
     }
     sync_folder(target);
