@@ -6,9 +6,12 @@
 #include "support/gui_test_env.hpp"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -67,6 +70,32 @@ private slots:
         QCOMPARE(title->text(), QStringLiteral("Bindorel"));
         QCOMPARE(subtitle->text(), QStringLiteral("PDFs für kleine A5-Hefte vorbereiten."));
         QCOMPARE(footer->text(), QStringLiteral("Von Morvelan / morvelan.example"));
+    }
+
+    void nothing_is_cut_off_at_the_minimum_size()
+    {
+        MainWindow window;
+        window.resize(window.minimumSize());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1080, 720));
+
+        // Both panes lie wholly inside the window's margins, and every button, box and field of the preview's top
+        // row and of the panel has at least the width its text needs.
+        const QRect inside =
+            window.centralWidget()->rect().marginsRemoved(window.centralWidget()->layout()->contentsMargins());
+        for (int i = 0; i < window.splitter->count(); ++i) {
+            QWidget* pane = window.splitter->widget(i);
+            const QRect placed(pane->mapTo(window.centralWidget(), QPoint(0, 0)), pane->size());
+            QVERIFY2(inside.contains(placed), qPrintable(pane->objectName()));
+        }
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(&window) || !(qobject_cast<QPushButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
+                continue;
+            }
+            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                     qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->property("text").toString()));
+        }
     }
 
     void help_menu_lists_its_six_entries_in_order()

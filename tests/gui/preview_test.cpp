@@ -111,7 +111,6 @@ private slots:
         QCOMPARE(window->pdf_view->objectName(), QStringLiteral("pdfView"));
         QCOMPARE(window->page_label->objectName(), QStringLiteral("hint"));
         QCOMPARE(window->pdf_view->document(), window->input_document);
-        QVERIFY(window->pdf_view->parentWidget()->minimumWidth() >= 540);
         // Before any run there is no output to choose.
         QVERIFY(!output_entry_enabled(*window));
         QCOMPARE(source(*window), QStringLiteral("input"));

@@ -28,12 +28,15 @@ QFrame* MainWindow::_build_preview()
 {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("panel"));
-    panel->setMinimumWidth(540);
+    // 522 rather than 540: at the window's minimum width of 1080 its margins leave 1032 pixels, which must
+    // hold the control panel (500), the splitter handle (10) and this pane without cutting it off.
+    panel->setMinimumWidth(522);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 16, 18, 18);
     layout->setSpacing(12);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(6);  // keeps the whole row visible at the pane's minimum width
     auto* title = new QLabel(QStringLiteral("Vorschau"));
     title->setObjectName(QStringLiteral("sectionTitle"));
     top->addWidget(title);
