@@ -198,11 +198,12 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
     if (!spec.pdf_version.empty()) {
         writer.forcePDFVersion(spec.pdf_version);
     }
+    // Without an owner password of its own the user password serves as both, as encrypting tools do: an
+    // empty owner password would let the empty password open the file. QPDFWriter reads both texts again
+    // while writing, so they live until write() returns.
+    const std::string user = spec.user_password.value_or("");
+    const std::string owner = spec.owner_password.value_or(user);
     if (spec.user_password || spec.owner_password) {
-        // Without an owner password of its own the user password serves as both, as encrypting tools
-        // do: an empty owner password would let the empty password open the file.
-        const std::string user = spec.user_password.value_or("");
-        const std::string owner = spec.owner_password.value_or(user);
         writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, true, true, true, true,
                                          true, spec.allow_print ? qpdf_r3p_full : qpdf_r3p_none, true);
     }
