@@ -2,8 +2,8 @@
 // the JSON form of a result and the progress display.
 
 #include "bindorel/batch/arguments.hpp"
-#include "bindorel/batch/check_text.hpp"
-#include "bindorel/batch/output_names.hpp"
+#include "bindorel/pdf/output_names.hpp"
+#include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf/plan.hpp"
@@ -156,10 +156,10 @@ TEST(CheckText, TheWindowsLiveCheckWordForWord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(check_text(plan(c.pages, c.mode, c.sheets)), c.text);
+        EXPECT_EQ(pdf::live_check_text(plan(c.pages, c.mode, c.sheets)), c.text);
     }
     // The separator is a middle dot U+00B7 (UTF-8 C2 B7) with one blank on each side.
-    EXPECT_NE(check_text(plan(8, OutputMode::SHEETS, {})).find(" \xC2\xB7 "), std::string::npos);
+    EXPECT_NE(pdf::live_check_text(plan(8, OutputMode::SHEETS, {})).find(" \xC2\xB7 "), std::string::npos);
 }
 
 TEST(OutputNames, BesideTheInputAsTheWindowSuggests)
@@ -184,14 +184,14 @@ TEST(OutputNames, BesideTheInputAsTheWindowSuggests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(default_output_path(c.input, OutputMode::SHEETS, false), c.sheets);
-        EXPECT_EQ(default_output_path(c.input, OutputMode::ORDER, false), c.order);
-        EXPECT_EQ(default_output_path(c.input, OutputMode::SHEETS, true), c.signatures);
-        EXPECT_EQ(default_output_path(c.input, OutputMode::ORDER, true), c.signatures);
+        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::SHEETS, false), c.sheets);
+        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::ORDER, false), c.order);
+        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::SHEETS, true), c.signatures);
+        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::ORDER, true), c.signatures);
     }
     for (const char* nameless : {"/", ".", "", "//"}) {
-        EXPECT_EQ(default_output_path(nameless, OutputMode::SHEETS, false), std::nullopt) << nameless;
-        EXPECT_EQ(default_output_path(nameless, OutputMode::SHEETS, true), std::nullopt) << nameless;
+        EXPECT_EQ(pdf::suggested_output_path(nameless, OutputMode::SHEETS, false), std::nullopt) << nameless;
+        EXPECT_EQ(pdf::suggested_output_path(nameless, OutputMode::SHEETS, true), std::nullopt) << nameless;
     }
 }
 
@@ -213,7 +213,7 @@ TEST(OutputNames, ASingleOutputEndsInPdf)
         {"/out/.", std::nullopt},
     };
     for (const auto& [output, expected] : cases) {
-        EXPECT_EQ(single_output_path(output), expected) << output;
+        EXPECT_EQ(pdf::corrected_output_pdf(output), expected) << output;
     }
 }
 

@@ -1,8 +1,6 @@
 #include "bindorel/batch/batch.hpp"
 
 #include "bindorel/batch/arguments.hpp"
-#include "bindorel/batch/check_text.hpp"
-#include "bindorel/batch/output_names.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
@@ -35,7 +33,7 @@ std::string output_for(const BatchOptions& options, const std::string& input)
     std::string output;
     if (options.output) {
         output = *options.output;
-    } else if (auto suggested = default_output_path(input, options.mode, signatures)) {
+    } else if (auto suggested = pdf::suggested_output_path(input, options.mode, signatures)) {
         output = *suggested;
     } else {
         // Only a root, a drive or "." lacks a last component, and none of them is a file.
@@ -48,7 +46,7 @@ std::string output_for(const BatchOptions& options, const std::string& input)
         }
         return output;
     }
-    if (auto corrected = single_output_path(output)) {
+    if (auto corrected = pdf::corrected_output_pdf(output)) {
         return *corrected;
     }
     throw Refusal("Die Ausgabe braucht einen Dateinamen.");
@@ -73,9 +71,9 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         if (options.json) {
             out << result_to_json(input, plan) << '\n';
         } else if (options.inputs.size() > 1) {
-            out << input << ": " << check_text(plan) << '\n';
+            out << input << ": " << pdf::live_check_text(plan) << '\n';
         } else {
-            out << check_text(plan) << '\n';
+            out << pdf::live_check_text(plan) << '\n';
         }
         out.flush();
         return;

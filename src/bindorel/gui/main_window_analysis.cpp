@@ -16,25 +16,6 @@ namespace {
 
 const QString NO_INPUT_TEXT = QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen.");
 
-QString live_check_text(const pdf::BookletResult& result)
-{
-    const QString output_kind =
-        result.mode() == pdf::OutputMode::ORDER ? QStringLiteral("Ausgabeseiten") : QStringLiteral("A4-Seiten");
-    const QString blanks = result.blanks_added() > 0
-                               ? QStringLiteral("%1 leere Seite(n)").arg(result.blanks_added())
-                               : QStringLiteral("keine leeren Seiten");
-    QStringList items{QStringLiteral("%1 Eingabeseite(n)").arg(result.input_pages())};
-    if (result.sheets_per_signature()) {
-        items << QStringLiteral("%1 Bindelage(n)").arg(result.signature_count())
-              << QStringLiteral("max. %1 Blatt pro Lage").arg(*result.sheets_per_signature())
-              << QStringLiteral("%1 Blatt/Blätter gesamt").arg(result.sheets());
-    } else {
-        items << QStringLiteral("%1 Blatt/Blätter").arg(result.sheets());
-    }
-    items << QStringLiteral("%1 %2").arg(result.output_pages()).arg(output_kind) << blanks;
-    return items.join(QStringLiteral(" \u00B7 "));
-}
-
 }  // namespace
 
 void MainWindow::_on_mode_changed()
@@ -81,7 +62,7 @@ void MainWindow::_update_analysis()
     try {
         const pdf::BookletResult result =
             pdf::analyze_pdf(info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature());
-        analysis_label->setText(live_check_text(result));
+        analysis_label->setText(QString::fromStdString(pdf::live_check_text(result)));
     } catch (const std::exception& error) {
         analysis_label->setText(QStringLiteral("Analyse nicht möglich: ") + QString::fromUtf8(error.what()));
     } catch (...) {

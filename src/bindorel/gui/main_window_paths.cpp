@@ -28,32 +28,18 @@ QString from_utf8(const std::string& text)
 
 QString _output_suggestion(const QString& input_text, pdf::OutputMode mode, bool signatures, pdf::PathFlavor flavor)
 {
-    if (input_text.isEmpty()) {
-        return {};
-    }
-    const std::string input = utf8(input_text);
-    const std::string stem = pdf::stem(input, flavor);
-    std::string name;
-    if (signatures) {
-        name = stem + "-bindelagen";
-    } else {
-        name = stem + (mode == pdf::OutputMode::ORDER ? "-seitenfolge" : "-druckbogen") + ".pdf";
-    }
-    const std::optional<std::string> suggestion = pdf::replace_last_component(input, name, flavor);
+    const std::optional<std::string> suggestion = pdf::suggested_output_path(utf8(input_text), mode, signatures, flavor);
     return suggestion ? from_utf8(*suggestion) : QString();
 }
 
 bool _is_generated_output_name(const QString& value, pdf::PathFlavor flavor)
 {
-    const QString stem = from_utf8(pdf::stem(utf8(value.trimmed()), flavor)).toLower();
-    return stem.endsWith(QLatin1String("-druckbogen")) || stem.endsWith(QLatin1String("-seitenfolge")) ||
-           stem.endsWith(QLatin1String("-bindelagen"));
+    return pdf::looks_generated_output(utf8(value.trimmed()), flavor);
 }
 
 QString _output_folder_to_remember(const QString& output, bool signatures, pdf::PathFlavor flavor)
 {
-    const std::string text = utf8(output);
-    return from_utf8(signatures ? pdf::native_form(text, flavor) : pdf::parent(text, flavor));
+    return from_utf8(pdf::output_folder_to_remember(utf8(output), signatures, flavor));
 }
 
 QString _fallback_output_start(const QString& folder, bool signatures, pdf::PathFlavor flavor)

@@ -36,9 +36,4 @@ inline QString native_text(const QString& text, pdf::PathFlavor flavor = pdf::ho
     return QString::fromStdString(pdf::native_form(text.toStdString(), flavor));
 }
 
-inline QString suffix_text(const QString& text, pdf::PathFlavor flavor = pdf::host_path_flavor())
-{
-    return QString::fromStdString(pdf::suffix(text.toStdString(), flavor));
-}
-
 }  // namespace bindorel::gui

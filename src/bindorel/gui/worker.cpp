@@ -8,33 +8,16 @@ namespace bindorel::gui {
 
 QString _result_summary(const pdf::BookletResult& result)
 {
-    const QString output_kind = result.mode() == pdf::OutputMode::ORDER ? QStringLiteral("Ausgabeseite(n)")
-                                                                         : QStringLiteral("A4-Seite(n)");
-    if (result.sheets_per_signature()) {
-        return QStringLiteral("%1 Eingabeseite(n), %2 Bindelage(n), %3 Blatt/Blätter, %4 %5.")
-            .arg(result.input_pages())
-            .arg(result.signature_count())
-            .arg(result.sheets())
-            .arg(result.output_pages())
-            .arg(output_kind);
-    }
-    return QStringLiteral("%1 Eingabeseite(n), %2 Blatt/Blätter, %3 %4.")
-        .arg(result.input_pages())
-        .arg(result.sheets())
-        .arg(result.output_pages())
-        .arg(output_kind);
+    return QString::fromStdString(pdf::result_summary_text(result));
 }
 
 std::optional<QString> _corrected_output_pdf(const QString& output, pdf::PathFlavor flavor)
 {
-    if (suffix_text(output, flavor).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0) {
-        return output;
-    }
-    const std::optional<std::string> replaced = pdf::replace_suffix(output.toStdString(), ".pdf", flavor);
-    if (!replaced) {
+    const std::optional<std::string> corrected = pdf::corrected_output_pdf(output.toStdString(), flavor);
+    if (!corrected) {
         return std::nullopt;
     }
-    return QString::fromStdString(*replaced);
+    return QString::fromStdString(*corrected);
 }
 
 Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets)

@@ -1,0 +1,59 @@
+#include "bindorel/pdf/output_names.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace bindorel::pdf {
+namespace {
+
+std::string ascii_lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+bool ends_with(const std::string& text, std::string_view ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> suggested_output_path(std::string_view input, OutputMode mode, bool signatures,
+                                                 PathFlavor flavor)
+{
+    std::string name = stem(input, flavor);
+    if (signatures) {
+        name += "-bindelagen";
+    } else {
+        name += mode == OutputMode::ORDER ? "-seitenfolge.pdf" : "-druckbogen.pdf";
+    }
+    return replace_last_component(input, name, flavor);
+}
+
+bool looks_generated_output(std::string_view value, PathFlavor flavor)
+{
+    const std::string lowered = ascii_lower(stem(value, flavor));
+    constexpr std::array<std::string_view, 3> endings = {"-druckbogen", "-seitenfolge", "-bindelagen"};
+    return std::any_of(endings.begin(), endings.end(),
+                       [&](std::string_view ending) { return ends_with(lowered, ending); });
+}
+
+std::optional<std::string> corrected_output_pdf(std::string_view output, PathFlavor flavor)
+{
+    if (last_component(output, flavor).empty()) {
+        return std::nullopt;
+    }
+    if (ascii_lower(suffix(output, flavor)) == ".pdf") {
+        return std::string(output);
+    }
+    return replace_suffix(output, ".pdf", flavor);
+}
+
+std::string output_folder_to_remember(std::string_view output, bool signatures, PathFlavor flavor)
+{
+    return signatures ? native_form(output, flavor) : parent(output, flavor);
+}
+
+}  // namespace bindorel::pdf

@@ -1,0 +1,35 @@
+#pragma once
+
+// The names of outputs, shared by the window and the command-line tool. On path text, with the
+// platform's flavour as a parameter, like the path terms they are built on.
+
+#include "bindorel/pdf/output_mode.hpp"
+#include "bindorel/pdf/path_terms.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bindorel::pdf {
+
+// The output suggested beside input, in native form: "{stem}-bindelagen" (a folder) with signatures,
+// otherwise "{stem}-druckbogen.pdf" (SHEETS) or "{stem}-seitenfolge.pdf" (ORDER); the input's own suffix
+// is dropped. Absent for an empty text and a text without a last component (a root, a drive, a dot).
+std::optional<std::string> suggested_output_path(std::string_view input, OutputMode mode, bool signatures,
+                                                 PathFlavor flavor = host_path_flavor());
+
+// Whether the stem of value's last component, in lower case, ends with "-druckbogen", "-seitenfolge" or
+// "-bindelagen"; the suffix and the folder part play no part.
+bool looks_generated_output(std::string_view value, PathFlavor flavor = host_path_flavor());
+
+// A single output PDF as a run takes it: a suffix ".pdf" in any letter case stays as given; any other
+// suffix is replaced by ".pdf" and a missing one added (Heft.final becomes Heft.pdf), in native form.
+// Absent for a text without a last component.
+std::optional<std::string> corrected_output_pdf(std::string_view output, PathFlavor flavor = host_path_flavor());
+
+// The folder remembered for an output: with signatures the output folder itself, else the folder that
+// holds the output PDF ("." for a bare name); in native form.
+std::string output_folder_to_remember(std::string_view output, bool signatures,
+                                      PathFlavor flavor = host_path_flavor());
+
+}  // namespace bindorel::pdf

@@ -1,0 +1,18 @@
+#pragma once
+
+// How a plan and a result are worded for the user, shared by the window and the command-line tool.
+
+#include "bindorel/pdf/records.hpp"
+
+#include <string>
+
+namespace bindorel::pdf {
+
+// The live check of a planned input, items separated by " · ", e.g.
+// "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)".
+std::string live_check_text(const BookletResult& plan);
+
+// The summary of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
+std::string result_summary_text(const BookletResult& result);
+
+}  // namespace bindorel::pdf
