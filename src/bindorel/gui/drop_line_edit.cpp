@@ -29,6 +29,26 @@ bool _event_has_pdf(const QDropEvent* event)
     return !_first_pdf_from_event(event).isEmpty();
 }
 
+void _accept_pdf_drag(QDropEvent* event)
+{
+    if (_event_has_pdf(event)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+QString _take_pdf_drop(QDropEvent* event)
+{
+    const QString path = _first_pdf_from_event(event);
+    if (path.isEmpty()) {
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+    }
+    return path;
+}
+
 DropLineEdit::DropLineEdit(const QString& placeholder, QWidget* parent) : QLineEdit(parent)
 {
     setPlaceholderText(placeholder);
@@ -37,31 +57,20 @@ DropLineEdit::DropLineEdit(const QString& placeholder, QWidget* parent) : QLineE
 
 void DropLineEdit::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (_event_has_pdf(event)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    _accept_pdf_drag(event);
 }
 
 void DropLineEdit::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (_event_has_pdf(event)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    _accept_pdf_drag(event);
 }
 
 void DropLineEdit::dropEvent(QDropEvent* event)
 {
-    const QString path = _first_pdf_from_event(event);
-    if (path.isEmpty()) {
-        event->ignore();
-        return;
+    const QString path = _take_pdf_drop(event);
+    if (!path.isEmpty()) {
+        emit file_dropped(path);
     }
-    event->acceptProposedAction();
-    emit file_dropped(path);
 }
 
 }  // namespace bindorel::gui

@@ -15,6 +15,12 @@ QString _first_pdf_from_event(const QDropEvent* event);
 // True when _first_pdf_from_event yields a path.
 bool _event_has_pdf(const QDropEvent* event);
 
+// Accepts a drag that carries a PDF and refuses any other, for the drag handlers of the field and the window.
+void _accept_pdf_drag(QDropEvent* event);
+
+// The PDF a drop carries, with the drop accepted; empty (and the drop ignored) when it carries none.
+QString _take_pdf_drop(QDropEvent* event);
+
 // A line edit that takes dropped PDF files and no dropped text.
 class DropLineEdit : public QLineEdit {
     Q_OBJECT

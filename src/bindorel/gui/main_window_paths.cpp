@@ -129,22 +129,15 @@ bool MainWindow::_looks_generated_output(const QString& value)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (_event_has_pdf(event)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    _accept_pdf_drag(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString path = _first_pdf_from_event(event);
-    if (path.isEmpty()) {
-        event->ignore();
-        return;
+    const QString path = _take_pdf_drop(event);
+    if (!path.isEmpty()) {
+        _set_input_path(path);
     }
-    event->acceptProposedAction();
-    _set_input_path(path);
 }
 
 }  // namespace bindorel::gui
