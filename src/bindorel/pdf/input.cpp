@@ -2,6 +2,7 @@
 #include "bindorel/pdf/document.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/plan.hpp"
+#include "bindorel/pdf/utf8_path.hpp"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -17,13 +18,6 @@ namespace {
 constexpr const char* NOT_FOUND = "Die Eingabe-PDF wurde nicht gefunden.";
 constexpr const char* ENCRYPTED = "Verschlüsselte PDFs werden nicht unterstützt.";
 constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
-
-// QPDF takes file names as UTF-8 on every platform.
-std::string utf8_text(const Path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 bool is_usable(QPDFObjectHandle box, Box& result)
 {

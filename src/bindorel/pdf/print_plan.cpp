@@ -1,6 +1,7 @@
 #include "bindorel/pdf/print_plan.hpp"
 
 #include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/utf8_path.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,18 +11,6 @@ namespace bindorel::pdf {
 namespace {
 
 constexpr const char* PRINT_PLAN_NAME = "druckplan.txt";
-
-// Path text as UTF-8; string() would give the ANSI code page on Windows.
-std::string utf8_text(const Path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-Path path_from_utf8(const std::string& text)
-{
-    return Path(std::u8string(text.begin(), text.end()));
-}
 
 std::string two_digits(int number)
 {

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/safe_file.hpp"
 
 #include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/utf8_path.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -23,12 +24,6 @@ namespace {
 
 // Links are followed this many times at most, as the kernel does, before a loop is assumed.
 constexpr int MAX_LINK_HOPS = 40;
-
-std::string utf8_text(const Path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 [[noreturn]] void fail(const std::error_code& error, const Path& path)
 {
