@@ -18,4 +18,4 @@ artifacts="$build/artifacts/$target"
 mkdir -p "$corpus" "$artifacts"
 "$build/fuzz/make_fuzz_seeds" "$corpus"
 exec "$build/fuzz/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 "$@"
+  -artifact_prefix="$artifacts/" -dict=fuzz/pdf.dict -max_len=16384 -print_final_stats=1 "$@"
