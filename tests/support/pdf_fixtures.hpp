@@ -5,10 +5,13 @@
 #include "bindorel/pdf/records.hpp"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace bindorel::testing {
 
@@ -79,6 +82,29 @@ void write_numbered_pdf(const pdf::Path& path, int count);
 // A PDF of count numbered pages whose cross-reference offset is wrong: readers must reconstruct it.
 void write_damaged_pdf(const pdf::Path& path, int count);
 
+// A PDF written by hand, for structures QPDF would not write: the object bodies, numbered from 1 (object 1
+// is the catalog), behind a header and in front of a correct cross-reference table and a trailer with
+// /Size, /Root 1 0 R and the entries of extra_trailer ("/Info 5 0 R").
+std::string raw_pdf(const std::vector<std::string>& objects, const std::string& extra_trailer = "");
+
+// The body of a stream object: "<< {dict} /Length n >>" and the data.
+std::string raw_stream(const std::string& dict, const std::string& data);
+
+// data compressed for /FlateDecode.
+std::string deflated(const std::string& data);
+
+// Data for /FlateDecode that inflates to prefix followed by `size` zero bytes (any size, gigabytes
+// included), made without compressing that much: one fixed-Huffman block of repeated matches, about 1/160
+// of size. Nest it in deflated() for a smaller bomb: [/FlateDecode /FlateDecode].
+std::string zero_bomb(unsigned long long size, const std::string& prefix = "");
+
+void write_bytes(const pdf::Path& path, const std::string& bytes);
+std::string read_bytes(const pdf::Path& path);
+
+// A PDF of count pages that share one content stream and one resource dictionary, with object streams:
+// a long document in a small, quickly written file.
+void write_many_pages_pdf(const pdf::Path& path, int count);
+
 // Content that fills the rectangle with one colour.
 std::string fill(const Rect& rect, const Rgb& colour);
 
@@ -107,6 +133,41 @@ private:
     unsigned long long saved_soft_;
     void (*saved_handler_)(int);
 };
+
+// A function run in a forked child process, for what a test must not do to itself: give up root, be
+// killed, meet resource limits, peak memory measured on its own. The child runs setup (if any), then body,
+// and sends what body returned, or "failed: " and the message of what it threw, to the parent; it ends
+// with _exit, so no destructor or exit handler of the test runs twice.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<std::string()>& body, const std::function<void()>& setup = {});
+    // Kills and reaps a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void kill(int signal);
+
+    struct Ending {
+        bool exited = false;   // by _exit, else by a signal
+        int code = 0;          // exit code, or the signal's number
+        std::string text;      // what body sent
+        long peak_rss_kb = 0;  // the child's largest resident set
+        double seconds = 0;    // from start to end
+    };
+    // Waits for the child's end.
+    Ending wait();
+
+private:
+    pid_t pid_ = -1;
+    int read_end_ = -1;
+    double started_ = 0;
+};
+
+// In a child process: gives up root for the unprivileged user "nobody" (65534), so that file permissions
+// apply. Throws when that is not possible.
+void drop_root_privileges();
 
 // A fresh, empty folder below the system's temporary folder, removed with the object.
 class TempDir {

@@ -1,8 +1,14 @@
 #include "bindorel/pdf/composition.hpp"
 
+#include "bindorel/pdf/bounded.hpp"
+#include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/foreign_copy.hpp"
+
 #include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Concatenate.hh>
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
@@ -19,6 +25,14 @@
 
 namespace bindorel::pdf {
 namespace {
+
+constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
+
+// What a page's content streams, joined, may decode to: far beyond the densest real page, and little
+// enough to be read and compressed in seconds.
+constexpr std::size_t MAX_CONTENT_BYTES = std::size_t{512} << 20;
+// What the appearance of a form field may decode to; it is held in memory whole.
+constexpr std::size_t MAX_APPEARANCE_BYTES = std::size_t{64} << 20;
 
 QPDFObjectHandle number(double value)
 {
@@ -94,10 +108,14 @@ public:
     void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
     {
         Pl_Concatenate joined("page content", pipeline);
+        Bounded bounded(&joined, MAX_CONTENT_BYTES);
         for (QPDFObjectHandle& stream : streams_) {
             // A damaged stream gives what can be decoded of it, which is what viewers show too.
             bool filtered = false;
-            stream.pipeStreamData(&joined, &filtered, 0, qpdf_dl_specialized, false, false);
+            stream.pipeStreamData(&bounded, &filtered, 0, qpdf_dl_specialized, false, false);
+            if (bounded.exceeded()) {
+                throw InvalidValueError(TOO_BIG);
+            }
             // Streams of a page are read as one; a line end keeps their last and first tokens apart.
             joined << "\n";
         }
@@ -133,6 +151,16 @@ QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const
     if (streams.size() == 1) {
         form = streams.front().copyStream();
     } else {
+        // Joined streams are decoded when the output is written; one that would inflate beyond the bound
+        // is refused here, on the page that carries it, rather than halfway through writing.
+        Pl_Discard discard;
+        Bounded bounded(&discard, MAX_CONTENT_BYTES);
+        for (QPDFObjectHandle& stream : streams) {
+            stream.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_specialized, true, false);
+            if (bounded.exceeded()) {
+                throw InvalidValueError(TOO_BIG);
+            }
+        }
         form = QPDFObjectHandle::newStream(&document);
         form.replaceStreamData(std::make_shared<JoinedContent>(std::move(streams)), QPDFObjectHandle::newNull(),
                                QPDFObjectHandle::newNull());
@@ -234,6 +262,22 @@ void _prepare_printed_appearances(QPDF& pdf)
     if (!acroform.getNeedAppearances()) {
         return;
     }
+    // QPDF fills a value in by reading the field's old appearance whole, into memory; one that would
+    // inflate beyond the bound is refused before that.
+    for (const QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        for (QPDFAnnotationObjectHelper& widget : acroform.getWidgetAnnotationsForPage(page)) {
+            QPDFObjectHandle appearance = widget.getAppearanceStream("/N");
+            if (!appearance.isStream()) {
+                continue;
+            }
+            Pl_Discard discard;
+            Bounded bounded(&discard, MAX_APPEARANCE_BYTES);
+            appearance.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_generalized, true, false);
+            if (bounded.exceeded()) {
+                throw InvalidValueError(TOO_BIG);
+            }
+        }
+    }
     acroform.generateAppearancesIfNeeded();
     // QPDF fills a text field's value into its appearance while the stream is read. A copy into another
     // document takes the stored data without that step, so the filled-in text is stored now.
@@ -247,13 +291,18 @@ void _prepare_printed_appearances(QPDF& pdf)
             if (!appearance.isStream()) {
                 continue;
             }
-            std::shared_ptr<Buffer> data;
-            try {
-                data = appearance.getStreamData(qpdf_dl_generalized);
-            } catch (const std::exception&) {
+            Pl_Buffer buffer("appearance");
+            Bounded bounded(&buffer, MAX_APPEARANCE_BYTES);
+            bool filtered = false;
+            const bool read = appearance.pipeStreamData(&bounded, &filtered, 0, qpdf_dl_generalized, true, false);
+            if (bounded.exceeded()) {
+                throw InvalidValueError(TOO_BIG);
+            }
+            if (!read || !filtered) {
                 // Data QPDF cannot decode cannot have had a value filled in either; it stays as stored.
                 continue;
             }
+            std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
             appearance.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
         }
     }
@@ -298,10 +347,16 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
     }
     const Upright turn = upright(visible, rotation);
     const Placement placement = _fit_into_cell(turn.box, x, y, width, height);
+    // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
+    for (double value : placement.matrix) {
+        if (!std::isfinite(value)) {
+            throw InvalidValueError(NO_PAGE_FORMAT);
+        }
+    }
 
     QPDFObjectHandle form = page_form(*input, *source, visible, rotation, turn);
     if (input != output) {
-        form = output->copyForeignObject(form);
+        form = _copy_foreign(*output, form);
     }
 
     QPDFObjectHandle page = target.getObjectHandle();

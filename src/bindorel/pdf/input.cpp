@@ -1,16 +1,22 @@
 #include "bindorel/pdf/analysis.hpp"
+#include "bindorel/pdf/bounded.hpp"
 #include "bindorel/pdf/document.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/plan.hpp"
 #include "bindorel/pdf/utf8_path.hpp"
 
+#include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace bindorel::pdf {
 namespace {
@@ -18,6 +24,7 @@ namespace {
 constexpr const char* NOT_FOUND = "Die Eingabe-PDF wurde nicht gefunden.";
 constexpr const char* ENCRYPTED = "Verschlüsselte PDFs werden nicht unterstützt.";
 constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
+constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
 
 bool is_usable(QPDFObjectHandle box, Box& result)
 {
@@ -29,6 +36,93 @@ bool is_usable(QPDFObjectHandle box, Box& result)
     const double width = result.width();
     const double height = result.height();
     return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
+}
+
+// QPDF walks the page tree recursively, so a tree nested deeper than any real document (real trees are a
+// few levels deep) is refused before QPDF overflows the stack on it.
+constexpr int MAX_PAGE_TREE_DEPTH = 256;
+
+// The nodes QPDF descends into: dictionaries with /Kids.
+bool is_node(QPDFObjectHandle object)
+{
+    return object.isDictionary() && object.hasKey("/Kids");
+}
+
+// The height of the page tree, counted in nodes along its longest path, found without recursion; each
+// node is measured once, so shared subtrees cost nothing more. A loop is not followed: QPDF reports it.
+void check_page_tree_depth(QPDF& pdf)
+{
+    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
+    if (!is_node(root)) {
+        return;
+    }
+    struct Level {
+        QPDFObjectHandle node;
+        std::vector<QPDFObjectHandle> kids;
+        std::size_t next = 0;
+        int height = 1;
+    };
+    std::map<QPDFObjGen, int> heights;
+    std::set<QPDFObjGen> on_path;
+    std::vector<Level> path;
+    const auto enter = [&](QPDFObjectHandle node) {
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        path.push_back({node, kids.isArray() ? kids.getArrayAsVector() : std::vector<QPDFObjectHandle>{}});
+        on_path.insert(node.getObjGen());
+    };
+    enter(root);
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.kids.size()) {
+            const int height = level.height;
+            on_path.erase(level.node.getObjGen());
+            heights[level.node.getObjGen()] = height;
+            path.pop_back();
+            if (!path.empty()) {
+                path.back().height = std::max(path.back().height, height + 1);
+            }
+            continue;
+        }
+        QPDFObjectHandle kid = level.kids[level.next++];
+        if (!is_node(kid) || on_path.count(kid.getObjGen()) > 0) {
+            continue;
+        }
+        if (const auto known = heights.find(kid.getObjGen()); known != heights.end()) {
+            level.height = std::max(level.height, known->second + 1);
+        } else {
+            enter(kid);
+        }
+        if (path.back().height > MAX_PAGE_TREE_DEPTH || static_cast<int>(path.size()) > MAX_PAGE_TREE_DEPTH) {
+            throw InvalidValueError(TOO_DEEP);
+        }
+    }
+}
+
+// What an object stream may decode to: QPDF reads one whole, into memory, when it needs an object of it.
+// Real ones hold a few hundred objects in well under a megabyte.
+constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
+
+// Decodes each object stream once, counting, before QPDF holds any of them whole.
+void check_object_streams(QPDF& pdf)
+{
+    std::set<int> numbers;
+    for (const auto& [object, entry] : pdf.getXRefTable()) {
+        if (entry.getType() == 2) {
+            numbers.insert(entry.getObjStreamNumber());
+        }
+    }
+    for (int number : numbers) {
+        QPDFObjectHandle stream = pdf.getObjectByID(number, 0);
+        if (!stream.isStream()) {
+            continue;
+        }
+        Pl_Discard discard;
+        Bounded bounded(&discard, MAX_OBJECT_STREAM_BYTES);
+        stream.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_specialized, true, false);
+        if (bounded.exceeded()) {
+            throw InvalidValueError(TOO_BIG);
+        }
+    }
 }
 
 }  // namespace
@@ -65,6 +159,8 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
     if (pdf->isEncrypted() && !pdf->allowPrintLowRes()) {
         throw InvalidValueError(ENCRYPTED);
     }
+    check_object_streams(*pdf);
+    check_page_tree_depth(*pdf);
     return pdf;
 }
 

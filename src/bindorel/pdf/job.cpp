@@ -3,6 +3,7 @@
 #include "bindorel/pdf/composition.hpp"
 #include "bindorel/pdf/document.hpp"
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/foreign_copy.hpp"
 #include "bindorel/pdf/job_steps.hpp"
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
@@ -10,8 +11,11 @@
 #include "bindorel/pdf/print_plan.hpp"
 #include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/sheet_geometry.hpp"
+#include "bindorel/pdf/utf8_path.hpp"
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -27,19 +31,6 @@ constexpr double HALF_WIDTH = A4_LANDSCAPE_WIDTH / 2;
 
 // The page attributes a page may take from the page tree above it.
 constexpr const char* INHERITABLE_KEYS[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
-
-// Path text as UTF-8, the encoding of log lines and of the path terms; string() would give the ANSI
-// code page on Windows.
-std::string utf8_text(const Path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-Path path_from_utf8(const std::string& text)
-{
-    return Path(std::u8string(text.begin(), text.end()));
-}
 
 std::string native_text(const Path& path)
 {
@@ -84,7 +75,7 @@ QPDFPageObjectHelper new_page(QPDF& output, double width, double height)
 QPDFObjectHandle copy_value(QPDF& output, QPDFObjectHandle value)
 {
     if (value.isIndirect()) {
-        return output.copyForeignObject(value);
+        return _copy_foreign(output, value);
     }
     if (value.isArray()) {
         std::vector<QPDFObjectHandle> items;
@@ -109,7 +100,7 @@ QPDFObjectHandle copy_value(QPDF& output, QPDFObjectHandle value)
 // copy, so that the input's own page objects are never touched.
 QPDFObjectHandle append_unchanged(QPDF& output, QPDFPageObjectHelper source)
 {
-    QPDFObjectHandle copy = output.copyForeignObject(source.getObjectHandle());
+    QPDFObjectHandle copy = _copy_foreign(output, source.getObjectHandle());
     for (const char* key : INHERITABLE_KEYS) {
         if (copy.getKey(key).isNull()) {
             QPDFObjectHandle inherited = source.getAttribute(key, false);
@@ -120,6 +111,25 @@ QPDFObjectHandle append_unchanged(QPDF& output, QPDFPageObjectHelper source)
     }
     QPDFPageDocumentHelper(output).addPage(QPDFPageObjectHelper(copy), false);
     return copy;
+}
+
+// QPDF copies the form fields of a page's annotations, and the form's default resources, while it fixes
+// up the copied annotations; copied here first, through the depth check, they are found there already.
+void copy_fields_of(QPDF& output, QPDFPageObjectHelper source, QPDFAcroFormDocumentHelper& input_form)
+{
+    for (QPDFAnnotationObjectHelper& annotation : source.getAnnotations()) {
+        QPDFFormFieldObjectHelper field = input_form.getFieldForAnnotation(annotation);
+        if (!field.isNull()) {
+            QPDFObjectHandle top = field.getTopLevelField().getObjectHandle();
+            if (top.isIndirect()) {
+                _copy_foreign(output, top);
+            }
+        }
+    }
+    QPDFObjectHandle resources = source.getObjectHandle().getQPDF().getRoot().getKey("/AcroForm").getKey("/DR");
+    if (resources.isIndirect()) {
+        _copy_foreign(output, resources);
+    }
 }
 
 bool has_annotations(QPDFPageObjectHelper page)
@@ -149,6 +159,7 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
                     input_form = std::make_unique<QPDFAcroFormDocumentHelper>(input);
                     output_form = std::make_unique<QPDFAcroFormDocumentHelper>(output);
                 }
+                copy_fields_of(output, source, *input_form);
                 output_form->fixCopiedAnnotations(copy, source.getObjectHandle(), *input_form);
             }
         }
@@ -218,8 +229,10 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
 void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
 {
     QPDFObjectHandle input_info = input.getTrailer().getKey("/Info");
-    QPDFObjectHandle info =
-        input_info.isDictionary() ? copy_value(output, input_info) : QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle info = input_info.isDictionary() ? copy_value(output, input_info) : QPDFObjectHandle::newNull();
+    if (!info.isDictionary()) {
+        info = QPDFObjectHandle::newDictionary();
+    }
     for (auto& [key, value] : info.getDictAsMap()) {
         if (value.isNull()) {
             info.removeKey(key);
@@ -227,6 +240,16 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
     }
     info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
     output.getTrailer().replaceKey("/Info", info.isIndirect() ? info : output.makeIndirectObject(info));
+
+    // Streams keep the encoding they are stored with. QPDF would decode those of older or stacked filters
+    // to recompress them, even at the lowest decode level, and a few kilobytes of an image or a page
+    // that inflate to gigabytes would be inflated in full. Streams without a filter, the ones made here
+    // among them, are still compressed.
+    for (QPDFObjectHandle& object : output.getAllObjects()) {
+        if (object.isStream() && !object.getDict().getKey("/Filter").isNull()) {
+            object.setFilterOnWrite(false);
+        }
+    }
 
     create_folders(output_path.parent_path());
     const std::string description = native_text(output_path);
@@ -254,6 +277,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     QPDF output;
     _silence(output);
     output.emptyPDF();
+    const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
     _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance);
     _write_pdf(input, output, output_path);
@@ -277,6 +301,7 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
         QPDF output;
         _silence(output);
         output.emptyPDF();
+        const ForeignCopyRecord copies(output);
         emit("Lage " + two_digits(signature.index()) + ": Seiten " + std::to_string(signature.first_page()) + "-" +
              std::to_string(signature.last_page()) + ", " + std::to_string(signature.sheets()) +
              " Blatt/Blätter.");

@@ -1,0 +1,109 @@
+#include "bindorel/pdf/foreign_copy.hpp"
+
+#include "bindorel/pdf/errors.hpp"
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bindorel::pdf {
+namespace {
+
+constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
+
+// The objects of one input that QPDF has reserved in one output, as far as this engine asked for them.
+// A document is used by one thread only, so each thread keeps its own records.
+using Record = std::set<QPDFObjGen>;
+thread_local std::map<std::pair<unsigned long long, unsigned long long>, Record> records;
+
+// One level of the walk: an object and the position among its children.
+struct Level {
+    QPDFObjectHandle object;
+    std::vector<QPDFObjectHandle> children;
+    std::size_t next = 0;
+};
+
+std::vector<QPDFObjectHandle> children_of(QPDFObjectHandle object)
+{
+    std::vector<QPDFObjectHandle> children;
+    if (object.isArray()) {
+        children = object.getArrayAsVector();
+    } else if (object.isDictionary()) {
+        // QPDF goes through a dictionary's keys in sorted order, as getKeys() lists them.
+        for (const std::string& key : object.getKeys()) {
+            children.push_back(object.getKey(key));
+        }
+    } else if (object.isStream()) {
+        children.push_back(object.getDict());
+    }
+    return children;
+}
+
+// Whether QPDF's copy enters object at all, and marks it as reserved when it does; the rules of QPDF's
+// own walk: page tree nodes are never copied, pages only as the object asked for, an object once
+// reserved is not entered again.
+bool enters(QPDFObjectHandle object, bool top, Record& reserved)
+{
+    if (object.isPagesObject() || (!top && object.isPageObject())) {
+        return false;
+    }
+    if (object.isIndirect()) {
+        return reserved.insert(object.getObjGen()).second;
+    }
+    return true;
+}
+
+// Walks what QPDF will walk from foreign, depth first like QPDF, and refuses before the depth of the
+// walk exceeds MAX_COPY_DEPTH. Reserved objects stay in the record even after a refusal: a refused job
+// does not go on.
+void check_depth(QPDFObjectHandle foreign, Record& reserved)
+{
+    if (!enters(foreign, true, reserved)) {
+        return;
+    }
+    std::vector<Level> path;
+    path.push_back({foreign, children_of(foreign)});
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.children.size()) {
+            path.pop_back();
+            continue;
+        }
+        QPDFObjectHandle child = level.children[level.next++];
+        if (!enters(child, false, reserved)) {
+            continue;
+        }
+        if (path.size() >= static_cast<std::size_t>(MAX_COPY_DEPTH)) {
+            throw InvalidValueError(TOO_DEEP);
+        }
+        std::vector<QPDFObjectHandle> grandchildren = children_of(child);
+        path.push_back({child, std::move(grandchildren)});
+    }
+}
+
+}  // namespace
+
+QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign)
+{
+    if (foreign.isPagesObject()) {
+        return QPDFObjectHandle::newNull();
+    }
+    QPDF* input = foreign.getOwningQPDF();
+    if (input != nullptr && input != &output) {
+        check_depth(foreign, records[{output.getUniqueId(), input->getUniqueId()}]);
+    }
+    return output.copyForeignObject(foreign);
+}
+
+ForeignCopyRecord::ForeignCopyRecord(QPDF& output) : output_id_(output.getUniqueId()) {}
+
+ForeignCopyRecord::~ForeignCopyRecord()
+{
+    for (auto it = records.begin(); it != records.end();) {
+        it = it->first.first == output_id_ ? records.erase(it) : std::next(it);
+    }
+}
+
+}  // namespace bindorel::pdf

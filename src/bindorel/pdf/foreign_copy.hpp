@@ -1,0 +1,38 @@
+#pragma once
+
+// Copying objects of an input document into an output document. Internal to the engine.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+namespace bindorel::pdf {
+
+// How deep QPDF may go, in nested calls of its own, when it walks what an object references: QPDF walks
+// recursively, and about 160 bytes of stack a level keep this well inside the smallest thread stacks
+// (512 KB for secondary threads on macOS).
+inline constexpr int MAX_COPY_DEPTH = 1000;
+
+// output.copyForeignObject(foreign), for an indirect object of another document, made safe for
+// damaged and hostile files:
+// - what QPDF's copy will walk is walked first, the way QPDF walks it but without recursion, and a walk
+//   deeper than MAX_COPY_DEPTH is refused with InvalidValueError("Die PDF ist zu tief verschachtelt.")
+//   before QPDF starts (a chain of a few thousand nested forms would overflow the stack);
+// - a page tree node, which QPDF does not copy, gives a null; asked for one directly, QPDF 11.3 hands
+//   back an uninitialised object that crashes the output document when it is written or dropped.
+// What was walked is remembered per pair of documents, as QPDF remembers what it copied.
+QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign);
+
+// While it lives, _copy_foreign keeps its record for output; the record is dropped with it. Each output
+// document of a job is covered by one, so records do not pile up over many jobs.
+class ForeignCopyRecord {
+public:
+    explicit ForeignCopyRecord(QPDF& output);
+    ~ForeignCopyRecord();
+    ForeignCopyRecord(const ForeignCopyRecord&) = delete;
+    ForeignCopyRecord& operator=(const ForeignCopyRecord&) = delete;
+
+private:
+    unsigned long long output_id_;
+};
+
+}  // namespace bindorel::pdf
