@@ -549,5 +549,80 @@ TEST(BombFixture, InflatesToThePrefixAndTheZeros)
     EXPECT_LT(data.size(), size / 1000);
 }
 
+// ---- Unreadable files and long documents ------------------------------------------------------------
+
+// root reads every file, so the check runs as an unprivileged user in a child of its own.
+TEST(Unreadable, AFileWithoutReadPermissionGivesTheSystemsMessage)
+{
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const Path input = dir / "geheim.pdf";
+    testing::write_numbered_pdf(input, 4);
+    std::filesystem::permissions(input, std::filesystem::perms::none);
+    for (const char* name : {"bogen", "reihe"}) {
+        std::filesystem::create_directory(dir / name);
+        std::filesystem::permissions(dir / name, std::filesystem::perms::all);
+    }
+    const bool as_root = ::geteuid() == 0;
+    ChildProcess child(
+        [&] {
+            std::string text = analysis(input) + "\n";
+            for (const auto& [mode, name] : {std::pair{OutputMode::SHEETS, "bogen"}, std::pair{OutputMode::ORDER, "reihe"}}) {
+                text += outcome_of([&] {
+                    create_booklet_pdf(input, dir / name / "aus.pdf", mode);
+                    return std::string("written");
+                });
+                text += " (" + std::to_string(names_in(dir / name).size()) + " files)\n";
+            }
+            return text;
+        },
+        [&] {
+            if (as_root) {
+                testing::drop_root_privileges();
+            }
+        });
+    const ChildProcess::Ending ending = child.wait();
+    ASSERT_TRUE(ending.exited);
+    const std::string refusal = "system: open " + input.string() + ": Permission denied";
+    EXPECT_EQ(ending.text, refusal + "\n" + refusal + " (0 files)\n" + refusal + " (0 files)\n");
+}
+
+// A long document in a small file: every page object read, none of their contents. Run in a child for
+// its own peak memory; the time bound only stops a hang.
+TEST(LongDocument, HundredThousandPagesStayWithinSecondsAndBoundedMemory)
+{
+    // AddressSanitizer looks for memory errors, which a fifth of the pages show as well, at a fifth of
+    // its several times slower pace.
+    constexpr int PAGES = UNDER_ASAN ? 20000 : 100000;
+    const std::string pages = std::to_string(PAGES);
+    TempDir dir;
+    const Path input = dir / "lang.pdf";
+    testing::write_many_pages_pdf(input, PAGES);
+    std::cout << "[ figures  ] " << PAGES << " pages in " << std::filesystem::file_size(input) / 1024 << " KB\n";
+    const struct {
+        const char* what;
+        std::function<std::string()> run;
+        std::string expected;
+    } operations[] = {
+        {"analysis", [&] { return analysis(input); }, "pages " + pages},
+        {"sheets", [&] { return job(input, OutputMode::SHEETS, dir / "bogen"); },
+         "pages " + pages + ", output " + std::to_string(PAGES / 2)},
+        {"order", [&] { return job(input, OutputMode::ORDER, dir / "reihe"); }, "pages " + pages + ", output " + pages},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.what);
+        ChildProcess child(operation.run);
+        const ChildProcess::Ending ending = child.wait();
+        ASSERT_TRUE(ending.exited) << "ended by signal " << ending.code;
+        EXPECT_EQ(ending.text, operation.expected);
+        EXPECT_LT(ending.seconds, 300);
+        EXPECT_LT(ending.peak_rss_kb, UNDER_ASAN ? 6 * 1024 * 1024 : 2 * 1024 * 1024);
+        std::cout << "[ figures  ] " << PAGES << " pages, " << operation.what << ": peak " << ending.peak_rss_kb / 1024
+                  << " MB, " << ending.seconds << " s\n";
+        RecordProperty(std::string(operation.what) + "_peak_kb", std::to_string(ending.peak_rss_kb));
+        RecordProperty(std::string(operation.what) + "_ms", std::to_string(static_cast<long>(ending.seconds * 1000)));
+    }
+}
+
 }  // namespace
 }  // namespace bindorel::pdf
