@@ -14,6 +14,7 @@
 #include <atomic>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -168,6 +169,88 @@ INSTANTIATE_TEST_SUITE_P(Jobs, AnalysisBesideJob,
                                            JobCase{"Order", OutputMode::ORDER, std::nullopt},
                                            JobCase{"SheetsInSignatures", OutputMode::SHEETS, 5}),
                          [](const ::testing::TestParamInfo<JobCase>& row) { return std::string(row.param.name); });
+
+// Inputs that take QPDF's other paths while the two threads read them: a cross-reference table that has
+// to be rebuilt, object streams and a cross-reference stream to decode, form fields whose appearances
+// the job fills in.
+struct InputCase {
+    const char* name;
+    std::function<void(const Path&)> write;
+    int pages;
+};
+
+void PrintTo(const InputCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AnalysisBesideJobOnInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(AnalysisBesideJobOnInput, BothGiveTheirSingleThreadedResults)
+{
+    const InputCase& c = GetParam();
+    TempDir dir;
+    const Path input = dir / "Heft.pdf";
+    c.write(input);
+    const BookletResult expected_plan = analyze_pdf(input);
+    const BookletResult reference = create_booklet_pdf(input, dir / "allein.pdf", OutputMode::SHEETS);
+    const std::vector<std::string> reference_pages = page_fingerprints(dir / "allein.pdf");
+
+    std::atomic<bool> job_done{false};
+    std::atomic<bool> analysis_started{false};
+    int analyses = 0;
+    int wrong_analyses = 0;
+    std::exception_ptr analysis_error;
+    std::thread analysis([&] {
+        try {
+            do {
+                analysis_started = true;
+                wrong_analyses += analyze_pdf(input) == expected_plan ? 0 : 1;
+                ++analyses;
+            } while (!job_done);
+        } catch (...) {
+            analysis_error = std::current_exception();
+        }
+    });
+    while (!analysis_started) {
+        std::this_thread::yield();
+    }
+    std::exception_ptr job_error;
+    try {
+        create_booklet_pdf(input, dir / "parallel.pdf", OutputMode::SHEETS);
+    } catch (...) {
+        job_error = std::current_exception();
+    }
+    job_done = true;
+    analysis.join();
+    if (analysis_error) {
+        std::rethrow_exception(analysis_error);
+    }
+    if (job_error) {
+        std::rethrow_exception(job_error);
+    }
+    RecordProperty("analyses_beside_job", analyses);
+    EXPECT_EQ(expected_plan.input_pages(), c.pages);
+    EXPECT_EQ(wrong_analyses, 0) << "of " << analyses;
+    EXPECT_EQ(page_fingerprints(dir / "parallel.pdf"), reference_pages);
+    EXPECT_EQ(reference.output_pages(), expected_plan.output_pages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, AnalysisBesideJobOnInput,
+    ::testing::Values(InputCase{"RepairedCrossReferences", [](const Path& p) { testing::write_damaged_pdf(p, 41); }, 41},
+                      InputCase{"ObjectStreams", [](const Path& p) { testing::write_many_pages_pdf(p, 403); }, 403},
+                      InputCase{"FilledFormFields",
+                                [](const Path& p) {
+                                    testing::DocumentSpec spec = testing::numbered_pages(21);
+                                    for (int i = 0; i < 21; i += 2) {
+                                        spec.pages[static_cast<std::size_t>(i)].text_fields = {
+                                            {{100, 300, 500, 360}, "feld" + std::to_string(i), "Wert"}};
+                                    }
+                                    testing::write_pdf(p, spec);
+                                },
+                                21}),
+    [](const ::testing::TestParamInfo<InputCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace bindorel::pdf
