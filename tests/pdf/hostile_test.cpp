@@ -485,6 +485,13 @@ const BombCase BOMBS[] = {
                                 5, [](const std::string& rows) { return rows; }, "");
      },
      TOO_BIG, TOO_BIG, TOO_BIG},
+    // QPDF reads a cross-reference stream whole while it opens the file.
+    {"CrossReferenceStream",
+     [] {
+         return xref_stream_pdf({CATALOG, ONE_KID, BOMB_PAGE, PAGE_CONTENT}, 0,
+                                [](const std::string& rows) { return bomb(rows); }, BOMB_FILTER);
+     },
+     TOO_BIG, TOO_BIG, TOO_BIG},
 };
 
 class Bomb : public ::testing::TestWithParam<BombCase> {};

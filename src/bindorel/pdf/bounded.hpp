@@ -2,9 +2,13 @@
 
 // A bound on decoded stream data. Internal to the engine.
 
+#include "bindorel/pdf/errors.hpp"
+
 #include <qpdf/Pipeline.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
+#include <exception>
 #include <stdexcept>
 
 namespace bindorel::pdf {
@@ -37,5 +41,31 @@ private:
     std::size_t left_;
     bool exceeded_ = false;
 };
+
+// Pipes the data of stream, decoded up to level, into bounded, which may carry on a budget from earlier
+// streams; data beyond the budget is refused with InvalidValueError(TOO_BIG). Returns what QPDF's
+// pipeStreamData returns (false for data it could not read, which it does not report as an error), and
+// sets *filtered to whether it decoded.
+inline bool pipe_within(QPDFObjectHandle stream, Bounded& bounded, qpdf_stream_decode_level_e level,
+                        bool* filtered = nullptr)
+{
+    bool attempted = false;
+    bool read = false;
+    try {
+        read = stream.pipeStreamData(&bounded, &attempted, 0, level, true, false);
+    } catch (const std::exception&) {
+        // QPDF catches the refusal for streams read from the file, not for streams held in memory.
+        if (!bounded.exceeded()) {
+            throw;
+        }
+    }
+    if (bounded.exceeded()) {
+        throw InvalidValueError(TOO_BIG);
+    }
+    if (filtered != nullptr) {
+        *filtered = attempted;
+    }
+    return read;
+}
 
 }  // namespace bindorel::pdf

@@ -154,12 +154,9 @@ QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const
         // Joined streams are decoded when the output is written; one that would inflate beyond the bound
         // is refused here, on the page that carries it, rather than halfway through writing.
         Pl_Discard discard;
-        Bounded bounded(&discard, MAX_CONTENT_BYTES);
+        Bounded all(&discard, MAX_CONTENT_BYTES);
         for (QPDFObjectHandle& stream : streams) {
-            stream.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_specialized, true, false);
-            if (bounded.exceeded()) {
-                throw InvalidValueError(TOO_BIG);
-            }
+            pipe_within(stream, all, qpdf_dl_specialized);
         }
         form = QPDFObjectHandle::newStream(&document);
         form.replaceStreamData(std::make_shared<JoinedContent>(std::move(streams)), QPDFObjectHandle::newNull(),
@@ -272,10 +269,7 @@ void _prepare_printed_appearances(QPDF& pdf)
             }
             Pl_Discard discard;
             Bounded bounded(&discard, MAX_APPEARANCE_BYTES);
-            appearance.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_generalized, true, false);
-            if (bounded.exceeded()) {
-                throw InvalidValueError(TOO_BIG);
-            }
+            pipe_within(appearance, bounded, qpdf_dl_generalized);
         }
     }
     acroform.generateAppearancesIfNeeded();
@@ -294,10 +288,7 @@ void _prepare_printed_appearances(QPDF& pdf)
             Pl_Buffer buffer("appearance");
             Bounded bounded(&buffer, MAX_APPEARANCE_BYTES);
             bool filtered = false;
-            const bool read = appearance.pipeStreamData(&bounded, &filtered, 0, qpdf_dl_generalized, true, false);
-            if (bounded.exceeded()) {
-                throw InvalidValueError(TOO_BIG);
-            }
+            const bool read = pipe_within(appearance, bounded, qpdf_dl_generalized, &filtered);
             if (!read || !filtered) {
                 // Data QPDF cannot decode cannot have had a value filled in either; it stays as stored.
                 continue;

@@ -5,12 +5,15 @@
 #include "bindorel/pdf/plan.hpp"
 #include "bindorel/pdf/utf8_path.hpp"
 
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFTokenizer.hh>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <set>
@@ -118,10 +121,134 @@ void check_object_streams(QPDF& pdf)
         }
         Pl_Discard discard;
         Bounded bounded(&discard, MAX_OBJECT_STREAM_BYTES);
-        stream.pipeStreamData(&bounded, nullptr, 0, qpdf_dl_specialized, true, false);
-        if (bounded.exceeded()) {
-            throw InvalidValueError(TOO_BIG);
+        pipe_within(stream, bounded, qpdf_dl_specialized);
+    }
+}
+
+// What a cross-reference stream may decode to: QPDF reads each one whole, into memory, while it opens the
+// file. Real ones take a few bytes per object.
+constexpr std::size_t MAX_XREF_STREAM_BYTES = std::size_t{128} << 20;
+// How much stored data of one is read for the check, and how many sections are followed along /Prev.
+constexpr std::size_t MAX_XREF_STREAM_STORED = std::size_t{64} << 20;
+constexpr int MAX_XREF_SECTIONS = 256;
+
+class AnyMatch final : public InputSource::Finder {
+public:
+    bool check() override { return true; }
+};
+
+// The stored data of the stream whose dictionary has just been read, up to its /Length, or up to
+// "endstream" when the length is not given as a number; empty when neither can be found.
+std::string stored_stream_data(const std::shared_ptr<InputSource>& input, QPDFObjectHandle dict)
+{
+    char eol[2] = {0, 0};
+    const qpdf_offset_t keyword_end = input->tell();
+    input->read(eol, 2);
+    const qpdf_offset_t start = keyword_end + (eol[0] == '\r' && eol[1] == '\n' ? 2 : eol[0] == '\n' || eol[0] == '\r' ? 1 : 0);
+    std::size_t length = 0;
+    if (QPDFObjectHandle value = dict.getKey("/Length"); value.isInteger() && value.getIntValue() >= 0) {
+        length = static_cast<std::size_t>(std::min<long long>(value.getIntValue(), MAX_XREF_STREAM_STORED));
+    } else {
+        AnyMatch match;
+        if (!input->findFirst("endstream", start, MAX_XREF_STREAM_STORED, match)) {
+            return {};
         }
+        length = static_cast<std::size_t>(input->tell() - start);
+    }
+    std::string data(length, '\0');
+    input->seek(start, SEEK_SET);
+    data.resize(input->read(data.data(), data.size()));
+    return data;
+}
+
+// Reads "N G obj << ... >> stream" at the input's position; the dictionary, or null for anything else.
+QPDFObjectHandle stream_dictionary(const std::shared_ptr<InputSource>& input, QPDFTokenizer& tokenizer, QPDF& scratch)
+{
+    const QPDFTokenizer::Token number = tokenizer.readToken(input, "xref", true, 100);
+    const QPDFTokenizer::Token generation = tokenizer.readToken(input, "xref", true, 100);
+    const QPDFTokenizer::Token keyword = tokenizer.readToken(input, "xref", true, 100);
+    if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
+        keyword != QPDFTokenizer::Token(QPDFTokenizer::tt_word, "obj")) {
+        return QPDFObjectHandle::newNull();
+    }
+    bool empty = false;
+    QPDFObjectHandle dict = QPDFObjectHandle::parse(input, "xref stream", tokenizer, empty, nullptr, &scratch);
+    if (!dict.isDictionary() ||
+        tokenizer.readToken(input, "xref", true, 100) != QPDFTokenizer::Token(QPDFTokenizer::tt_word, "stream")) {
+        return QPDFObjectHandle::newNull();
+    }
+    return dict;
+}
+
+// Decodes the stream whose dictionary has just been read once, counting, and refuses it beyond the bound.
+void check_stream_size(const std::shared_ptr<InputSource>& input, QPDFObjectHandle dict, QPDF& scratch)
+{
+    const std::string data = stored_stream_data(input, dict);
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch);
+    stream.replaceStreamData(data, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
+    Pl_Discard discard;
+    Bounded bounded(&discard, MAX_XREF_STREAM_BYTES);
+    pipe_within(stream, bounded, qpdf_dl_specialized);
+}
+
+// Follows the file's cross-reference sections from startxref, as QPDF will read them, and decodes each
+// cross-reference stream once, counting, before QPDF holds it whole. Anything unexpected is left for
+// QPDF to report or repair: only a stream beyond the bound is refused here.
+void check_cross_reference_streams(const std::string& file_name)
+{
+    try {
+        QPDF scratch;
+        _silence(scratch);
+        scratch.emptyPDF();
+        auto input = std::make_shared<FileInputSource>(file_name.c_str());
+        input->seek(0, SEEK_END);
+        const qpdf_offset_t end = input->tell();
+        const qpdf_offset_t tail_start = end > 1054 ? end - 1054 : 0;  // where QPDF looks for startxref
+        std::string tail(static_cast<std::size_t>(end - tail_start), '\0');
+        input->seek(tail_start, SEEK_SET);
+        tail.resize(input->read(tail.data(), tail.size()));
+        const std::size_t at = tail.rfind("startxref");
+        if (at == std::string::npos) {
+            return;
+        }
+        long long offset = std::atoll(tail.c_str() + at + 9);
+        std::set<long long> seen;
+        QPDFTokenizer tokenizer;
+        for (int section = 0; section < MAX_XREF_SECTIONS && offset > 0 && offset < end && seen.insert(offset).second;
+             ++section) {
+            input->seek(offset, SEEK_SET);
+            QPDFObjectHandle dict;
+            if (tokenizer.readToken(input, "xref", true, 100) == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "xref")) {
+                // A table; its trailer may name a stream of a hybrid file.
+                AnyMatch match;
+                if (!input->findFirst("trailer", input->tell(), 0, match)) {
+                    return;
+                }
+                tokenizer.readToken(input, "xref", true, 100);
+                bool empty = false;
+                dict = QPDFObjectHandle::parse(input, "trailer", tokenizer, empty, nullptr, &scratch);
+                if (QPDFObjectHandle stream = dict.getKey("/XRefStm"); stream.isInteger()) {
+                    input->seek(stream.getIntValue(), SEEK_SET);
+                    if (QPDFObjectHandle stream_dict = stream_dictionary(input, tokenizer, scratch);
+                        stream_dict.isDictionary()) {
+                        check_stream_size(input, stream_dict, scratch);
+                    }
+                }
+            } else {
+                input->seek(offset, SEEK_SET);
+                dict = stream_dictionary(input, tokenizer, scratch);
+                if (!dict.isDictionary()) {
+                    return;
+                }
+                check_stream_size(input, dict, scratch);
+            }
+            QPDFObjectHandle previous = dict.getKey("/Prev");
+            offset = previous.isInteger() ? previous.getIntValue() : 0;
+        }
+    } catch (const InvalidValueError&) {
+        throw;
+    } catch (const std::exception&) {
+        // QPDF meets the same damage when it opens the file, and reports or repairs it.
     }
 }
 
@@ -144,6 +271,7 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
         throw NotFoundError(NOT_FOUND);
     }
 
+    check_cross_reference_streams(utf8_text(path));
     auto pdf = std::make_unique<QPDF>();
     _silence(*pdf);
     try {
