@@ -238,7 +238,8 @@ TEST_P(AnalysisBesideJobOnInput, BothGiveTheirSingleThreadedResults)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, AnalysisBesideJobOnInput,
-    ::testing::Values(InputCase{"RepairedCrossReferences", [](const Path& p) { testing::write_damaged_pdf(p, 41); }, 41},
+    ::testing::Values(InputCase{"RepairedCrossReferences",
+                                [](const Path& p) { testing::write_damaged_pdf(p, 41); }, 41},
                       InputCase{"ObjectStreams", [](const Path& p) { testing::write_many_pages_pdf(p, 403); }, 403},
                       InputCase{"FilledFormFields",
                                 [](const Path& p) {

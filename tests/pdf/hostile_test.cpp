@@ -183,8 +183,8 @@ std::string deep_page_tree(int count)
         objects.push_back("<< /Type /Pages /Kids [" + std::to_string(kid) + " 0 R] /Count 1" +
                           (i > 0 ? " /Parent " + std::to_string(self - 1) + " 0 R" : std::string()) + " >>");
     }
-    objects.push_back("<< /Type /Page /Parent " + std::to_string(1 + count) + " 0 R /MediaBox [0 0 200 200] /Contents " +
-                      std::to_string(3 + count) + " 0 R >>");
+    objects.push_back("<< /Type /Page /Parent " + std::to_string(1 + count) + " 0 R /MediaBox [0 0 200 200]" +
+                      " /Contents " + std::to_string(3 + count) + " 0 R >>");
     objects.push_back(PAGE_CONTENT);
     return raw_pdf(objects);
 }
@@ -192,17 +192,16 @@ std::string deep_page_tree(int count)
 // A form field hierarchy count levels deep, with the page's one widget at the bottom.
 std::string deep_fields(int count)
 {
-    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /NeedAppearances true >> >>",
-                                        ONE_KID,
-                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>",
-                                        PAGE_CONTENT,
-                                        "<< /Type /Annot /Subtype /Widget /Rect [10 10 100 40] /F 4 /Parent " +
-                                            std::to_string(5 + count) + " 0 R >>"};
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /NeedAppearances true >> >>", ONE_KID,
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>", PAGE_CONTENT,
+        "<< /Type /Annot /Subtype /Widget /Rect [10 10 100 40] /F 4 /Parent " + std::to_string(5 + count) + " 0 R >>"};
     for (int i = 0; i < count; ++i) {
         const int self = 6 + i;
         const std::string kid = i + 1 == count ? "5" : std::to_string(self + 1);
-        objects.push_back("<< /T (f" + std::to_string(i) + ") /FT /Tx /V (x) /DA (/Helv 12 Tf 0 g) /Kids [" + kid + " 0 R]" +
-                          (i > 0 ? " /Parent " + std::to_string(self - 1) + " 0 R" : std::string()) + " >>");
+        const std::string parent = i > 0 ? " /Parent " + std::to_string(self - 1) + " 0 R" : std::string();
+        objects.push_back("<< /T (f" + std::to_string(i) + ") /FT /Tx /V (x) /DA (/Helv 12 Tf 0 g) /Kids [" + kid +
+                          " 0 R]" + parent + " >>");
     }
     return raw_pdf(objects);
 }
@@ -215,7 +214,8 @@ const std::string NO_TRAILER = "library: {input}: unable to find trailer diction
 
 std::string loop_at(int object)
 {
-    return "library: {input} (object " + std::to_string(object) + " 0): Loop detected in /Pages structure (getAllPages)";
+    return "library: {input} (object " + std::to_string(object) +
+           " 0): Loop detected in /Pages structure (getAllPages)";
 }
 
 struct HostileCase {
@@ -341,7 +341,8 @@ const HostileCase CASES[] = {
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
                     " /Resources << /XObject << /X 5 0 R >> >> >>",
                     raw_stream("", "/X Do"),
-                    raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /X 5 0 R >> >>",
+                    raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200]"
+                               " /Resources << /XObject << /X 5 0 R >> >>",
                                "/X Do")})),
      "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"InformationIsThePageTree",
@@ -574,7 +575,8 @@ TEST(Unreadable, AFileWithoutReadPermissionGivesTheSystemsMessage)
     ChildProcess child(
         [&] {
             std::string text = analysis(input) + "\n";
-            for (const auto& [mode, name] : {std::pair{OutputMode::SHEETS, "bogen"}, std::pair{OutputMode::ORDER, "reihe"}}) {
+            for (const auto& [mode, name] :
+                 {std::pair{OutputMode::SHEETS, "bogen"}, std::pair{OutputMode::ORDER, "reihe"}}) {
                 text += outcome_of([&] {
                     create_booklet_pdf(input, dir / name / "aus.pdf", mode);
                     return std::string("written");

@@ -141,10 +141,15 @@ public:
 // "endstream" when the length is not given as a number; empty when neither can be found.
 std::string stored_stream_data(const std::shared_ptr<InputSource>& input, QPDFObjectHandle dict)
 {
+    // The data starts after the line end that follows "stream".
     char eol[2] = {0, 0};
-    const qpdf_offset_t keyword_end = input->tell();
+    qpdf_offset_t start = input->tell();
     input->read(eol, 2);
-    const qpdf_offset_t start = keyword_end + (eol[0] == '\r' && eol[1] == '\n' ? 2 : eol[0] == '\n' || eol[0] == '\r' ? 1 : 0);
+    if (eol[0] == '\r' && eol[1] == '\n') {
+        start += 2;
+    } else if (eol[0] == '\n' || eol[0] == '\r') {
+        start += 1;
+    }
     std::size_t length = 0;
     if (QPDFObjectHandle value = dict.getKey("/Length"); value.isInteger() && value.getIntValue() >= 0) {
         length = static_cast<std::size_t>(std::min<long long>(value.getIntValue(), MAX_XREF_STREAM_STORED));
