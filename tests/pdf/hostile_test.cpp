@@ -328,8 +328,15 @@ const HostileCase CASES[] = {
     // An integer beyond 64 bits spoils the dictionary that holds it, as QPDF reads it: the page loses its box.
     {"RotateBeyondAnyInteger", bytes(one_page("/MediaBox [0 0 595 842] /Rotate 99999999999999999999999")),
      "pages 1", std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
-    {"MissingResources", bytes(one_page("/MediaBox [0 0 595 842]", {})), "pages 1", "pages 1, output 2",
-     "pages 1, output 4"},
+    // Names of an image, a font and a graphics state that no resource dictionary holds; in mode "sheets"
+    // the page is also one of several streams, which are decoded and joined.
+    {"MissingResources",
+     bytes(raw_pdf({CATALOG, ONE_KID,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents [4 0 R 5 0 R]"
+                    " /Resources << /XObject 6 0 R >> >>",
+                    raw_stream("", "q /Im9 Do Q /GS9 gs"), raw_stream("", "BT /F9 12 Tf (fehlt) Tj ET"),
+                    "<< /Im1 7 0 R >>"})),
+     "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"NestedForms", bytes(nested_forms(100)), "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"DeeplyNestedForms", bytes(nested_forms(20000)), "pages 1", TOO_DEEP, TOO_DEEP},
     {"PageTreeOfUsualDepth", bytes(deep_page_tree(20)), "pages 1", "pages 1, output 2", "pages 1, output 4"},
