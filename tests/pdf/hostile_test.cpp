@@ -433,6 +433,46 @@ std::string xref_stream_pdf(const std::vector<std::string>& objects, int objstm,
 
 const std::string BOMB_PAGE = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>";
 
+// The cross-reference stream bomb, no longer the last section: an update adds a small stream section
+// whose /Prev leads to it.
+std::string update_before_bomb()
+{
+    std::string text = xref_stream_pdf({CATALOG, ONE_KID, BOMB_PAGE, PAGE_CONTENT}, 0,
+                                       [](const std::string& rows) { return bomb(rows); }, BOMB_FILTER);
+    const std::size_t at = text.rfind("startxref\n");
+    const std::string previous = text.substr(at + 10, text.find('\n', at + 10) - (at + 10));
+    const std::size_t old_xref = std::stoul(previous);
+    text.erase(at);
+    const std::size_t xref = text.size();
+    const std::string rows = xref_row(1, old_xref, 0) + xref_row(1, xref, 0);
+    return text + "6 0 obj\n" +
+           raw_stream("/Type /XRef /Size 7 /Index [5 2] /W [1 4 2] /Root 1 0 R /Prev " + previous, rows) +
+           "\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// A classic table whose trailer names the bomb as the cross-reference stream of a hybrid file.
+std::string hybrid_with_bomb()
+{
+    std::string text = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (const std::string& object : {CATALOG, ONE_KID, BOMB_PAGE, PAGE_CONTENT}) {
+        offsets.push_back(text.size());
+        text += std::to_string(offsets.size()) + " 0 obj\n" + object + "\nendobj\n";
+    }
+    const std::size_t stream = text.size();
+    text += "5 0 obj\n" +
+            raw_stream("/Type /XRef /Size 6 /W [1 4 2] " + BOMB_FILTER, bomb(xref_row(1, offsets[0], 0))) +
+            "\nendobj\n";
+    const std::size_t xref = text.size();
+    text += "xref\n0 5\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        text += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    return text + "trailer\n<< /Size 6 /Root 1 0 R /XRefStm " + std::to_string(stream) + " >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
 struct BombCase {
     const char* name;
     std::function<std::string()> make;
@@ -500,6 +540,8 @@ const BombCase BOMBS[] = {
                                 [](const std::string& rows) { return bomb(rows); }, BOMB_FILTER);
      },
      TOO_BIG, TOO_BIG, TOO_BIG},
+    {"EarlierCrossReferenceStream", update_before_bomb, TOO_BIG, TOO_BIG, TOO_BIG},
+    {"CrossReferenceStreamOfAHybridFile", hybrid_with_bomb, TOO_BIG, TOO_BIG, TOO_BIG},
 };
 
 class Bomb : public ::testing::TestWithParam<BombCase> {};
