@@ -343,6 +343,15 @@ const HostileCase CASES[] = {
     {"DeepPageTree", bytes(deep_page_tree(50000)), TOO_DEEP, TOO_DEEP, TOO_DEEP},
     // Only mode "order" copies the fields with the page; the sheets take the widgets' appearances alone.
     {"DeepFieldHierarchy", bytes(deep_fields(60000)), "pages 1", "pages 1, output 2", TOO_DEEP},
+    {"FieldParentLoop",
+     bytes(raw_pdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R] /NeedAppearances true >> >>",
+                    ONE_KID,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>",
+                    PAGE_CONTENT,
+                    "<< /Type /Annot /Subtype /Widget /Rect [10 10 100 40] /F 4 /Parent 6 0 R >>",
+                    "<< /T (a) /FT /Tx /V (x) /DA (/Helv 12 Tf 0 g) /Kids [5 0 R] /Parent 7 0 R >>",
+                    "<< /T (b) /Kids [6 0 R] /Parent 6 0 R >>"})),
+     "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"FormDrawingItself",
      bytes(raw_pdf({CATALOG, ONE_KID,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
