@@ -172,14 +172,15 @@ QPDFObjectHandle stream_dictionary(const std::shared_ptr<InputSource>& input, QP
     const QPDFTokenizer::Token number = tokenizer.readToken(input, "xref", true, 100);
     const QPDFTokenizer::Token generation = tokenizer.readToken(input, "xref", true, 100);
     const QPDFTokenizer::Token keyword = tokenizer.readToken(input, "xref", true, 100);
+    // Tokens have == only; C++17 (the fuzz build) makes no != of it.
     if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
-        keyword != QPDFTokenizer::Token(QPDFTokenizer::tt_word, "obj")) {
+        !(keyword == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "obj"))) {
         return QPDFObjectHandle::newNull();
     }
     bool empty = false;
     QPDFObjectHandle dict = QPDFObjectHandle::parse(input, "xref stream", tokenizer, empty, nullptr, &scratch);
     if (!dict.isDictionary() ||
-        tokenizer.readToken(input, "xref", true, 100) != QPDFTokenizer::Token(QPDFTokenizer::tt_word, "stream")) {
+        !(tokenizer.readToken(input, "xref", true, 100) == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "stream"))) {
         return QPDFObjectHandle::newNull();
     }
     return dict;
