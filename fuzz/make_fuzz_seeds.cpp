@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     write_numbered_pdf(folder / "one-page.pdf", 1);
     write_numbered_pdf(folder / "six-pages.pdf", 6);
 
-    DocumentSpec boxes = numbered_pages(3);
+    DocumentRecipe boxes = numbered_pages(3);
     boxes.pages[0].crop_box = Rect{0, 0, 0, 0};
     boxes.pages[0].trim_box = Rect{10, 10, 400, 600};
     boxes.pages[1].rotate = 90;
@@ -56,17 +56,17 @@ int main(int argc, char** argv)
     boxes.pages[2].crop_box = Rect{36, 36, 456, 631};
     write_pdf(folder / "boxes.pdf", boxes);
 
-    DocumentSpec inherited = numbered_pages(5);
+    DocumentRecipe inherited = numbered_pages(5);
     inherited.inherit_media_box = true;
     inherited.rotate_on_tree = 270;
     inherited.info = {{"/Title", "Heft"}, {"/Author", "Morvelan"}};
     write_pdf(folder / "inherited.pdf", inherited);
 
-    DocumentSpec owner_only = numbered_pages(2);
+    DocumentRecipe owner_only = numbered_pages(2);
     owner_only.owner_password = "geheim";
     write_pdf(folder / "owner-password.pdf", owner_only);
 
-    DocumentSpec annotated = numbered_pages(2);
+    DocumentRecipe annotated = numbered_pages(2);
     annotated.pages[0].annotations.push_back({{100, 100, 300, 200}, "0 0 1 rg 0 0 200 100 re f"});
     annotated.pages[1].text_fields.push_back({{100, 600, 400, 650}, "name", "Morvelan"});
     annotated.pages[1].content_streams = {"q 1 0 0 rg", "0 0 100 100 re f Q"};

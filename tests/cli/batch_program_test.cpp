@@ -353,8 +353,8 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     const TempDir dir;
     write_numbered_pdf(dir / "gut.pdf", 4);
     write_numbered_pdf(dir / "auch-gut.pdf", 3);
-    write_pdf(dir / "leer.pdf", DocumentSpec{});
-    DocumentSpec locked = numbered_pages(2);
+    write_pdf(dir / "leer.pdf", DocumentRecipe{});
+    DocumentRecipe locked = numbered_pages(2);
     locked.user_password = "geheim";
     write_pdf(dir / "gesperrt.pdf", locked);
     fs::create_directory(dir / "ordner.pdf");

@@ -172,9 +172,9 @@ private slots:
             bindorel::testing::write_numbered_pdf(dir / "leer.pdf", 0);
             input = text_of(dir / "leer.pdf");
         } else if (kind == QLatin1String("encrypted")) {
-            bindorel::testing::DocumentSpec spec = bindorel::testing::numbered_pages(4);
-            spec.user_password = "geheim";
-            bindorel::testing::write_pdf(dir / "geheim.pdf", spec);
+            bindorel::testing::DocumentRecipe recipe = bindorel::testing::numbered_pages(4);
+            recipe.user_password = "geheim";
+            bindorel::testing::write_pdf(dir / "geheim.pdf", recipe);
             input = text_of(dir / "geheim.pdf");
         } else if (kind == QLatin1String("garbage")) {
             QFile file(text_of(dir / "kaputt.pdf"));

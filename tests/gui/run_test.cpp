@@ -378,11 +378,11 @@ private slots:
         TempDir dir;
         const auto plain = dir / "Heft.pdf";
         bindorel::testing::write_numbered_pdf(plain, 8);
-        auto spec = bindorel::testing::numbered_pages(8);
-        spec.user_password = "geheim";
-        spec.owner_password = "besitzer";
+        auto recipe = bindorel::testing::numbered_pages(8);
+        recipe.user_password = "geheim";
+        recipe.owner_password = "besitzer";
         const auto locked = dir / "Gesperrt.pdf";
-        bindorel::testing::write_pdf(locked, spec);
+        bindorel::testing::write_pdf(locked, recipe);
 
         Harness h;
         h.set_job(plain, text_of(dir / "Heft-druckbogen.pdf"));

@@ -16,10 +16,10 @@ namespace bindorel::pdf {
 namespace {
 
 using testing::AnnotationSpec;
-using testing::DocumentSpec;
+using testing::DocumentRecipe;
 using testing::fill;
 using testing::Image;
-using testing::PageSpec;
+using testing::PageRecipe;
 using testing::Rect;
 using testing::render_page;
 using testing::Rgb;
@@ -74,25 +74,25 @@ private:
     QPDFPageObjectHelper page_{QPDFObjectHandle::newNull()};
 };
 
-// The pages of a document written from spec.
+// The pages of a document written from recipe.
 class Source {
 public:
-    Source(const Path& path, const DocumentSpec& spec)
+    Source(const Path& path, const DocumentRecipe& recipe)
     {
-        write_pdf(path, spec);
+        write_pdf(path, recipe);
         document_ = _read_pdf(path);
         pages_ = QPDFPageDocumentHelper(*document_).getAllPages();
     }
-    Source(const Path& path, const PageSpec& page) : Source(path, one_page(page)) {}
+    Source(const Path& path, const PageRecipe& page) : Source(path, one_page(page)) {}
 
     QPDFPageObjectHelper page(std::size_t index = 0) { return pages_.at(index); }
     QPDF& document() { return *document_; }
 
-    static DocumentSpec one_page(const PageSpec& page)
+    static DocumentRecipe one_page(const PageRecipe& page)
     {
-        DocumentSpec spec;
-        spec.pages = {page};
-        return spec;
+        DocumentRecipe recipe;
+        recipe.pages = {page};
+        return recipe;
     }
 
 private:
@@ -100,9 +100,9 @@ private:
     std::vector<QPDFPageObjectHelper> pages_;
 };
 
-PageSpec coloured_page(const Rect& media, const std::string& content)
+PageRecipe coloured_page(const Rect& media, const std::string& content)
 {
-    PageSpec page;
+    PageRecipe page;
     page.media_box = media;
     page.content = content;
     return page;
@@ -223,11 +223,11 @@ TEST(PageRotation, ReducesMultiplesOfNinetyAndHonoursInheritance)
         {180, 90, std::nullopt, 180},
     };
     for (const Case& c : cases) {
-        DocumentSpec spec = testing::numbered_pages(1);
-        spec.pages[0].rotate = c.own;
-        spec.pages[0].rotate_on_parent = c.on_parent;
-        spec.rotate_on_tree = c.on_tree;
-        Source source(dir / "drehung.pdf", spec);
+        DocumentRecipe recipe = testing::numbered_pages(1);
+        recipe.pages[0].rotate = c.own;
+        recipe.pages[0].rotate_on_parent = c.on_parent;
+        recipe.rotate_on_tree = c.on_tree;
+        Source source(dir / "drehung.pdf", recipe);
         EXPECT_EQ(_page_rotation(source.page()), c.expected)
             << "own " << c.own.value_or(-1) << ", parent " << c.on_parent.value_or(-1) << ", tree "
             << c.on_tree.value_or(-1);
@@ -286,7 +286,7 @@ TEST_F(PlacePage, DrawsTheSourceAsAFormWithTheFullPrecisionMatrix)
 
 TEST_F(PlacePage, TurnsARotatedPageUprightWithAnExactMatrix)
 {
-    PageSpec page = coloured_page({10, 20, 852, 615}, "");
+    PageRecipe page = coloured_page({10, 20, 852, 615}, "");
     page.rotate = 90;
     Source source(dir / "quer.pdf", page);
     Sheet sheet;
@@ -298,14 +298,14 @@ TEST_F(PlacePage, TurnsARotatedPageUprightWithAnExactMatrix)
 
 TEST_F(PlacePage, LeavesTheSourcePageUntouched)
 {
-    DocumentSpec spec;
-    PageSpec page = coloured_page({0, 0, 842, 595}, fill({0, 0, 842, 595}, RED));
+    DocumentRecipe recipe;
+    PageRecipe page = coloured_page({0, 0, 842, 595}, fill({0, 0, 842, 595}, RED));
     page.crop_box = Rect{10, 10, 800, 580};
     page.rotate = 90;
     page.annotations = {{{100, 100, 200, 200}, fill({0, 0, 100, 100}, GREEN)}};
-    spec.pages = {page, page};
-    spec.inherit_media_box = true;
-    Source source(dir / "quelle.pdf", spec);
+    recipe.pages = {page, page};
+    recipe.inherit_media_box = true;
+    Source source(dir / "quelle.pdf", recipe);
     QPDFObjectHandle original = source.page().getObjectHandle();
     const std::string before = original.unparseResolved() + original.getKey("/Contents").getDict().unparse();
     const std::shared_ptr<Buffer> content_before = original.getKey("/Contents").getStreamData();
@@ -385,7 +385,7 @@ TEST_F(PlacePage, ColourLandsInTheCellAndNowhereElse)
 TEST_F(PlacePage, ContentStreamsOfAPageAreReadAsOne)
 {
     // The rectangle's operands are split between the streams, which is allowed.
-    PageSpec page = coloured_page({0, 0, 595, 842}, "");
+    PageRecipe page = coloured_page({0, 0, 595, 842}, "");
     page.content_streams = {"1 0 0 rg 0 0", "595 842 re f"};
     Source source(dir / "geteilt.pdf", page);
     Sheet sheet;
@@ -400,7 +400,7 @@ TEST_F(PlacePage, ContentStreamsOfAPageAreReadAsOne)
 TEST_F(PlacePage, ContentOutsideTheVisibleBoxIsClipped)
 {
     // Blue everywhere on the MediaBox, red over the CropBox: only red may show, and only in its place.
-    PageSpec page = coloured_page({0, 0, 595, 842},
+    PageRecipe page = coloured_page({0, 0, 595, 842},
                                   fill({0, 0, 595, 842}, BLUE) + fill({100, 100, 495, 742}, RED));
     page.crop_box = Rect{100, 100, 495, 742};
     Source source(dir / "beschnitt.pdf", page);
@@ -420,7 +420,7 @@ TEST_F(PlacePage, ContentOutsideTheVisibleBoxIsClipped)
 TEST_F(PlacePage, RotatedPagesAppearAsAViewerShowsThem)
 {
     // A portrait page with its upper left quarter red; the quarter moves with the rotation.
-    const PageSpec portrait = coloured_page({0, 0, 595, 842}, fill({0, 421, 297.5, 842}, RED));
+    const PageRecipe portrait = coloured_page({0, 0, 595, 842}, fill({0, 421, 297.5, 842}, RED));
     struct Case {
         int rotate;
         bool inherited;
@@ -430,7 +430,7 @@ TEST_F(PlacePage, RotatedPagesAppearAsAViewerShowsThem)
                           {-90, false, 3}, {450, false, 1}, {90, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("rotate " + std::to_string(c.rotate) + (c.inherited ? " inherited" : ""));
-        PageSpec page = portrait;
+        PageRecipe page = portrait;
         if (c.inherited) {
             page.rotate_on_parent = c.rotate;
         } else {
@@ -459,7 +459,7 @@ TEST_F(PlacePage, RotatedPagesAppearAsAViewerShowsThem)
 
 TEST_F(PlacePage, PrintsPrintableAnnotationsOnly)
 {
-    PageSpec page = coloured_page({0, 0, 595, 842}, "");
+    PageRecipe page = coloured_page({0, 0, 595, 842}, "");
     page.annotations = {
         AnnotationSpec{{100, 600, 300, 800}, fill({0, 0, 200, 200}, GREEN)},                 // printed
         AnnotationSpec{{300, 100, 500, 300}, fill({0, 0, 200, 200}, BLUE), 4 | 2},           // hidden

@@ -243,12 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"ObjectStreams", [](const Path& p) { testing::write_many_pages_pdf(p, 403); }, 403},
                       InputCase{"FilledFormFields",
                                 [](const Path& p) {
-                                    testing::DocumentSpec spec = testing::numbered_pages(21);
+                                    testing::DocumentRecipe recipe = testing::numbered_pages(21);
                                     for (int i = 0; i < 21; i += 2) {
-                                        spec.pages[static_cast<std::size_t>(i)].text_fields = {
+                                        recipe.pages[static_cast<std::size_t>(i)].text_fields = {
                                             {{100, 300, 500, 360}, "feld" + std::to_string(i), "Wert"}};
                                     }
-                                    testing::write_pdf(p, spec);
+                                    testing::write_pdf(p, recipe);
                                 },
                                 21}),
     [](const ::testing::TestParamInfo<InputCase>& row) { return std::string(row.param.name); });

@@ -25,7 +25,7 @@ namespace bindorel::pdf {
 namespace {
 
 using testing::ChildProcess;
-using testing::DocumentSpec;
+using testing::DocumentRecipe;
 using testing::FileSizeLimit;
 using testing::read_bytes;
 using testing::TempDir;
@@ -65,11 +65,11 @@ std::string run_job(const Path& input, const Path& output, OutputMode mode, std:
 }
 
 // Pages whose content does not compress: a run of them makes a file of a predictable, large size.
-DocumentSpec heavy_pages(int count, std::size_t bytes_per_page)
+DocumentRecipe heavy_pages(int count, std::size_t bytes_per_page)
 {
-    DocumentSpec spec = testing::numbered_pages(count);
+    DocumentRecipe recipe = testing::numbered_pages(count);
     unsigned state = 12345;
-    for (testing::PageSpec& page : spec.pages) {
+    for (testing::PageRecipe& page : recipe.pages) {
         std::string text = "% ";
         while (text.size() < bytes_per_page) {
             state = state * 1103515245u + 12345u;
@@ -77,7 +77,7 @@ DocumentSpec heavy_pages(int count, std::size_t bytes_per_page)
         }
         page.content = text + "\n0 0 1 rg 0 0 100 100 re f\n";
     }
-    return spec;
+    return recipe;
 }
 
 class FileFaults : public ::testing::Test {
@@ -163,11 +163,11 @@ TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
     const Path lagen = dir / "lagen";
     ASSERT_EQ(run_job(input, lagen, OutputMode::ORDER, 1), "done");
     // The second run reads pages 5 to 8 heavy, and a title that makes each of its files new.
-    DocumentSpec spec = testing::numbered_pages(8);
-    spec.info = {{"/Title", "Zweiter Lauf"}};
-    const DocumentSpec heavy = heavy_pages(4, 40000);
-    std::copy(heavy.pages.begin(), heavy.pages.end(), spec.pages.begin() + 4);
-    testing::write_pdf(input, spec);
+    DocumentRecipe recipe = testing::numbered_pages(8);
+    recipe.info = {{"/Title", "Zweiter Lauf"}};
+    const DocumentRecipe heavy = heavy_pages(4, 40000);
+    std::copy(heavy.pages.begin(), heavy.pages.end(), recipe.pages.begin() + 4);
+    testing::write_pdf(input, recipe);
     const std::string old_first = read_bytes(lagen / "Heft-lage-01.pdf");
     const std::string old_second = read_bytes(lagen / "Heft-lage-02.pdf");
     const std::string old_plan = read_bytes(lagen / "druckplan.txt");

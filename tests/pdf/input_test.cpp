@@ -21,9 +21,9 @@ void PrintTo(const Box& box, std::ostream* out)
 
 namespace {
 
-using testing::DocumentSpec;
+using testing::DocumentRecipe;
 using testing::numbered_pages;
-using testing::PageSpec;
+using testing::PageRecipe;
 using testing::Rect;
 using testing::TempDir;
 using testing::write_numbered_pdf;
@@ -47,10 +47,10 @@ void expect_refusal(const std::function<void()>& call, const std::string& messag
     }
 }
 
-PageSpec boxes(const Rect& media, std::optional<Rect> crop = std::nullopt, std::optional<Rect> trim = std::nullopt,
+PageRecipe boxes(const Rect& media, std::optional<Rect> crop = std::nullopt, std::optional<Rect> trim = std::nullopt,
                 std::optional<int> rotate = std::nullopt)
 {
-    PageSpec page;
+    PageRecipe page;
     page.media_box = media;
     page.crop_box = crop;
     page.trim_box = trim;
@@ -62,10 +62,10 @@ class InputTest : public ::testing::Test {
 protected:
     TempDir dir;
 
-    Path write(const std::string& name, const DocumentSpec& spec)
+    Path write(const std::string& name, const DocumentRecipe& recipe)
     {
         const Path path = dir / name;
-        write_pdf(path, spec);
+        write_pdf(path, recipe);
         return path;
     }
 };
@@ -80,7 +80,7 @@ TEST_F(InputTest, RefusesInTheOrderOfTheChecks)
     expect_refusal<NotFoundError>([&] { analyze_pdf(missing); }, NOT_FOUND);
 
     // Encryption is found before the empty page tree.
-    DocumentSpec locked_and_empty = numbered_pages(0);
+    DocumentRecipe locked_and_empty = numbered_pages(0);
     locked_and_empty.user_password = "geheim";
     const Path locked = write("leer-verschluesselt.pdf", locked_and_empty);
     expect_refusal<InvalidValueError>([&] { analyze_pdf(locked); }, ENCRYPTED);
@@ -148,11 +148,11 @@ TEST_F(InputTest, EncryptionIsRefusedUnlessTheEmptyPasswordOpensAPrintableFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DocumentSpec spec = numbered_pages(5);
-        spec.user_password = c.user;
-        spec.owner_password = c.owner;
-        spec.allow_print = c.allow_print;
-        const Path path = write(std::string(c.name) + ".pdf", spec);
+        DocumentRecipe recipe = numbered_pages(5);
+        recipe.user_password = c.user;
+        recipe.owner_password = c.owner;
+        recipe.allow_print = c.allow_print;
+        const Path path = write(std::string(c.name) + ".pdf", recipe);
         if (c.opens) {
             EXPECT_EQ(analyze_pdf(path).input_pages(), 5);
         } else {
@@ -163,9 +163,9 @@ TEST_F(InputTest, EncryptionIsRefusedUnlessTheEmptyPasswordOpensAPrintableFile)
 
 TEST_F(InputTest, AWrongPasswordKeepsTheLibraryErrorAsTheCause)
 {
-    DocumentSpec spec = numbered_pages(1);
-    spec.user_password = "geheim";
-    const Path path = write("geheim.pdf", spec);
+    DocumentRecipe recipe = numbered_pages(1);
+    recipe.user_password = "geheim";
+    const Path path = write("geheim.pdf", recipe);
     try {
         _read_pdf(path);
         FAIL() << "an encrypted file was opened";
@@ -211,18 +211,18 @@ TEST_F(InputTest, PlansTheDocument)
     EXPECT_EQ(analyze_pdf(path).mode(), OutputMode::SHEETS);
 }
 
-// The page of a one-page document written from spec, and that document.
+// The page of a one-page document written from recipe, and that document.
 struct OnePage {
     std::unique_ptr<QPDF> document;
     QPDFPageObjectHelper page;
 };
 
-OnePage open_page(const Path& path, const PageSpec& page_spec, bool inherit_media_box = false)
+OnePage open_page(const Path& path, const PageRecipe& page_recipe, bool inherit_media_box = false)
 {
-    DocumentSpec spec;
-    spec.pages = {page_spec};
-    spec.inherit_media_box = inherit_media_box;
-    write_pdf(path, spec);
+    DocumentRecipe recipe;
+    recipe.pages = {page_recipe};
+    recipe.inherit_media_box = inherit_media_box;
+    write_pdf(path, recipe);
     std::unique_ptr<QPDF> document = _read_pdf(path);
     QPDFPageObjectHelper page = QPDFPageDocumentHelper(*document).getAllPages().at(0);
     return {std::move(document), page};
@@ -232,7 +232,7 @@ TEST_F(InputTest, VisibleBoxIsTheFirstUsableOfCropTrimAndMediaBox)
 {
     struct Case {
         const char* name;
-        PageSpec page;
+        PageRecipe page;
         Box visible;
     };
     const Case cases[] = {
@@ -274,7 +274,7 @@ TEST_F(InputTest, InheritedBoxIsReadWithoutWritingIntoThePage)
 
 TEST_F(InputTest, PageWithoutUsableBoxIsRefusedOnlyWhenMeasured)
 {
-    const PageSpec broken = boxes({0, 0, 0, 0}, Rect{10, 10, 10, 500});
+    const PageRecipe broken = boxes({0, 0, 0, 0}, Rect{10, 10, 10, 500});
     OnePage one = open_page(dir / "kaputt.pdf", broken);
     expect_refusal<InvalidValueError>([&] { _visible_box(one.page); }, NO_FORMAT);
     expect_refusal<InvalidValueError>([&] { _page_size(one.page); }, NO_FORMAT);

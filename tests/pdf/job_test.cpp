@@ -27,10 +27,10 @@ void PrintTo(const Box& box, std::ostream* out)
 namespace {
 
 using testing::AnnotationSpec;
-using testing::DocumentSpec;
+using testing::DocumentRecipe;
 using testing::FileSizeLimit;
 using testing::numbered_pages;
-using testing::PageSpec;
+using testing::PageRecipe;
 using testing::Rect;
 using testing::render_page;
 using testing::Rgb;
@@ -282,10 +282,10 @@ TEST_F(Job, WorkedExampleTwoFortyFivePagesInSignatures)
 
 TEST_F(Job, SixPagesInOrderWithBlanksOfTheFirstPagesSize)
 {
-    DocumentSpec spec = numbered_pages(6);
-    spec.pages[0].crop_box = Rect{10, 20, 410, 620};
+    DocumentRecipe recipe = numbered_pages(6);
+    recipe.pages[0].crop_box = Rect{10, 20, 410, 620};
     const Path input = dir / "Heft.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
     const Path output = dir / "Heft-seitenfolge.pdf";
     Reports reports;
     create_booklet_pdf(input, output, std::string_view("order"), reports.progress(), reports.log());
@@ -313,12 +313,12 @@ TEST_F(Job, SixPagesInOrderWithBlanksOfTheFirstPagesSize)
 
 TEST_F(Job, OrderKeepsWhatPagesInheritAndSizesBlanksUnrotated)
 {
-    DocumentSpec spec = numbered_pages(2);
-    spec.pages[0].media_box = {0, 0, 842, 595};
-    spec.inherit_media_box = true;
-    spec.rotate_on_tree = 90;
+    DocumentRecipe recipe = numbered_pages(2);
+    recipe.pages[0].media_box = {0, 0, 842, 595};
+    recipe.inherit_media_box = true;
+    recipe.rotate_on_tree = 90;
     const Path input = dir / "quer.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
     const Path output = dir / "quer-seitenfolge.pdf";
     create_booklet_pdf(input, output, OutputMode::ORDER);
 
@@ -339,11 +339,11 @@ TEST_F(Job, OrderKeepsWhatPagesInheritAndSizesBlanksUnrotated)
 
 TEST_F(Job, OrderLeavesTheInputPagesAlone)
 {
-    DocumentSpec spec = numbered_pages(3);
-    spec.inherit_media_box = true;
-    spec.rotate_on_tree = 180;
+    DocumentRecipe recipe = numbered_pages(3);
+    recipe.inherit_media_box = true;
+    recipe.rotate_on_tree = 180;
     const Path input = dir / "geerbt.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
     std::unique_ptr<QPDF> document = _read_pdf(input);
     std::vector<QPDFPageObjectHelper> pages = pages_of(*document);
     std::vector<std::string> before;
@@ -458,7 +458,7 @@ TEST(DisplayPageNumber, AddsTheOffsetOrSaysBlank)
 
 TEST_F(Job, RefusalsComeBeforeAnyReportAndLeaveNoFile)
 {
-    DocumentSpec locked = numbered_pages(2);
+    DocumentRecipe locked = numbered_pages(2);
     locked.user_password = "geheim";
     write_pdf(dir / "geheim.pdf", locked);
     write_pdf(dir / "leer.pdf", numbered_pages(0));
@@ -501,10 +501,10 @@ TEST_F(Job, RefusalsComeBeforeAnyReportAndLeaveNoFile)
 
 TEST_F(Job, APageWithoutFormatStopsTheJobWhereItIsMeasured)
 {
-    DocumentSpec spec = numbered_pages(6);
-    spec.pages[2].media_box = {0, 0, 0, 0};
+    DocumentRecipe recipe = numbered_pages(6);
+    recipe.pages[2].media_box = {0, 0, 0, 0};
     const Path input = dir / "kaputt.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
     const Path output = dir / "aus.pdf";
     std::ofstream(output) << "frueher";
 
@@ -520,9 +520,9 @@ TEST_F(Job, APageWithoutFormatStopsTheJobWhereItIsMeasured)
 
     // In mode "order" only the first page is measured.
     EXPECT_NO_THROW(create_booklet_pdf(input, output, OutputMode::ORDER));
-    spec.pages[0].media_box = {0, 0, 0, 0};
-    spec.pages[2].media_box = {0, 0, 595, 842};
-    write_pdf(input, spec);
+    recipe.pages[0].media_box = {0, 0, 0, 0};
+    recipe.pages[2].media_box = {0, 0, 595, 842};
+    write_pdf(input, recipe);
     Reports order;
     EXPECT_THROW(create_booklet_pdf(input, dir / "Lagen", OutputMode::ORDER, order.progress(), order.log(), 1),
                  InvalidValueError);
@@ -546,12 +546,12 @@ TEST_F(Job, ASignatureFolderThatIsAFileFailsAfterPlanning)
 
 TEST_F(Job, DocumentInformationIsCopiedWithBindorelAsProducer)
 {
-    DocumentSpec spec = numbered_pages(5);
-    spec.info = {{"/Title", "Gemeindebrief Mai"}, {"/Author", "Jörg Weiß"}, {"/Producer", "Alt"}};
-    spec.indirect_info_values = true;
-    spec.null_info_keys = {"/Subject"};
+    DocumentRecipe recipe = numbered_pages(5);
+    recipe.info = {{"/Title", "Gemeindebrief Mai"}, {"/Author", "Jörg Weiß"}, {"/Producer", "Alt"}};
+    recipe.indirect_info_values = true;
+    recipe.null_info_keys = {"/Subject"};
     const Path input = dir / "Brief.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
 
     create_booklet_pdf(input, dir / "bogen.pdf", OutputMode::SHEETS);
     create_booklet_pdf(input, dir / "Lagen", OutputMode::ORDER, {}, {}, 1);
@@ -573,14 +573,14 @@ TEST_F(Job, DocumentInformationIsCopiedWithBindorelAsProducer)
 
 TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
 {
-    DocumentSpec spec = numbered_pages(9);
-    spec.info = {{"/Title", "Heft"}};
-    spec.pdf_version = "1.7";
-    spec.pages[1].content_streams = {"0 0 1 rg 0 0 100", " 100 re f"};
-    spec.pages[2].annotations = {AnnotationSpec{{10, 10, 50, 50}, testing::fill({0, 0, 40, 40}, {0, 160, 0})}};
-    spec.pages[3].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "feld", "Wert"}};
+    DocumentRecipe recipe = numbered_pages(9);
+    recipe.info = {{"/Title", "Heft"}};
+    recipe.pdf_version = "1.7";
+    recipe.pages[1].content_streams = {"0 0 1 rg 0 0 100", " 100 re f"};
+    recipe.pages[2].annotations = {AnnotationSpec{{10, 10, 50, 50}, testing::fill({0, 0, 40, 40}, {0, 160, 0})}};
+    recipe.pages[3].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "feld", "Wert"}};
     const Path input = dir / "Heft.pdf";
-    write_pdf(input, spec);
+    write_pdf(input, recipe);
     for (OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
         SCOPED_TRACE(to_text(mode));
         Reports reports;
@@ -613,9 +613,9 @@ TEST_F(Job, ADamagedInputIsRepairedWithoutAWord)
 
 TEST_F(Job, AnOwnerPasswordOnlyInputGivesAnUnencryptedOutput)
 {
-    DocumentSpec spec = numbered_pages(3);
-    spec.owner_password = "besitzer";
-    write_pdf(dir / "geschuetzt.pdf", spec);
+    DocumentRecipe recipe = numbered_pages(3);
+    recipe.owner_password = "besitzer";
+    write_pdf(dir / "geschuetzt.pdf", recipe);
     create_booklet_pdf(dir / "geschuetzt.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
     std::unique_ptr<QPDF> written = open(dir / "bogen.pdf");
     EXPECT_FALSE(written->isEncrypted());
@@ -654,7 +654,7 @@ TEST_F(Job, AnOutputThatIsTheInputReplacesItOnlyWhenComplete)
     std::filesystem::create_symlink("Heft.pdf", dir / "verweis.pdf");
 
     // A failing run leaves the input as it was.
-    DocumentSpec broken = numbered_pages(6);
+    DocumentRecipe broken = numbered_pages(6);
     broken.pages[5].media_box = {0, 0, 0, 0};
     const Path fragile = dir / "zerbrechlich.pdf";
     write_pdf(fragile, broken);
@@ -683,14 +683,14 @@ TEST_F(Job, AnOutputThatIsTheInputReplacesItOnlyWhenComplete)
 }
 
 // A page with a printed square annotation and a filled text field that asks for its appearance.
-DocumentSpec annotated_document()
+DocumentRecipe annotated_document()
 {
-    DocumentSpec spec = numbered_pages(2);
-    spec.pages[0].content = " ";
-    spec.pages[0].annotations = {AnnotationSpec{{100, 600, 300, 800}, testing::fill({0, 0, 200, 200}, {0, 160, 0})},
+    DocumentRecipe recipe = numbered_pages(2);
+    recipe.pages[0].content = " ";
+    recipe.pages[0].annotations = {AnnotationSpec{{100, 600, 300, 800}, testing::fill({0, 0, 200, 200}, {0, 160, 0})},
                                  AnnotationSpec{{300, 100, 500, 300}, testing::fill({0, 0, 200, 200}, {0, 0, 255}), 0}};
-    spec.pages[0].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "name", "WWWWWWWWWW", 36}};
-    return spec;
+    recipe.pages[0].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "name", "WWWWWWWWWW", 36}};
+    return recipe;
 }
 
 // The share of dark pixels, the text of the field, in the given rectangle of points.

@@ -42,19 +42,19 @@ std::string number_text(double value)
     return text.str();
 }
 
-QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& spec)
+QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& recipe)
 {
     QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
     annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName(spec.subtype));
-    annotation.replaceKey("/Rect", rect_array(spec.rect));
-    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(spec.flags));
-    if (!spec.appearance.empty()) {
-        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, spec.appearance);
+    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName(recipe.subtype));
+    annotation.replaceKey("/Rect", rect_array(recipe.rect));
+    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(recipe.flags));
+    if (!recipe.appearance.empty()) {
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, recipe.appearance);
         QPDFObjectHandle dict = stream.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-        dict.replaceKey("/BBox", rect_array({0, 0, spec.rect[2] - spec.rect[0], spec.rect[3] - spec.rect[1]}));
+        dict.replaceKey("/BBox", rect_array({0, 0, recipe.rect[2] - recipe.rect[0], recipe.rect[3] - recipe.rect[1]}));
         dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
         QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
         appearances.replaceKey("/N", stream);
@@ -63,30 +63,30 @@ QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& spec)
     return pdf.makeIndirectObject(annotation);
 }
 
-QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldSpec& spec)
+QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldSpec& recipe)
 {
     QPDFObjectHandle field = QPDFObjectHandle::newDictionary();
     field.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
     field.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
     field.replaceKey("/FT", QPDFObjectHandle::newName("/Tx"));
-    field.replaceKey("/T", QPDFObjectHandle::newUnicodeString(spec.name));
-    field.replaceKey("/V", QPDFObjectHandle::newUnicodeString(spec.value));
-    field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv " + number_text(spec.font_size) + " Tf 0 g"));
-    field.replaceKey("/Rect", rect_array(spec.rect));
+    field.replaceKey("/T", QPDFObjectHandle::newUnicodeString(recipe.name));
+    field.replaceKey("/V", QPDFObjectHandle::newUnicodeString(recipe.value));
+    field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv " + number_text(recipe.font_size) + " Tf 0 g"));
+    field.replaceKey("/Rect", rect_array(recipe.rect));
     field.replaceKey("/F", QPDFObjectHandle::newInteger(4));
     return pdf.makeIndirectObject(field);
 }
 
 }  // namespace
 
-DocumentSpec numbered_pages(int count)
+DocumentRecipe numbered_pages(int count)
 {
-    DocumentSpec spec;
-    spec.pages.resize(static_cast<std::size_t>(count));
-    return spec;
+    DocumentRecipe recipe;
+    recipe.pages.resize(static_cast<std::size_t>(count));
+    return recipe;
 }
 
-void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
+void write_pdf(const pdf::Path& path, const DocumentRecipe& recipe)
 {
     QPDF pdf;
     pdf.emptyPDF();
@@ -97,46 +97,46 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
     std::vector<QPDFObjectHandle> fields;
     std::vector<QPDFObjectHandle> page_objects;
     int number = 0;
-    for (const PageSpec& page_spec : spec.pages) {
+    for (const PageRecipe& page_recipe : recipe.pages) {
         ++number;
-        std::string content = page_spec.content;
+        std::string content = page_recipe.content;
         if (content.empty()) {
             content = "BT /F1 36 Tf 72 72 Td (Seite " + std::to_string(number) + ") Tj ET\n";
         }
         QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
         page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-        if (!spec.inherit_media_box) {
-            page.replaceKey("/MediaBox", rect_array(page_spec.media_box));
+        if (!recipe.inherit_media_box) {
+            page.replaceKey("/MediaBox", rect_array(page_recipe.media_box));
         }
-        if (page_spec.crop_box) {
-            page.replaceKey("/CropBox", rect_array(*page_spec.crop_box));
+        if (page_recipe.crop_box) {
+            page.replaceKey("/CropBox", rect_array(*page_recipe.crop_box));
         }
-        if (page_spec.trim_box) {
-            page.replaceKey("/TrimBox", rect_array(*page_spec.trim_box));
+        if (page_recipe.trim_box) {
+            page.replaceKey("/TrimBox", rect_array(*page_recipe.trim_box));
         }
-        if (page_spec.rotate) {
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*page_spec.rotate));
+        if (page_recipe.rotate) {
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*page_recipe.rotate));
         }
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
         QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
         fonts.replaceKey("/F1", font);
         resources.replaceKey("/Font", fonts);
         page.replaceKey("/Resources", resources);
-        if (page_spec.content_streams.empty()) {
+        if (page_recipe.content_streams.empty()) {
             page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
         } else {
             std::vector<QPDFObjectHandle> streams;
-            for (const std::string& part : page_spec.content_streams) {
+            for (const std::string& part : page_recipe.content_streams) {
                 streams.push_back(QPDFObjectHandle::newStream(&pdf, part));
             }
             page.replaceKey("/Contents", QPDFObjectHandle::newArray(streams));
         }
         QPDFObjectHandle page_object = pdf.makeIndirectObject(page);
         std::vector<QPDFObjectHandle> annotations;
-        for (const AnnotationSpec& annotation : page_spec.annotations) {
+        for (const AnnotationSpec& annotation : page_recipe.annotations) {
             annotations.push_back(annotation_object(pdf, annotation));
         }
-        for (const TextFieldSpec& text_field : page_spec.text_fields) {
+        for (const TextFieldSpec& text_field : page_recipe.text_fields) {
             annotations.push_back(text_field_object(pdf, text_field));
             fields.push_back(annotations.back());
         }
@@ -163,17 +163,17 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
     }
 
     QPDFObjectHandle tree = pdf.getRoot().getKey("/Pages");
-    if (spec.inherit_media_box) {
-        const Rect box = spec.pages.empty() ? Rect{0, 0, 595, 842} : spec.pages.front().media_box;
+    if (recipe.inherit_media_box) {
+        const Rect box = recipe.pages.empty() ? Rect{0, 0, 595, 842} : recipe.pages.front().media_box;
         tree.replaceKey("/MediaBox", rect_array(box));
     }
-    if (spec.rotate_on_tree) {
-        tree.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.rotate_on_tree));
+    if (recipe.rotate_on_tree) {
+        tree.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*recipe.rotate_on_tree));
     }
     // Pages that inherit from a node of their own: the node takes the page's place among the kids.
     QPDFObjectHandle kids = tree.getKey("/Kids");
-    for (std::size_t i = 0; i < spec.pages.size(); ++i) {
-        if (!spec.pages[i].rotate_on_parent) {
+    for (std::size_t i = 0; i < recipe.pages.size(); ++i) {
+        if (!recipe.pages[i].rotate_on_parent) {
             continue;
         }
         QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
@@ -181,17 +181,17 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
         node.replaceKey("/Parent", tree);
         node.replaceKey("/Kids", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{page_objects[i]}));
         node.replaceKey("/Count", QPDFObjectHandle::newInteger(1));
-        node.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*spec.pages[i].rotate_on_parent));
+        node.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*recipe.pages[i].rotate_on_parent));
         page_objects[i].replaceKey("/Parent", node);
         kids.setArrayItem(static_cast<int>(i), node);
     }
-    if (!spec.info.empty() || !spec.null_info_keys.empty()) {
+    if (!recipe.info.empty() || !recipe.null_info_keys.empty()) {
         QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        for (const auto& [key, value] : spec.info) {
+        for (const auto& [key, value] : recipe.info) {
             QPDFObjectHandle text = QPDFObjectHandle::newUnicodeString(value);
-            info.replaceKey(key, spec.indirect_info_values ? pdf.makeIndirectObject(text) : text);
+            info.replaceKey(key, recipe.indirect_info_values ? pdf.makeIndirectObject(text) : text);
         }
-        for (const std::string& key : spec.null_info_keys) {
+        for (const std::string& key : recipe.null_info_keys) {
             info.replaceKey(key, pdf.makeIndirectObject(QPDFObjectHandle::newNull()));
         }
         pdf.getTrailer().replaceKey("/Info", info);
@@ -201,20 +201,20 @@ void write_pdf(const pdf::Path& path, const DocumentSpec& spec)
     const std::string file_name = path.string();
     QPDFWriter writer(pdf, file_name.c_str());
     // QPDF cannot derive a deterministic ID for encrypted output; those fixtures get a random one.
-    if (!spec.user_password && !spec.owner_password) {
+    if (!recipe.user_password && !recipe.owner_password) {
         writer.setDeterministicID(true);
     }
-    if (!spec.pdf_version.empty()) {
-        writer.forcePDFVersion(spec.pdf_version);
+    if (!recipe.pdf_version.empty()) {
+        writer.forcePDFVersion(recipe.pdf_version);
     }
     // Without an owner password of its own the user password serves as both, as encrypting tools do: an
     // empty owner password would let the empty password open the file. QPDFWriter reads both texts again
     // while writing, so they live until write() returns.
-    const std::string user = spec.user_password.value_or("");
-    const std::string owner = spec.owner_password.value_or(user);
-    if (spec.user_password || spec.owner_password) {
+    const std::string user = recipe.user_password.value_or("");
+    const std::string owner = recipe.owner_password.value_or(user);
+    if (recipe.user_password || recipe.owner_password) {
         writer.setR6EncryptionParameters(user.c_str(), owner.c_str(), true, true, true, true, true,
-                                         true, spec.allow_print ? qpdf_r3p_full : qpdf_r3p_none, true);
+                                         true, recipe.allow_print ? qpdf_r3p_full : qpdf_r3p_none, true);
     }
     writer.write();
 }

@@ -36,7 +36,7 @@ struct TextFieldSpec {
     double font_size = 24;
 };
 
-struct PageSpec {
+struct PageRecipe {
     Rect media_box = {0, 0, 595, 842};  // left out of the page when inherit_media_box is set
     std::optional<Rect> crop_box;
     std::optional<Rect> trim_box;
@@ -51,8 +51,8 @@ struct PageSpec {
     std::optional<int> rotate_on_parent;
 };
 
-struct DocumentSpec {
-    std::vector<PageSpec> pages;
+struct DocumentRecipe {
+    std::vector<PageRecipe> pages;
     // Put the first page's MediaBox (and rotate_on_tree, if any) on the page tree instead of the pages.
     bool inherit_media_box = false;
     std::optional<int> rotate_on_tree;
@@ -71,10 +71,10 @@ struct DocumentSpec {
 };
 
 // count pages of 595 x 842 points, each naming its number.
-DocumentSpec numbered_pages(int count);
+DocumentRecipe numbered_pages(int count);
 
 // Writes the document to path (deterministic bytes unless encrypted).
-void write_pdf(const pdf::Path& path, const DocumentSpec& spec);
+void write_pdf(const pdf::Path& path, const DocumentRecipe& recipe);
 
 // Shorthand: a PDF of count numbered A4 portrait pages.
 void write_numbered_pdf(const pdf::Path& path, int count);
