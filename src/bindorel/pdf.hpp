@@ -1,6 +1,7 @@
 #pragma once
 
 // The engine of Bindorel: booklet planning and PDF production. No Qt in here.
+// Only the public interface; what bindorel/pdf/internal/ declares is the engine's own (and its tests').
 
 #include "bindorel/pdf/analysis.hpp"
 #include "bindorel/pdf/errors.hpp"
@@ -9,7 +10,5 @@
 #include "bindorel/pdf/output_names.hpp"
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
-#include "bindorel/pdf/plan.hpp"
 #include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/pdf/records.hpp"
-#include "bindorel/pdf/sheet_geometry.hpp"

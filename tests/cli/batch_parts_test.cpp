@@ -2,11 +2,11 @@
 // the JSON form of a result and the progress display.
 
 #include "bindorel/batch/arguments.hpp"
-#include "bindorel/pdf/output_names.hpp"
-#include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
-#include "bindorel/pdf/plan.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+#include "bindorel/pdf/output_names.hpp"
+#include "bindorel/pdf/plan_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // result suffers. Built with -fsanitize=thread they also let ThreadSanitizer watch the pair.
 
 #include "bindorel/pdf.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <qpdf/Pl_String.hh>

@@ -1,7 +1,8 @@
 // Opening, checking and measuring input PDFs; the plan of analyze_pdf.
 
 #include "bindorel/pdf.hpp"
-#include "bindorel/pdf/document.hpp"
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <qpdf/QPDFExc.hh>

@@ -1,9 +1,10 @@
 // The booklet job: log lines and progress in order, the files it writes, and how it fails.
 
 #include "bindorel/pdf.hpp"
-#include "bindorel/pdf/composition.hpp"
-#include "bindorel/pdf/job_steps.hpp"
-#include "bindorel/pdf/print_plan.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+#include "bindorel/pdf/internal/print_plan.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>

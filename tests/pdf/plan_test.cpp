@@ -1,6 +1,7 @@
 // Page order of a saddle-stitched booklet and the signature plan.
 
 #include "bindorel/pdf.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "bindorel/pdf/plan.hpp"
-#include "bindorel/pdf/print_plan.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+#include "bindorel/pdf/internal/print_plan.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <gtest/gtest.h>

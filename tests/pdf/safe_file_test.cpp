@@ -1,6 +1,6 @@
 // Writing a file completely under a temporary name before it replaces its final name.
 
-#include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/internal/safe_file.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <gtest/gtest.h>

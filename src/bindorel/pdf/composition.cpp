@@ -1,8 +1,9 @@
-#include "bindorel/pdf/composition.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
 
-#include "bindorel/pdf/bounded.hpp"
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/foreign_copy.hpp"
+#include "bindorel/pdf/internal/bounded.hpp"
+#include "bindorel/pdf/internal/foreign_copy.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
@@ -25,8 +26,6 @@
 
 namespace bindorel::pdf {
 namespace {
-
-constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
 
 // What a page's content streams, joined, may decode to: far beyond the densest real page, and little
 // enough to be read and compressed in seconds.
@@ -114,7 +113,7 @@ public:
             bool filtered = false;
             stream.pipeStreamData(&bounded, &filtered, 0, qpdf_dl_specialized, false, false);
             if (bounded.exceeded()) {
-                throw InvalidValueError(TOO_BIG);
+                throw InvalidValueError(messages::TOO_BIG);
             }
             // Streams of a page are read as one; a line end keeps their last and first tokens apart.
             joined << "\n";
@@ -341,7 +340,7 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
     // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
     for (double value : placement.matrix) {
         if (!std::isfinite(value)) {
-            throw InvalidValueError(NO_PAGE_FORMAT);
+            throw InvalidValueError(messages::NO_PAGE_FORMAT);
         }
     }
 

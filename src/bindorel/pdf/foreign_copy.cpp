@@ -1,6 +1,7 @@
-#include "bindorel/pdf/foreign_copy.hpp"
+#include "bindorel/pdf/internal/foreign_copy.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
 
 #include <map>
 #include <set>
@@ -10,8 +11,6 @@
 
 namespace bindorel::pdf {
 namespace {
-
-constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
 
 // The objects of one input that QPDF has reserved in one output, as far as this engine asked for them.
 // A document is used by one thread only, so each thread keeps its own records.
@@ -76,7 +75,7 @@ void check_depth(QPDFObjectHandle foreign, Record& reserved)
             continue;
         }
         if (path.size() >= static_cast<std::size_t>(MAX_COPY_DEPTH)) {
-            throw InvalidValueError(TOO_DEEP);
+            throw InvalidValueError(messages::TOO_DEEP);
         }
         std::vector<QPDFObjectHandle> grandchildren = children_of(child);
         path.push_back({child, std::move(grandchildren)});

@@ -1,33 +1,19 @@
-#include "bindorel/pdf/analysis.hpp"
-#include "bindorel/pdf/bounded.hpp"
-#include "bindorel/pdf/document.hpp"
-#include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/plan.hpp"
-#include "bindorel/pdf/utf8_path.hpp"
+#include "bindorel/pdf/internal/input.hpp"
 
-#include <qpdf/FileInputSource.hh>
-#include <qpdf/Pl_Discard.hh>
+#include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/input_guards.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
+#include "bindorel/pdf/internal/utf8_path.hpp"
+
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
-#include <qpdf/QPDFTokenizer.hh>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <exception>
-#include <map>
-#include <set>
-#include <string>
 #include <system_error>
-#include <vector>
 
 namespace bindorel::pdf {
 namespace {
-
-constexpr const char* NOT_FOUND = "Die Eingabe-PDF wurde nicht gefunden.";
-constexpr const char* ENCRYPTED = "Verschlüsselte PDFs werden nicht unterstützt.";
-constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
-constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
 
 bool is_usable(QPDFObjectHandle box, Box& result)
 {
@@ -40,224 +26,6 @@ bool is_usable(QPDFObjectHandle box, Box& result)
     const double height = result.height();
     return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
 }
-
-// QPDF walks the page tree recursively, so a tree nested deeper than any real document (real trees are a
-// few levels deep) is refused before QPDF overflows the stack on it.
-constexpr int MAX_PAGE_TREE_DEPTH = 256;
-
-// The nodes QPDF descends into: dictionaries with /Kids.
-bool is_node(QPDFObjectHandle object)
-{
-    return object.isDictionary() && object.hasKey("/Kids");
-}
-
-// The height of the page tree, counted in nodes along its longest path, found without recursion; each
-// node is measured once, so shared subtrees cost nothing more. A loop is not followed: QPDF reports it.
-void check_page_tree_depth(QPDF& pdf)
-{
-    QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
-    if (!is_node(root)) {
-        return;
-    }
-    struct Level {
-        QPDFObjectHandle node;
-        std::vector<QPDFObjectHandle> kids;
-        std::size_t next = 0;
-        int height = 1;
-    };
-    std::map<QPDFObjGen, int> heights;
-    std::set<QPDFObjGen> on_path;
-    std::vector<Level> path;
-    const auto enter = [&](QPDFObjectHandle node) {
-        QPDFObjectHandle kids = node.getKey("/Kids");
-        path.push_back({node, kids.isArray() ? kids.getArrayAsVector() : std::vector<QPDFObjectHandle>{}});
-        on_path.insert(node.getObjGen());
-    };
-    enter(root);
-    while (!path.empty()) {
-        Level& level = path.back();
-        if (level.next == level.kids.size()) {
-            const int height = level.height;
-            on_path.erase(level.node.getObjGen());
-            heights[level.node.getObjGen()] = height;
-            path.pop_back();
-            if (!path.empty()) {
-                path.back().height = std::max(path.back().height, height + 1);
-            }
-            continue;
-        }
-        QPDFObjectHandle kid = level.kids[level.next++];
-        if (!is_node(kid) || on_path.count(kid.getObjGen()) > 0) {
-            continue;
-        }
-        if (const auto known = heights.find(kid.getObjGen()); known != heights.end()) {
-            level.height = std::max(level.height, known->second + 1);
-        } else {
-            enter(kid);
-        }
-        if (path.back().height > MAX_PAGE_TREE_DEPTH || static_cast<int>(path.size()) > MAX_PAGE_TREE_DEPTH) {
-            throw InvalidValueError(TOO_DEEP);
-        }
-    }
-}
-
-// What an object stream may decode to: QPDF reads one whole, into memory, when it needs an object of it.
-// Real ones hold a few hundred objects in well under a megabyte.
-constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
-
-// Decodes each object stream once, counting, before QPDF holds any of them whole.
-void check_object_streams(QPDF& pdf)
-{
-    std::set<int> numbers;
-    for (const auto& [object, entry] : pdf.getXRefTable()) {
-        if (entry.getType() == 2) {
-            numbers.insert(entry.getObjStreamNumber());
-        }
-    }
-    for (int number : numbers) {
-        QPDFObjectHandle stream = pdf.getObjectByID(number, 0);
-        if (!stream.isStream()) {
-            continue;
-        }
-        Pl_Discard discard;
-        Bounded bounded(&discard, MAX_OBJECT_STREAM_BYTES);
-        pipe_within(stream, bounded, qpdf_dl_specialized);
-    }
-}
-
-// What a cross-reference stream may decode to: QPDF reads each one whole, into memory, while it opens the
-// file. Real ones take a few bytes per object.
-constexpr std::size_t MAX_XREF_STREAM_BYTES = std::size_t{128} << 20;
-// How much stored data of one is read for the check, and how many sections are followed along /Prev.
-constexpr std::size_t MAX_XREF_STREAM_STORED = std::size_t{64} << 20;
-constexpr int MAX_XREF_SECTIONS = 256;
-
-class AnyMatch final : public InputSource::Finder {
-public:
-    bool check() override { return true; }
-};
-
-// The stored data of the stream whose dictionary has just been read, up to its /Length, or up to
-// "endstream" when the length is not given as a number; empty when neither can be found.
-std::string stored_stream_data(const std::shared_ptr<InputSource>& input, QPDFObjectHandle dict)
-{
-    // The data starts after the line end that follows "stream".
-    char eol[2] = {0, 0};
-    qpdf_offset_t start = input->tell();
-    input->read(eol, 2);
-    if (eol[0] == '\r' && eol[1] == '\n') {
-        start += 2;
-    } else if (eol[0] == '\n' || eol[0] == '\r') {
-        start += 1;
-    }
-    std::size_t length = 0;
-    if (QPDFObjectHandle value = dict.getKey("/Length"); value.isInteger() && value.getIntValue() >= 0) {
-        length = static_cast<std::size_t>(std::min<long long>(value.getIntValue(), MAX_XREF_STREAM_STORED));
-    } else {
-        AnyMatch match;
-        if (!input->findFirst("endstream", start, MAX_XREF_STREAM_STORED, match)) {
-            return {};
-        }
-        length = static_cast<std::size_t>(input->tell() - start);
-    }
-    std::string data(length, '\0');
-    input->seek(start, SEEK_SET);
-    data.resize(input->read(data.data(), data.size()));
-    return data;
-}
-
-// Reads "N G obj << ... >> stream" at the input's position; the dictionary, or null for anything else.
-QPDFObjectHandle stream_dictionary(const std::shared_ptr<InputSource>& input, QPDFTokenizer& tokenizer, QPDF& scratch)
-{
-    const QPDFTokenizer::Token number = tokenizer.readToken(input, "xref", true, 100);
-    const QPDFTokenizer::Token generation = tokenizer.readToken(input, "xref", true, 100);
-    const QPDFTokenizer::Token keyword = tokenizer.readToken(input, "xref", true, 100);
-    // Tokens have == only; C++17 (the fuzz build) makes no != of it.
-    if (number.getType() != QPDFTokenizer::tt_integer || generation.getType() != QPDFTokenizer::tt_integer ||
-        !(keyword == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "obj"))) {
-        return QPDFObjectHandle::newNull();
-    }
-    bool empty = false;
-    QPDFObjectHandle dict = QPDFObjectHandle::parse(input, "xref stream", tokenizer, empty, nullptr, &scratch);
-    if (!dict.isDictionary() ||
-        !(tokenizer.readToken(input, "xref", true, 100) == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "stream"))) {
-        return QPDFObjectHandle::newNull();
-    }
-    return dict;
-}
-
-// Decodes the stream whose dictionary has just been read once, counting, and refuses it beyond the bound.
-void check_stream_size(const std::shared_ptr<InputSource>& input, QPDFObjectHandle dict, QPDF& scratch)
-{
-    const std::string data = stored_stream_data(input, dict);
-    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&scratch);
-    stream.replaceStreamData(data, dict.getKey("/Filter"), dict.getKey("/DecodeParms"));
-    Pl_Discard discard;
-    Bounded bounded(&discard, MAX_XREF_STREAM_BYTES);
-    pipe_within(stream, bounded, qpdf_dl_specialized);
-}
-
-// Follows the file's cross-reference sections from startxref, as QPDF will read them, and decodes each
-// cross-reference stream once, counting, before QPDF holds it whole. Anything unexpected is left for
-// QPDF to report or repair: only a stream beyond the bound is refused here.
-void check_cross_reference_streams(const std::string& file_name)
-{
-    try {
-        QPDF scratch;
-        _silence(scratch);
-        scratch.emptyPDF();
-        auto input = std::make_shared<FileInputSource>(file_name.c_str());
-        input->seek(0, SEEK_END);
-        const qpdf_offset_t end = input->tell();
-        const qpdf_offset_t tail_start = end > 1054 ? end - 1054 : 0;  // where QPDF looks for startxref
-        std::string tail(static_cast<std::size_t>(end - tail_start), '\0');
-        input->seek(tail_start, SEEK_SET);
-        tail.resize(input->read(tail.data(), tail.size()));
-        const std::size_t at = tail.rfind("startxref");
-        if (at == std::string::npos) {
-            return;
-        }
-        long long offset = std::atoll(tail.c_str() + at + 9);
-        std::set<long long> seen;
-        QPDFTokenizer tokenizer;
-        for (int section = 0; section < MAX_XREF_SECTIONS && offset > 0 && offset < end && seen.insert(offset).second;
-             ++section) {
-            input->seek(offset, SEEK_SET);
-            QPDFObjectHandle dict;
-            if (tokenizer.readToken(input, "xref", true, 100) == QPDFTokenizer::Token(QPDFTokenizer::tt_word, "xref")) {
-                // A table; its trailer may name a stream of a hybrid file.
-                AnyMatch match;
-                if (!input->findFirst("trailer", input->tell(), 0, match)) {
-                    return;
-                }
-                tokenizer.readToken(input, "xref", true, 100);
-                bool empty = false;
-                dict = QPDFObjectHandle::parse(input, "trailer", tokenizer, empty, nullptr, &scratch);
-                if (QPDFObjectHandle stream = dict.getKey("/XRefStm"); stream.isInteger()) {
-                    input->seek(stream.getIntValue(), SEEK_SET);
-                    if (QPDFObjectHandle stream_dict = stream_dictionary(input, tokenizer, scratch);
-                        stream_dict.isDictionary()) {
-                        check_stream_size(input, stream_dict, scratch);
-                    }
-                }
-            } else {
-                input->seek(offset, SEEK_SET);
-                dict = stream_dictionary(input, tokenizer, scratch);
-                if (!dict.isDictionary()) {
-                    return;
-                }
-                check_stream_size(input, dict, scratch);
-            }
-            QPDFObjectHandle previous = dict.getKey("/Prev");
-            offset = previous.isInteger() ? previous.getIntValue() : 0;
-        }
-    } catch (const InvalidValueError&) {
-        throw;
-    } catch (const std::exception&) {
-        // QPDF meets the same damage when it opens the file, and reports or repairs it.
-    }
-}
-
 }  // namespace
 
 void _silence(QPDF& pdf)
@@ -274,10 +42,10 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
-        throw NotFoundError(NOT_FOUND);
+        throw NotFoundError(messages::INPUT_NOT_FOUND);
     }
 
-    check_cross_reference_streams(utf8_text(path));
+    _check_cross_reference_streams(utf8_text(path));
     auto pdf = std::make_unique<QPDF>();
     _silence(*pdf);
     try {
@@ -285,16 +53,16 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
         pdf->processFile(utf8_text(path).c_str(), "");
     } catch (const QPDFExc& failure) {
         if (failure.getErrorCode() == qpdf_e_password) {
-            std::throw_with_nested(InvalidValueError(ENCRYPTED));
+            std::throw_with_nested(InvalidValueError(messages::ENCRYPTED));
         }
         throw;
     }
     // Opened with the empty password: its owner still counts it as locked when it may not be printed.
     if (pdf->isEncrypted() && !pdf->allowPrintLowRes()) {
-        throw InvalidValueError(ENCRYPTED);
+        throw InvalidValueError(messages::ENCRYPTED);
     }
-    check_object_streams(*pdf);
-    check_page_tree_depth(*pdf);
+    _check_object_streams(*pdf);
+    _check_page_tree_depth(*pdf);
     return pdf;
 }
 
@@ -306,7 +74,7 @@ Box _visible_box(QPDFPageObjectHelper page)
         is_usable(page.getMediaBox(false), box)) {
         return box;
     }
-    throw InvalidValueError(NO_PAGE_FORMAT);
+    throw InvalidValueError(messages::NO_PAGE_FORMAT);
 }
 
 std::pair<double, double> _page_size(QPDFPageObjectHelper page)
@@ -319,24 +87,6 @@ int _count_pages(QPDF& pdf)
 {
     // Every page is an object of its own and QPDF numbers objects with int, so the count fits.
     return static_cast<int>(pdf.getAllPages().size());
-}
-
-BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature)
-{
-    return _summarize_result(mode, sheets_per_signature,
-                             _build_signature_infos(page_count, mode, sheets_per_signature));
-}
-
-BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<int> sheets_per_signature)
-{
-    const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
-    const std::unique_ptr<QPDF> document = _read_pdf(input_pdf);
-    return _plan_for_page_count(_count_pages(*document), mode, normalized);
-}
-
-BookletResult analyze_pdf(const Path& input_pdf, std::string_view mode, std::optional<int> sheets_per_signature)
-{
-    return analyze_pdf(input_pdf, output_mode_from_text(mode), sheets_per_signature);
 }
 
 }  // namespace bindorel::pdf

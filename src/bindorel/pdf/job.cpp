@@ -1,17 +1,17 @@
 #include "bindorel/pdf/job.hpp"
 
-#include "bindorel/pdf/composition.hpp"
-#include "bindorel/pdf/document.hpp"
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/foreign_copy.hpp"
-#include "bindorel/pdf/job_steps.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/foreign_copy.hpp"
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+#include "bindorel/pdf/internal/print_plan.hpp"
+#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/internal/sheet_geometry.hpp"
+#include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
-#include "bindorel/pdf/plan.hpp"
-#include "bindorel/pdf/print_plan.hpp"
-#include "bindorel/pdf/safe_file.hpp"
-#include "bindorel/pdf/sheet_geometry.hpp"
-#include "bindorel/pdf/utf8_path.hpp"
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/page_order.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
 
 #include <limits>
 
@@ -9,10 +10,10 @@ namespace bindorel::pdf {
 int padded_page_count(int page_count)
 {
     if (page_count < 1) {
-        throw InvalidValueError("Die PDF enthält keine Seiten.");
+        throw InvalidValueError(messages::NO_PAGES);
     }
     if (page_count > std::numeric_limits<int>::max() - 3) {
-        throw InvalidValueError("Die PDF hat zu viele Seiten.");
+        throw InvalidValueError(messages::TOO_MANY_PAGES);
     }
     const int remainder = page_count % 4;
     return remainder == 0 ? page_count : page_count + (4 - remainder);

@@ -1,6 +1,7 @@
-#include "bindorel/pdf/plan.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
 #include "bindorel/pdf/page_order.hpp"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ std::optional<int> _normalize_sheets_per_signature(std::optional<int> value)
         return std::nullopt;
     }
     if (*value < 1) {
-        throw InvalidValueError("Blätter pro Bindelage müssen mindestens 1 sein.");
+        throw InvalidValueError(messages::SHEETS_BELOW_ONE);
     }
     return value;
 }
@@ -74,6 +75,12 @@ BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_s
         .sheets_per_signature = sheets_per_signature,
         .signatures = std::move(signatures),
     });
+}
+
+BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature)
+{
+    return _summarize_result(mode, sheets_per_signature,
+                             _build_signature_infos(page_count, mode, sheets_per_signature));
 }
 
 }  // namespace bindorel::pdf

@@ -1,7 +1,7 @@
-#include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/internal/safe_file.hpp"
 
+#include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/path_terms.hpp"
-#include "bindorel/pdf/utf8_path.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Copying objects of an input document into an output document. Internal to the engine.
+// Copying objects of an input document into an output document.
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

@@ -1,8 +1,8 @@
 #pragma once
 
-// The steps of the booklet job, open to the tests. Internal to the engine.
+// The steps of the booklet job, open to the tests.
 
-#include "bindorel/pdf/document.hpp"
+#include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Writing files so that a failure never leaves a half-written file under the final name and never
-// destroys the previous file of that name. Internal to the engine.
+// destroys the previous file of that name.
 
 #include "bindorel/pdf/records.hpp"
 

@@ -20,4 +20,8 @@ std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mo
 BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_signature,
                                 std::vector<SignatureInfo> signatures);
 
+// The plan for a document of page_count pages: the signatures and their sums. Throws
+// InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1.
+BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature);
+
 }  // namespace bindorel::pdf

@@ -1,8 +1,9 @@
 #pragma once
 
-// A bound on decoded stream data. Internal to the engine.
+// A bound on decoded stream data.
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -12,9 +13,6 @@
 #include <stdexcept>
 
 namespace bindorel::pdf {
-
-// Refusal for data that would inflate beyond its bound.
-inline constexpr const char* TOO_BIG = "Die PDF enthält Daten, die entpackt zu groß sind.";
 
 // Passes at most a budget of bytes on and refuses the rest, so that a few kilobytes that inflate to
 // gigabytes are never held or written whole. QPDF turns the refusal into a failed read of the stream,
@@ -43,9 +41,9 @@ private:
 };
 
 // Pipes the data of stream, decoded up to level, into bounded, which may carry on a budget from earlier
-// streams; data beyond the budget is refused with InvalidValueError(TOO_BIG). Returns what QPDF's
-// pipeStreamData returns (false for data it could not read, which it does not report as an error), and
-// sets *filtered to whether it decoded.
+// streams; data beyond the budget is refused with InvalidValueError(messages::TOO_BIG). Returns what
+// QPDF's pipeStreamData returns (false for data it could not read, which it does not report as an
+// error), and sets *filtered to whether it decoded.
 inline bool pipe_within(QPDFObjectHandle stream, Bounded& bounded, qpdf_stream_decode_level_e level,
                         bool* filtered = nullptr)
 {
@@ -60,7 +58,7 @@ inline bool pipe_within(QPDFObjectHandle stream, Bounded& bounded, qpdf_stream_d
         }
     }
     if (bounded.exceeded()) {
-        throw InvalidValueError(TOO_BIG);
+        throw InvalidValueError(messages::TOO_BIG);
     }
     if (filtered != nullptr) {
         *filtered = attempted;

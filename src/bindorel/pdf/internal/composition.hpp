@@ -1,9 +1,9 @@
 #pragma once
 
-// Fitting source pages into the cells of an A4 landscape sheet. Internal to the engine.
+// Fitting source pages into the cells of an A4 landscape sheet.
 
-#include "bindorel/pdf/document.hpp"
-#include "bindorel/pdf/sheet_geometry.hpp"
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/sheet_geometry.hpp"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Opening and measuring input PDFs with QPDF. Internal to the engine.
+// Opening and measuring input PDFs with QPDF.
 
 #include "bindorel/pdf/records.hpp"
 
@@ -42,10 +42,6 @@ std::pair<double, double> _page_size(QPDFPageObjectHelper page);
 // Keeps QPDF from printing anything: warnings, errors and information of pdf go nowhere. Every QPDF of
 // the engine, input or output, is silenced before it is used.
 void _silence(QPDF& pdf);
-
-// The plan for a document of page_count pages: the signatures and their sums. Throws
-// InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1.
-BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature);
 
 // The number of pages of an open document, as its page tree lists them.
 int _count_pages(QPDF& pdf);

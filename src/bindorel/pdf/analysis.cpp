@@ -1,0 +1,22 @@
+#include "bindorel/pdf/analysis.hpp"
+
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+
+#include <memory>
+
+namespace bindorel::pdf {
+
+BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<int> sheets_per_signature)
+{
+    const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
+    const std::unique_ptr<QPDF> document = _read_pdf(input_pdf);
+    return _plan_for_page_count(_count_pages(*document), mode, normalized);
+}
+
+BookletResult analyze_pdf(const Path& input_pdf, std::string_view mode, std::optional<int> sheets_per_signature)
+{
+    return analyze_pdf(input_pdf, output_mode_from_text(mode), sheets_per_signature);
+}
+
+}  // namespace bindorel::pdf
