@@ -31,6 +31,8 @@ public:
         int sheets;         // padded_pages / 4
         int output_pages;   // padded_pages (ORDER) or padded_pages / 2 (SHEETS)
         std::optional<Path> output_path = std::nullopt;  // set only by a job
+
+        bool operator==(const Fields&) const = default;
     };
 
     explicit SignatureInfo(Fields fields) : fields_(std::move(fields)) {}
@@ -47,7 +49,8 @@ public:
 
     SignatureInfo with_output_path(const Path& path) const;
 
-    bool operator==(const SignatureInfo& other) const;
+    // Equal when every field is.
+    bool operator==(const SignatureInfo&) const = default;
 
 private:
     Fields fields_;
@@ -68,6 +71,8 @@ public:
         std::vector<SignatureInfo> signatures = {};
         std::vector<Path> output_paths = {};                  // filled only by a job
         std::optional<Path> print_plan_path = std::nullopt;   // filled only by a split job
+
+        bool operator==(const Fields&) const = default;
     };
 
     explicit BookletResult(Fields fields) : fields_(std::move(fields)) {}
@@ -89,7 +94,8 @@ public:
     // A copy with the print plan's path filled in.
     BookletResult with_print_plan_path(const Path& path) const;
 
-    bool operator==(const BookletResult& other) const;
+    // Equal when every field is.
+    bool operator==(const BookletResult&) const = default;
 
 private:
     Fields fields_;
