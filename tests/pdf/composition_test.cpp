@@ -1,6 +1,6 @@
 // Fitting source pages into the cells of an A4 landscape sheet.
 
-#include "bindorel/pdf/composition.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "support/pdf_fixtures.hpp"
 
@@ -15,7 +15,7 @@
 namespace bindorel::pdf {
 namespace {
 
-using testing::AnnotationSpec;
+using testing::AnnotationRecipe;
 using testing::DocumentRecipe;
 using testing::fill;
 using testing::Image;
@@ -461,9 +461,9 @@ TEST_F(PlacePage, PrintsPrintableAnnotationsOnly)
 {
     PageRecipe page = coloured_page({0, 0, 595, 842}, "");
     page.annotations = {
-        AnnotationSpec{{100, 600, 300, 800}, fill({0, 0, 200, 200}, GREEN)},                 // printed
-        AnnotationSpec{{300, 100, 500, 300}, fill({0, 0, 200, 200}, BLUE), 4 | 2},           // hidden
-        AnnotationSpec{{100, 100, 300, 300}, fill({0, 0, 200, 200}, RED), 0},                // screen only
+        AnnotationRecipe{{100, 600, 300, 800}, fill({0, 0, 200, 200}, GREEN)},                 // printed
+        AnnotationRecipe{{300, 100, 500, 300}, fill({0, 0, 200, 200}, BLUE), 4 | 2},           // hidden
+        AnnotationRecipe{{100, 100, 300, 300}, fill({0, 0, 200, 200}, RED), 0},                // screen only
     };
     page.rotate = 90;
     Source source(dir / "notizen.pdf", page);

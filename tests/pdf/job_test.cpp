@@ -27,7 +27,7 @@ void PrintTo(const Box& box, std::ostream* out)
 
 namespace {
 
-using testing::AnnotationSpec;
+using testing::AnnotationRecipe;
 using testing::DocumentRecipe;
 using testing::FileSizeLimit;
 using testing::numbered_pages;
@@ -36,7 +36,7 @@ using testing::Rect;
 using testing::render_page;
 using testing::Rgb;
 using testing::TempDir;
-using testing::TextFieldSpec;
+using testing::TextFieldRecipe;
 using testing::write_numbered_pdf;
 using testing::write_pdf;
 
@@ -578,8 +578,8 @@ TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
     recipe.info = {{"/Title", "Heft"}};
     recipe.pdf_version = "1.7";
     recipe.pages[1].content_streams = {"0 0 1 rg 0 0 100", " 100 re f"};
-    recipe.pages[2].annotations = {AnnotationSpec{{10, 10, 50, 50}, testing::fill({0, 0, 40, 40}, {0, 160, 0})}};
-    recipe.pages[3].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "feld", "Wert"}};
+    recipe.pages[2].annotations = {AnnotationRecipe{{10, 10, 50, 50}, testing::fill({0, 0, 40, 40}, {0, 160, 0})}};
+    recipe.pages[3].text_fields = {TextFieldRecipe{{100, 300, 500, 360}, "feld", "Wert"}};
     const Path input = dir / "Heft.pdf";
     write_pdf(input, recipe);
     for (OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
@@ -688,9 +688,10 @@ DocumentRecipe annotated_document()
 {
     DocumentRecipe recipe = numbered_pages(2);
     recipe.pages[0].content = " ";
-    recipe.pages[0].annotations = {AnnotationSpec{{100, 600, 300, 800}, testing::fill({0, 0, 200, 200}, {0, 160, 0})},
-                                 AnnotationSpec{{300, 100, 500, 300}, testing::fill({0, 0, 200, 200}, {0, 0, 255}), 0}};
-    recipe.pages[0].text_fields = {TextFieldSpec{{100, 300, 500, 360}, "name", "WWWWWWWWWW", 36}};
+    recipe.pages[0].annotations = {
+        AnnotationRecipe{{100, 600, 300, 800}, testing::fill({0, 0, 200, 200}, {0, 160, 0})},
+        AnnotationRecipe{{300, 100, 500, 300}, testing::fill({0, 0, 200, 200}, {0, 0, 255}), 0}};
+    recipe.pages[0].text_fields = {TextFieldRecipe{{100, 300, 500, 360}, "name", "WWWWWWWWWW", 36}};
     return recipe;
 }
 

@@ -42,7 +42,7 @@ std::string number_text(double value)
     return text.str();
 }
 
-QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& recipe)
+QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationRecipe& recipe)
 {
     QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
     annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
@@ -63,7 +63,7 @@ QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationSpec& recipe)
     return pdf.makeIndirectObject(annotation);
 }
 
-QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldSpec& recipe)
+QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldRecipe& recipe)
 {
     QPDFObjectHandle field = QPDFObjectHandle::newDictionary();
     field.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
@@ -133,10 +133,10 @@ void write_pdf(const pdf::Path& path, const DocumentRecipe& recipe)
         }
         QPDFObjectHandle page_object = pdf.makeIndirectObject(page);
         std::vector<QPDFObjectHandle> annotations;
-        for (const AnnotationSpec& annotation : page_recipe.annotations) {
+        for (const AnnotationRecipe& annotation : page_recipe.annotations) {
             annotations.push_back(annotation_object(pdf, annotation));
         }
-        for (const TextFieldSpec& text_field : page_recipe.text_fields) {
+        for (const TextFieldRecipe& text_field : page_recipe.text_fields) {
             annotations.push_back(text_field_object(pdf, text_field));
             fields.push_back(annotations.back());
         }

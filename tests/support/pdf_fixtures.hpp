@@ -20,7 +20,7 @@ using Rgb = std::array<unsigned char, 3>;
 
 // An annotation with a normal appearance: content drawn in the form space [0 0 width height] of its
 // rectangle. flags is /F (4: printed); an empty appearance leaves /AP out.
-struct AnnotationSpec {
+struct AnnotationRecipe {
     Rect rect;
     std::string appearance;
     int flags = 4;
@@ -29,7 +29,7 @@ struct AnnotationSpec {
 
 // A filled text field on a page, without an appearance: the document asks viewers to build one
 // (/NeedAppearances), in Helvetica of font_size points.
-struct TextFieldSpec {
+struct TextFieldRecipe {
     Rect rect;
     std::string name;
     std::string value;
@@ -45,8 +45,8 @@ struct PageRecipe {
     std::string content;
     // Several content streams instead, read one after the other as if they were one.
     std::vector<std::string> content_streams;
-    std::vector<AnnotationSpec> annotations;
-    std::vector<TextFieldSpec> text_fields;
+    std::vector<AnnotationRecipe> annotations;
+    std::vector<TextFieldRecipe> text_fields;
     // Page-tree position: put the page under an intermediate /Pages node carrying this /Rotate.
     std::optional<int> rotate_on_parent;
 };
