@@ -68,11 +68,28 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
 
 Box _visible_box(QPDFPageObjectHelper page)
 {
-    // Effective boxes, looked up without writing inherited or default values into the page.
+    // Effective boxes, looked up without writing inherited or default values into the page. What lies
+    // outside a usable MediaBox is not part of the page: the other boxes count as their intersection
+    // with it, and one that does not meet it at all is as unusable as one without width.
+    Box media{};
+    const bool media_usable = is_usable(page.getMediaBox(false), media);
+    const auto usable_within_media = [&](QPDFObjectHandle candidate, Box& result) {
+        if (!is_usable(candidate, result)) {
+            return false;
+        }
+        if (media_usable) {
+            result = Box{std::max(result.left, media.left), std::max(result.bottom, media.bottom),
+                         std::min(result.right, media.right), std::min(result.top, media.top)};
+        }
+        return result.width() > 0 && result.height() > 0;
+    };
     Box box{};
-    if (is_usable(page.getCropBox(false, false), box) || is_usable(page.getTrimBox(false, false), box) ||
-        is_usable(page.getMediaBox(false), box)) {
+    if (usable_within_media(page.getCropBox(false, false), box) ||
+        usable_within_media(page.getTrimBox(false, false), box)) {
         return box;
+    }
+    if (media_usable) {
+        return media;
     }
     throw InvalidValueError(messages::NO_PAGE_FORMAT);
 }

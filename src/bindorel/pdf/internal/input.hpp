@@ -32,7 +32,8 @@ struct Box {
 // owner password opens with the empty password and passes.
 std::unique_ptr<QPDF> _read_pdf(const Path& path);
 
-// The first of the page's effective CropBox, TrimBox and MediaBox with positive width and height;
+// The first of the page's effective CropBox, TrimBox and MediaBox with positive width and height, the
+// first two clipped to the MediaBox when that is usable (an empty intersection does not count);
 // /Rotate plays no part. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges Seitenformat.").
 Box _visible_box(QPDFPageObjectHelper page);
 
