@@ -235,10 +235,32 @@ TEST(BatchProgram, ExplicitOutputs)
     std::ifstream kept(dir / "belegt.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "bleibt");
 
-    // A name is needed for a single output.
-    run = cli({"-o", "/", "Heft.pdf"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bindorel-cli: Heft.pdf: Die Ausgabe braucht einen Dateinamen.\n");
+    // Without signatures, a folder takes the output under the name it would get beside the input: an
+    // existing folder, one named with a trailing slash (created), and the working folder itself.
+    fs::create_directory(dir / "Ziel");
+    const struct {
+        Args args;
+        const char* written;
+    } into_folders[] = {
+        {{"-o", "Ziel", "Heft.pdf"}, "Ziel/Heft-druckbogen.pdf"},
+        {{"--order", "-o", "Ziel/", "Heft.pdf"}, "Ziel/Heft-seitenfolge.pdf"},
+        {{"-o", "Neu/", "Heft.pdf"}, "Neu/Heft-druckbogen.pdf"},
+        {{"--order", "-o", ".", "Heft.pdf"}, "Heft-seitenfolge.pdf"},
+    };
+    for (const auto& [args, written] : into_folders) {
+        SCOPED_TRACE(written);
+        Args quiet = args;
+        quiet.insert(quiet.begin(), "-q");
+        run = cli(quiet, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(page_count(dir / written), 4);
+    }
+    EXPECT_FALSE(fs::exists(dir / "Ziel.pdf"));
+    EXPECT_FALSE(fs::exists(dir / "Neu.pdf"));
+    // With signatures an existing folder is the signature folder itself, as before.
+    run = cli({"-q", "--signatures", "1", "-o", "Ziel", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "Ziel" / "Heft-lage-02.pdf"));
 }
 
 TEST(BatchProgram, JsonResultHoldsEveryFieldAndParses)
@@ -384,13 +406,23 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     EXPECT_NE(run.err.find("bindorel-cli: text.pdf: "), std::string::npos) << run.err;
 
     // A batch goes on after a refusal, and the status still tells of it.
-    run = cli({"-q", "--json", "gut.pdf", "fehlt.pdf", "auch-gut.pdf"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n");
-    const std::vector<std::string> results = lines(run.out);
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(json_text(JSON::parse(results[0]), "input"), "gut.pdf");
-    EXPECT_EQ(json_text(JSON::parse(results[1]), "input"), "auch-gut.pdf");
+    // With --json every input has its line, a refused one its message, with and without --check.
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "--check" : "run");
+        Args args = {"-q", "--json", "gut.pdf", "fehlt.pdf", "auch-gut.pdf"};
+        if (check) {
+            args.insert(args.begin(), "--check");
+        }
+        run = cli(args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n");
+        const std::vector<std::string> results = lines(run.out);
+        ASSERT_EQ(results.size(), 3u);
+        EXPECT_EQ(json_text(JSON::parse(results[0]), "input"), "gut.pdf");
+        EXPECT_EQ(json_int(JSON::parse(results[0]), "input_pages"), 4);
+        EXPECT_EQ(results[1], R"({"input":"fehlt.pdf","error":"Die Eingabe-PDF wurde nicht gefunden."})");
+        EXPECT_EQ(json_text(JSON::parse(results[2]), "input"), "auch-gut.pdf");
+    }
     EXPECT_EQ(page_count(dir / "gut-druckbogen.pdf"), 2);
     EXPECT_EQ(page_count(dir / "auch-gut-druckbogen.pdf"), 2);
 

@@ -25,16 +25,28 @@ bool names_existing_non_folder(const std::string& path)
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
+// Whether -o names a folder to write into: one that exists, or any text ending in a separator.
+bool names_folder(const std::string& output)
+{
+    const bool trailing_separator =
+        !output.empty() && (output.back() == '/' || (pdf::host_path_flavor() == pdf::PathFlavor::WINDOWS &&
+                                                     (output.back() == '\\' || output.back() == ':')));
+    std::error_code error;
+    return trailing_separator || std::filesystem::is_directory(output, error);
+}
+
 // Where the booklet of input goes: -o if given, else beside the input. A single output always ends
-// in ".pdf"; a signature folder must not be an existing file.
+// in ".pdf"; without signatures, an -o that names a folder receives it under the name it would get
+// beside the input. A signature folder must not be an existing file.
 std::string output_for(const BatchOptions& options, const std::string& input)
 {
     const bool signatures = options.sheets_per_signature.has_value();
+    const std::optional<std::string> suggested = pdf::suggested_output_path(input, options.mode, signatures);
     std::string output;
-    if (options.output) {
+    if (options.output && !(!signatures && names_folder(*options.output))) {
         output = *options.output;
-    } else if (auto suggested = pdf::suggested_output_path(input, options.mode, signatures)) {
-        output = *suggested;
+    } else if (suggested) {
+        output = options.output ? pdf::join_path(*options.output, pdf::last_component(*suggested)) : *suggested;
     } else {
         // Only a root, a drive or "." lacks a last component, and none of them is a file.
         throw Refusal("Die Eingabe-PDF wurde nicht gefunden.");
@@ -95,6 +107,19 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
 }
 
+// A refused input: its line on stderr, and with --json its object on stdout, so that the objects still
+// match the inputs one by one.
+void refuse(const BatchOptions& options, const std::string& input, const std::string& message,
+            TerminalProgress& report, std::ostream& out, std::ostream& err)
+{
+    report.finish();
+    err << "bindorel-cli: " << input << ": " << message << '\n';
+    if (options.json) {
+        out << refusal_to_json(input, message) << '\n';
+        out.flush();
+    }
+}
+
 }  // namespace
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
@@ -126,12 +151,10 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         } catch (const std::exception& error) {
             // Every refusal, the engine's own German ones and those of the PDF library or the file
             // system alike, ends this input only.
-            report.finish();
-            err << "bindorel-cli: " << input << ": " << error.what() << '\n';
+            refuse(options, input, error.what(), report, out, err);
             status = EXIT_REFUSED;
         } catch (...) {
-            report.finish();
-            err << "bindorel-cli: " << input << ": Unbekannter Fehler.\n";
+            refuse(options, input, "Unbekannter Fehler.", report, out, err);
             status = EXIT_REFUSED;
         }
     }

@@ -119,6 +119,16 @@ std::string json_string(std::string_view text)
     return json;
 }
 
+std::string refusal_to_json(std::string_view input, std::string_view message)
+{
+    std::string json = "{";
+    bool first = true;
+    add_member(json, first, "input", json_string(input));
+    add_member(json, first, "error", json_string(message));
+    json += '}';
+    return json;
+}
+
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result)
 {
     std::string signatures = "[";

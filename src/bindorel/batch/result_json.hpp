@@ -12,6 +12,9 @@ namespace bindorel::batch {
 // absent values (sheets_per_signature, output_path, print_plan_path) are null; paths are strings.
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result);
 
+// A refused input as one line of JSON (no line end): {"input": ..., "error": message}.
+std::string refusal_to_json(std::string_view input, std::string_view message);
+
 // text as a JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that the
 // output stays valid JSON whatever a file name holds.
 std::string json_string(std::string_view text);
