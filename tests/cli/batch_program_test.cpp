@@ -241,19 +241,20 @@ TEST(BatchProgram, ExplicitOutputs)
     const struct {
         Args args;
         const char* written;
+        int pages;  // 4 A4 sheets, or the 8 reordered pages
     } into_folders[] = {
-        {{"-o", "Ziel", "Heft.pdf"}, "Ziel/Heft-druckbogen.pdf"},
-        {{"--order", "-o", "Ziel/", "Heft.pdf"}, "Ziel/Heft-seitenfolge.pdf"},
-        {{"-o", "Neu/", "Heft.pdf"}, "Neu/Heft-druckbogen.pdf"},
-        {{"--order", "-o", ".", "Heft.pdf"}, "Heft-seitenfolge.pdf"},
+        {{"-o", "Ziel", "Heft.pdf"}, "Ziel/Heft-druckbogen.pdf", 4},
+        {{"--order", "-o", "Ziel/", "Heft.pdf"}, "Ziel/Heft-seitenfolge.pdf", 8},
+        {{"-o", "Neu/", "Heft.pdf"}, "Neu/Heft-druckbogen.pdf", 4},
+        {{"--order", "-o", ".", "Heft.pdf"}, "Heft-seitenfolge.pdf", 8},
     };
-    for (const auto& [args, written] : into_folders) {
+    for (const auto& [args, written, pages] : into_folders) {
         SCOPED_TRACE(written);
         Args quiet = args;
         quiet.insert(quiet.begin(), "-q");
         run = cli(quiet, dir.path());
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(page_count(dir / written), 4);
+        EXPECT_EQ(page_count(dir / written), pages);
     }
     EXPECT_FALSE(fs::exists(dir / "Ziel.pdf"));
     EXPECT_FALSE(fs::exists(dir / "Neu.pdf"));
