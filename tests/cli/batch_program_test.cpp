@@ -258,6 +258,13 @@ TEST(BatchProgram, ExplicitOutputs)
     }
     EXPECT_FALSE(fs::exists(dir / "Ziel.pdf"));
     EXPECT_FALSE(fs::exists(dir / "Neu.pdf"));
+    // The input is never replaced by its own booklet.
+    const std::string before = read_bytes(dir / "Heft.pdf");
+    run = cli({"-o", "Heft.pdf", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "bindorel-cli: Heft.pdf: Die Ausgabe darf nicht die Eingabe-PDF selbst sein.\n");
+    EXPECT_EQ(read_bytes(dir / "Heft.pdf"), before);
+
     // With signatures an existing folder is the signature folder itself, as before.
     run = cli({"-q", "--signatures", "1", "-o", "Ziel", "Heft.pdf"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;

@@ -411,6 +411,23 @@ private slots:
         QCOMPARE(h.window->active_document, shown);
     }
 
+    void output_that_is_the_input_is_refused_in_the_error_box()
+    {
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 8);
+        const std::string original = bindorel::testing::read_bytes(input);
+
+        Harness h;
+        h.set_job(input, text_of(input));
+        QVERIFY(h.run());
+        const QString message = QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.");
+        QCOMPARE(h.boxes.back().icon, QMessageBox::Critical);
+        QCOMPARE(h.boxes.back().text, message);
+        QCOMPARE(lines_of(h.window->log), QStringList{QStringLiteral("Fehler: ") + message});
+        QCOMPARE(bindorel::testing::read_bytes(input), original);
+    }
+
     void error_without_text_shows_an_empty_box()
     {
         Harness h;

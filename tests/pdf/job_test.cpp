@@ -648,39 +648,119 @@ TEST_F(Job, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile)
               1);
 }
 
-TEST_F(Job, AnOutputThatIsTheInputReplacesItOnlyWhenComplete)
+TEST_F(Job, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten)
 {
     const Path input = numbered("Heft.pdf", 6);
     const std::string original = read(input);
     std::filesystem::create_symlink("Heft.pdf", dir / "verweis.pdf");
+    std::filesystem::create_hard_link(input, dir / "zweitname.pdf");
+    const Path linked_signature = dir / "Lagen-Verweis";
+    std::filesystem::create_directory(linked_signature);
+    std::filesystem::create_symlink("../Heft.pdf", linked_signature / "Heft-lage-02.pdf");
+    const Path hard_signature = dir / "Lagen-Zweitname";
+    std::filesystem::create_directory(hard_signature);
+    std::filesystem::create_hard_link(input, hard_signature / "Heft-lage-01.pdf");
+    const Path linked_plan = dir / "Lagen-Plan";
+    std::filesystem::create_directory(linked_plan);
+    std::filesystem::create_symlink("../Heft.pdf", linked_plan / "druckplan.txt");
 
-    // A failing run leaves the input as it was.
-    DocumentRecipe broken = numbered_pages(6);
-    broken.pages[5].media_box = {0, 0, 0, 0};
-    const Path fragile = dir / "zerbrechlich.pdf";
-    write_pdf(fragile, broken);
-    const std::string fragile_bytes = read(fragile);
-    EXPECT_THROW(create_booklet_pdf(fragile, fragile, OutputMode::SHEETS), InvalidValueError);
-    EXPECT_EQ(read(fragile), fragile_bytes);
-
-    // Through a link: the link stays, the input is replaced by its booklet.
-    create_booklet_pdf(input, dir / "verweis.pdf", OutputMode::SHEETS);
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis.pdf"));
-    EXPECT_NE(read(input), original);
-    std::unique_ptr<QPDF> replaced = open(input);
-    std::vector<QPDFPageObjectHelper> sheets = pages_of(*replaced);
-    ASSERT_EQ(sheets.size(), 4u);
-    EXPECT_EQ(cells(sheets[2]), std::make_pair(6, 3));
-
-    // The same file directly: the booklet of the booklet.
-    const Path order = numbered("Reihe.pdf", 3);
-    create_booklet_pdf(order, order, OutputMode::ORDER);
-    std::unique_ptr<QPDF> reordered = open(order);
-    std::vector<int> numbers;
-    for (QPDFPageObjectHelper page : pages_of(*reordered)) {
-        numbers.push_back(page_number(page));
+    const struct {
+        const char* name;
+        Path output;
+        std::optional<int> sheets;
+    } cases[] = {
+        {"the same path", input, std::nullopt},
+        {"the same file written otherwise", dir / "." / "Heft.pdf", std::nullopt},
+        {"a symbolic link to it", dir / "verweis.pdf", std::nullopt},
+        {"a hard link to it", dir / "zweitname.pdf", std::nullopt},
+        {"the input as the signature folder", input, 1},
+        {"a signature file linked to it", linked_signature, 1},
+        {"a signature file that is a hard link", hard_signature, 3},
+        {"the print plan linked to it", linked_plan, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+            Reports reports;
+            try {
+                create_booklet_pdf(input, c.output, mode, reports.progress(), reports.log(), c.sheets);
+                ADD_FAILURE() << "the job ran";
+            } catch (const InvalidValueError& error) {
+                EXPECT_STREQ(error.what(), "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.");
+            }
+            EXPECT_TRUE(reports.events.empty());
+            EXPECT_EQ(read(input), original);
+        }
     }
-    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis.pdf"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(linked_signature), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(hard_signature), {}), 1);
+
+    // A signature file of a run with fewer signatures is not written, so it may be the input.
+    const BookletResult result = create_booklet_pdf(input, linked_signature, OutputMode::SHEETS, {}, {}, 5);
+    EXPECT_EQ(result.signature_count(), 1);
+    EXPECT_EQ(read(input), original);
+}
+
+TEST_F(Job, SignatureFilesOfAnEarlierLongerRunAreNamedInTheLogAndThePlan)
+{
+    const Path folder = dir / "Lagen";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"Heft-lage-01.pdf", "Heft-lage-03.pdf", "Heft-lage-04.pdf", "Heft-lage-10.pdf",
+                             "Heft-lage-100.pdf", "Heft-lage-7.pdf", "Heft-lage-007.pdf", "Heft-lage-05.txt",
+                             "Anders-lage-09.pdf", "Heft-lage-x1.pdf"}) {
+        std::ofstream(folder / name) << "frueher";
+    }
+    Reports reports;
+    const BookletResult result =
+        create_booklet_pdf(numbered("Heft.pdf", 12), folder, OutputMode::SHEETS, reports.progress(), reports.log(), 2);
+    ASSERT_EQ(result.signature_count(), 2);
+    const std::string line =
+        "Achtung: ältere Dateien im Ordner, nicht Teil dieses Drucks: Heft-lage-03.pdf, Heft-lage-04.pdf, "
+        "Heft-lage-10.pdf, Heft-lage-100.pdf";
+    const std::vector<std::string> lines = reports.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], line);
+    EXPECT_EQ(lines[lines.size() - 2], "Druckplan: " + (folder / "druckplan.txt").string());
+    const std::string plan = read(folder / "druckplan.txt");
+    EXPECT_EQ(plan, _print_plan_text(dir / "Heft.pdf", result) + line + "\n");
+    EXPECT_EQ(read(folder / "Heft-lage-03.pdf"), "frueher");
+
+    // Once the longer run's files are gone, plan and log are those of any run.
+    for (const char* name : {"Heft-lage-03.pdf", "Heft-lage-04.pdf", "Heft-lage-10.pdf", "Heft-lage-100.pdf"}) {
+        std::filesystem::remove(folder / name);
+    }
+    Reports again;
+    const BookletResult second =
+        create_booklet_pdf(dir / "Heft.pdf", folder, OutputMode::SHEETS, again.progress(), again.log(), 2);
+    EXPECT_EQ(read(folder / "druckplan.txt"), _print_plan_text(dir / "Heft.pdf", second));
+    for (const std::string& logged : again.lines()) {
+        EXPECT_EQ(logged.find("Achtung"), std::string::npos) << logged;
+    }
+}
+
+TEST_F(Job, AFailedRunRemovesTheEmptyFoldersItMade)
+{
+    DocumentRecipe recipe = numbered_pages(6);
+    recipe.pages[0].media_box = {0, 0, 0, 0};
+    const Path input = dir / "kaputt.pdf";
+    write_pdf(input, recipe);
+    std::filesystem::create_directory(dir / "da");
+
+    EXPECT_THROW(create_booklet_pdf(input, dir / "neu" / "lagen", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "neu"));
+    EXPECT_THROW(create_booklet_pdf(input, dir / "neu" / "aus.pdf", OutputMode::SHEETS), InvalidValueError);
+    EXPECT_FALSE(std::filesystem::exists(dir / "neu"));
+    // A folder that was there before stays, empty or not.
+    EXPECT_THROW(create_booklet_pdf(input, dir / "da", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "da"));
+
+    // A run that wrote a signature before it failed keeps its folder and the file.
+    recipe.pages[0].media_box = {0, 0, 595, 842};
+    recipe.pages[4].media_box = {0, 0, 0, 0};  // the first page of the second signature
+    write_pdf(input, recipe);
+    EXPECT_THROW(create_booklet_pdf(input, dir / "neu" / "lagen", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
+    EXPECT_TRUE(std::filesystem::exists(dir / "neu" / "lagen" / "kaputt-lage-01.pdf"));
 }
 
 // A page with a printed square annotation and a filled text field that asks for its appearance.

@@ -5,6 +5,7 @@
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
 #include "bindorel/pdf/internal/safe_file.hpp"
@@ -315,7 +316,13 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     }
 
     const BookletResult result = plan.with_outputs(std::move(written), std::move(output_paths));
-    return result.with_print_plan_path(_write_print_plan(output_dir, input_path, result));
+    // Signature files of an earlier, longer run stay, but must not be printed with this one.
+    const std::vector<std::string> stale = _stale_signature_files(output_dir, input_path, plan.signature_count());
+    const Path print_plan = _write_print_plan(output_dir, input_path, result, host_path_flavor(), stale);
+    if (!stale.empty()) {
+        emit(_stale_files_line(stale));
+    }
+    return result.with_print_plan_path(print_plan);
 }
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, OutputMode mode,
@@ -339,6 +346,10 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
     const std::unique_ptr<QPDF> input = _read_pdf(input_pdf);
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*input).getAllPages();
     const BookletResult plan = _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized);
+    // Writing over the input would lose the document the booklet is made from.
+    _refuse_output_that_is_input(input_pdf, output_pdf, plan);
+    // A run that fails takes the empty folders it made with it.
+    CreatedFolders folders(normalized ? output_pdf : output_pdf.parent_path());
     _prepare_printed_appearances(*input);
 
     emit("Eingabe: " + std::to_string(plan.input_pages()) + " Seite(n).");
@@ -361,6 +372,7 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
         emit("Druckplan: " + native_text(*result.print_plan_path()));
     }
     emit("Fertig: " + native_text(output_pdf));
+    folders.keep();
     return result;
 }
 

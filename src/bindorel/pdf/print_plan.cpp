@@ -1,5 +1,6 @@
 #include "bindorel/pdf/internal/print_plan.hpp"
 
+#include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 
@@ -53,7 +54,8 @@ std::string with_platform_line_ends(const std::string& text, PathFlavor flavor)
 
 }  // namespace
 
-std::string _print_plan_text(const Path& input_path, const BookletResult& result, PathFlavor flavor)
+std::string _print_plan_text(const Path& input_path, const BookletResult& result, PathFlavor flavor,
+                             const std::vector<std::string>& stale_files)
 {
     const int sheets_per_signature = result.sheets_per_signature().value_or(largest_signature(result));
 
@@ -85,15 +87,18 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     line("Druckhinweis:");
     line("A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.");
     line("Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.");
+    if (!stale_files.empty()) {
+        line(_stale_files_line(stale_files));
+    }
     return text;
 }
 
 Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
-                       PathFlavor flavor)
+                       PathFlavor flavor, const std::vector<std::string>& stale_files)
 {
     const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_NAME));
     // Built completely before the file is touched; the stream is binary, so the line ends are ours.
-    const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor), flavor);
+    const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor, stale_files), flavor);
     write_file_atomically(target, [&bytes, &target](std::FILE* stream) {
         errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {

@@ -12,6 +12,7 @@ inline constexpr const char* TOO_MANY_PAGES = "Die PDF hat zu viele Seiten.";
 inline constexpr const char* NO_PAGE_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
 inline constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
 inline constexpr const char* TOO_BIG = "Die PDF enthält Daten, die entpackt zu groß sind.";
+inline constexpr const char* OUTPUT_IS_INPUT = "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.";
 inline constexpr const char* SHEETS_BELOW_ONE = "Blätter pro Bindelage müssen mindestens 1 sein.";
 
 }  // namespace bindorel::pdf::messages
