@@ -8,6 +8,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -21,7 +23,11 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using bindorel::gui::MainWindow;
@@ -230,7 +236,10 @@ private slots:
     {
         QList<Dialog> seen;
         auto window = make_window(&seen);
-        window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
+        QTemporaryDir dir;
+        QFile input(dir.filePath(QStringLiteral("Heft.pdf")));
+        QVERIFY(input.open(QIODevice::WriteOnly));
+        window->input_edit->setText(input.fileName());
         window->output_edit->setText(QStringLiteral("/other/Mein-druckbogen.pdf"));
         window->mode_hint->setText(QStringLiteral("stale"));
         QSignalSpy clicks(window->mode_group, &QButtonGroup::buttonClicked);
@@ -242,7 +251,7 @@ private slots:
         QCOMPARE(window->mode_hint->text(),
                  QStringLiteral("Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze "
                                 "Seite spiegeln."));
-        QCOMPARE(window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+        QCOMPARE(window->output_edit->text(), dir.filePath(QStringLiteral("Heft-druckbogen.pdf")));
     }
 
     void setting_a_mode_from_code_does_not_notify()
@@ -309,6 +318,69 @@ private slots:
         QApplication::processEvents();
         QVERIFY(window->log->height() <= 132);
         QVERIFY(window->log->verticalScrollBar()->maximum() > 0);
+    }
+
+    void wheel_turns_only_focused_boxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("focused");
+        // The preview source is left out: its second entry is disabled until a run succeeds.
+        for (const char* box : {"sheets per signature", "zoom"}) {
+            QTest::addRow("%s, focused", box) << box << true;
+            QTest::addRow("%s, not focused", box) << box << false;
+        }
+    }
+
+    void wheel_turns_only_focused_boxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, focused);
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->resize(1080, 720);
+        window->signature_check->setChecked(true);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        QWidget* widget = nullptr;
+        std::function<int()> value;
+        if (box == QLatin1String("sheets per signature")) {
+            widget = window->signature_spin;
+            value = [&] { return window->signature_spin->value(); };
+        } else {
+            widget = window->zoom_combo;
+            value = [&] { return window->zoom_combo->currentIndex(); };
+        }
+        // Taken by click or Tab, never by the wheel.
+        QCOMPARE(widget->focusPolicy(), Qt::StrongFocus);
+        if (focused) {
+            widget->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(widget->hasFocus());
+        } else {
+            window->input_edit->setFocus();
+        }
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        const int before = value();
+        const int scrolled_before = scroll->verticalScrollBar()->value();
+
+        // As the window system delivers a mouse wheel: spontaneous, so that a turn the box ignores goes on
+        // to its parents (sendEvent would mark it synthesized, and Qt does not pass those on).
+        const QPointF at = QRectF(widget->rect()).center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent turn(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&turn);
+            qApp->notify(widget, &turn);
+        }
+        QCOMPARE(value() != before, focused);
+        QCOMPARE(widget->hasFocus(), focused);
+        if (!focused && widget == window->signature_spin) {
+            // Over the panel the wheel scrolls it instead.
+            QVERIFY(scroll->verticalScrollBar()->value() > scrolled_before);
+        }
     }
 
     void panel_scrolls_only_vertically_data()

@@ -6,7 +6,11 @@
 #include "support/pdf_fixtures.hpp"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
@@ -34,10 +39,27 @@ struct DialogCall {
 };
 
 // A window whose dialogs answer with `answer` (empty: cancelled) and record how they were opened.
+// An empty file at path, its folders made first: an input that exists.
+QString touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot create %s", qPrintable(path));
+    }
+    return path;
+}
+
 struct Harness {
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
     QList<DialogCall> calls;
     QString answer;
+    // Inputs are only suggested for once they name a file: the tests' inputs live here.
+    QTemporaryDir root;
+
+    // The path of name inside root, and the same with an empty file created there.
+    QString at(const QString& name) const { return root.path() + QLatin1Char('/') + name; }
+    QString file(const QString& name) const { return touch(at(name)); }
 
     Harness()
     {
@@ -156,13 +178,21 @@ private slots:
             {QStringLiteral("order"), true, signatures, signatures},
         };
         for (const auto& [mode, with_signatures, expected, remembered] : columns) {
+            // "/data" stands for a folder data inside the harness's root, where the input exists; a bare
+            // name lies in the current folder, which is the root meanwhile.
             Harness h;
+            const auto rooted = [&](QString text) { return text.replace(QStringLiteral("/data"), h.at(QStringLiteral("data"))); };
+            const QString previous_folder = QDir::currentPath();
+            QDir::setCurrent(h.root.path());
+            QDir().mkpath(h.at(QStringLiteral("data")));
+            touch(rooted(input).trimmed());
             h.choose(mode, with_signatures);
             QVERIFY(h.window->output_edit->text().isEmpty());
-            h.window->input_edit->setText(input);
-            QCOMPARE(h.window->_suggested_output_path(), expected);
-            QCOMPARE(h.window->output_edit->text(), expected);
-            QCOMPARE(h.last_output_dir(), remembered);
+            h.window->input_edit->setText(rooted(input));
+            QDir::setCurrent(previous_folder);
+            QCOMPARE(h.window->_suggested_output_path(), rooted(expected));
+            QCOMPARE(h.window->output_edit->text(), rooted(expected));
+            QCOMPARE(h.last_output_dir(), rooted(remembered));
         }
     }
 
@@ -301,35 +331,85 @@ private slots:
 
     // ---- Forced and unforced suggestions ------------------------------------------------------------
 
-    void typing_fills_only_an_empty_output()
+    void inputs_replace_generated_outputs_data()
     {
-        Harness h;
-        QTest::keyClicks(h.window->input_edit, QStringLiteral("C"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C-druckbogen.pdf"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("."));
-        QTest::keyClicks(h.window->input_edit, QStringLiteral("/x/Heft.pdf"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C-druckbogen.pdf"));
+        QTest::addColumn<QString>("how");     // typed, pasted, picked or dropped
+        QTest::addColumn<QString>("output");  // before; "@" stands for the root folder
+        QTest::addColumn<QString>("after");
+        for (const char* how : {"typed", "pasted", "picked", "dropped"}) {
+            QTest::addRow("%s over another input's booklet", how) << how << "@/p8-druckbogen.pdf" << "@/p1-druckbogen.pdf";
+            QTest::addRow("%s over an empty output", how) << how << "" << "@/p1-druckbogen.pdf";
+            QTest::addRow("%s over the user's own choice", how) << how << "@/Mein Heft.pdf" << "@/Mein Heft.pdf";
+            QTest::addRow("%s over an own folder", how) << how << "@/Heft.final-bindelagen" << "@/Heft.final-bindelagen";
+        }
+    }
 
-        // The next forced suggestion replaces it, since it looks generated.
+    void inputs_replace_generated_outputs()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, output);
+        QFETCH(QString, after);
+        Harness h;
+        output.replace(QLatin1Char('@'), h.root.path());
+        after.replace(QLatin1Char('@'), h.root.path());
+        h.window->_set_input_path(h.file(QStringLiteral("p8.pdf")));
+        h.window->output_edit->setText(output);
+        h.window->settings->remove(QStringLiteral("last_output_dir"));
+        const QString input = h.file(QStringLiteral("p1.pdf"));
+
+        if (how == QLatin1String("typed")) {
+            h.window->input_edit->clear();
+            QTest::keyClicks(h.window->input_edit, input);
+        } else if (how == QLatin1String("pasted")) {
+            QGuiApplication::clipboard()->setText(input);
+            h.window->input_edit->selectAll();
+            h.window->input_edit->paste();
+        } else if (how == QLatin1String("picked")) {
+            h.answer = input;
+            h.window->_select_input();
+        } else {
+            std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(input).toString()}, input));
+            QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
+        }
+        QCOMPARE(h.window->input_edit->text(), input);
+        QCOMPARE(h.window->output_edit->text(), after);
+        QCOMPARE(h.last_output_dir(), after == output ? QString() : h.root.path());
+    }
+
+    void half_typed_inputs_suggest_nothing()
+    {
+        // Every keystroke before the last leaves a text that names no file: no output, nothing stored.
+        Harness h;
+        const QString input = h.file(QStringLiteral("in/p10.pdf"));
+        h.file(QStringLiteral("in/p1.pdf"));
+        for (const QChar character : input) {
+            QVERIFY(h.window->output_edit->text().isEmpty());
+            QVERIFY(h.window->settings->value(QStringLiteral("last_output_dir")).isNull());
+            QTest::keyClick(h.window->input_edit, character.toLatin1());
+        }
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
+        QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("in")));
+
+        // Nor do mode and signature changes while the input names no file.
+        h.window->input_edit->setText(h.at(QStringLiteral("in/fehlt.pdf")));
         h.window->order_radio->click();
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("C/x/Heft-seitenfolge.pdf"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("C/x"));
+        h.window->signature_check->click();
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
 
         // Typing into the output field triggers nothing.
         h.window->output_edit->clear();
         QTest::keyClicks(h.window->output_edit, QStringLiteral("/mein/Ziel.pdf"));
         QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("C/x"));
+        QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("in")));
     }
 
     void new_input_replaces_only_generated_outputs_data()
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("after");
-        QTest::newRow("suggestion for the previous input") << "/alt/Alt-druckbogen.pdf" << "/data/Heft-druckbogen.pdf";
-        QTest::newRow("chosen elsewhere, generated ending") << "/other/Mein-druckbogen.pdf"
-                                                            << "/data/Heft-druckbogen.pdf";
-        QTest::newRow("signature folder ending") << "/other/X-BINDELAGEN" << "/data/Heft-druckbogen.pdf";
+        QTest::newRow("suggestion for the previous input") << "/alt/Alt-druckbogen.pdf" << "@/Heft-druckbogen.pdf";
+        QTest::newRow("chosen elsewhere, generated ending") << "/other/Mein-druckbogen.pdf" << "@/Heft-druckbogen.pdf";
+        QTest::newRow("signature folder ending") << "/other/X-BINDELAGEN" << "@/Heft-druckbogen.pdf";
         QTest::newRow("user's own choice") << "/other/Mein Heft.pdf" << "/other/Mein Heft.pdf";
         QTest::newRow("dotted folder suggestion") << "/alt/Heft.final-bindelagen" << "/alt/Heft.final-bindelagen";
     }
@@ -339,15 +419,19 @@ private slots:
         QFETCH(QString, output);
         QFETCH(QString, after);
         Harness h;
+        after.replace(QLatin1Char('@'), h.root.path());
+        const QString input = h.file(QStringLiteral("Heft.pdf"));
+        // Set while the input field is still empty, so that only the pick below can replace it.
         h.window->output_edit->setText(output);
 
-        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
+        h.window->_set_input_path(input);
         QCOMPARE(h.window->output_edit->text(), after);
         QCOMPARE(h.last_output_dir().isEmpty(), after == output);
 
         // A dropped PDF takes the same way.
+        h.window->input_edit->clear();
         h.window->output_edit->setText(output);
-        std::unique_ptr<QMimeData> data(urls_data({QStringLiteral("file:///data/Heft.pdf")}));
+        std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(input).toString()}));
         QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
         QCOMPARE(h.window->output_edit->text(), after);
     }
@@ -355,28 +439,28 @@ private slots:
     void signature_switch_round_trip()
     {
         Harness h;
-        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+        h.window->_set_input_path(h.file(QStringLiteral("Heft.pdf")));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
         h.window->signature_check->click();
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-bindelagen"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-bindelagen")));
+        QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->signature_spin->stepBy(1);
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-bindelagen"));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->signature_check->click();
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("/data"));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
+        QCOMPARE(h.last_output_dir(), h.root.path());
     }
 
     void dotted_stem_folder_survives_later_changes()
     {
         Harness h;
         h.window->signature_check->click();
-        h.window->_set_input_path(QStringLiteral("/data/Heft.final.PDF"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft.final-bindelagen"));
+        h.window->_set_input_path(h.file(QStringLiteral("Heft.final.PDF")));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
         h.window->order_radio->click();
         h.window->signature_check->click();
-        h.window->_set_input_path(QStringLiteral("/data/Anderes.pdf"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft.final-bindelagen"));
+        h.window->_set_input_path(h.file(QStringLiteral("Anderes.pdf")));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
     }
 
     // ---- Dialogs ------------------------------------------------------------------------------------
@@ -384,7 +468,7 @@ private slots:
     void open_dialog_sets_the_input()
     {
         Harness h;
-        h.answer = QStringLiteral("/data/Heft.pdf");
+        h.answer = h.file(QStringLiteral("Heft.pdf"));
         h.window->output_edit->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
         h.window->_select_input();
         QCOMPARE(h.calls.size(), 1);
@@ -393,13 +477,13 @@ private slots:
         QCOMPARE(h.calls[0].start, QString());
         QCOMPARE(h.calls[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
         QVERIFY(h.calls[0].parented);
-        QCOMPARE(h.window->input_edit->text(), QStringLiteral("/data/Heft.pdf"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/data/Heft-druckbogen.pdf"));
+        QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
+        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
 
         h.answer.clear();
         h.window->_select_input();
         QCOMPARE(h.calls.size(), 2);
-        QCOMPARE(h.window->input_edit->text(), QStringLiteral("/data/Heft.pdf"));
+        QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
     }
 
     void save_dialog_data()
@@ -486,18 +570,18 @@ private slots:
         h.window->output_button->click();
         QCOMPARE(h.calls.last().start, QDir::homePath() + QStringLiteral("/bindelagen"));
 
-        h.window->_set_input_path(QStringLiteral("/data/Heft.pdf"));
-        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        h.window->_set_input_path(h.file(QStringLiteral("Heft.pdf")));
+        QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->input_edit->clear();
         h.window->output_button->click();
         QCOMPARE(h.calls.last().kind, QStringLiteral("folder"));
-        QCOMPARE(h.calls.last().start, QStringLiteral("/data/Heft-bindelagen/bindelagen"));
+        QCOMPARE(h.calls.last().start, h.at(QStringLiteral("Heft-bindelagen/bindelagen")));
 
         h.window->signature_check->click();
-        QCOMPARE(h.last_output_dir(), QStringLiteral("/data/Heft-bindelagen"));
+        QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->output_button->click();
         QCOMPARE(h.calls.last().kind, QStringLiteral("save"));
-        QCOMPARE(h.calls.last().start, QStringLiteral("/data/Heft-bindelagen/druckbogen.pdf"));
+        QCOMPARE(h.calls.last().start, h.at(QStringLiteral("Heft-bindelagen/druckbogen.pdf")));
     }
 
     void fallback_start_for_windows_folders()
@@ -556,16 +640,49 @@ private slots:
 
     void folder_named_like_a_pdf_is_taken_by_name()
     {
-        bindorel::testing::TempDir dir;
-        const QString folder = QString::fromStdString((dir / "Ordner.pdf").string());
+        // Taken as the input by its name, but it names no file: no suggestion, and the check says so.
+        Harness h;
+        const QString folder = h.at(QStringLiteral("Ordner.pdf"));
         QVERIFY(QDir().mkdir(folder));
         std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(folder).toString()}));
-        Harness h;
         QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
         QCOMPARE(h.window->input_edit->text(), folder);
-        QCOMPARE(h.window->output_edit->text(), QString::fromStdString((dir / "Ordner-druckbogen.pdf").string()));
+        QVERIFY(h.window->output_edit->text().isEmpty());
         QCOMPARE(h.window->analysis_label->text(),
                  QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+    }
+
+    void drops_on_the_output_field_data()
+    {
+        // A file manager's drag carries the file as a URL list and as text.
+        QTest::addColumn<bool>("with_pdf");
+        QTest::addColumn<QString>("output");  // before; "@" stands for the root folder
+        QTest::addColumn<QString>("after");
+        QTest::newRow("PDF over a suggestion") << true << "@/p7-seitenfolge.pdf" << "@/p50-druckbogen.pdf";
+        QTest::newRow("PDF over an own choice") << true << "/mein/Ziel.pdf" << "/mein/Ziel.pdf";
+        QTest::newRow("PDF over an empty field") << true << "" << "@/p50-druckbogen.pdf";
+        QTest::newRow("text alone") << false << "@/p7-seitenfolge.pdf" << "@/p7-seitenfolge.pdf";
+    }
+
+    void drops_on_the_output_field()
+    {
+        QFETCH(bool, with_pdf);
+        QFETCH(QString, output);
+        QFETCH(QString, after);
+        Harness h;
+        output.replace(QLatin1Char('@'), h.root.path());
+        after.replace(QLatin1Char('@'), h.root.path());
+        const QString previous = h.file(QStringLiteral("p7.pdf"));
+        const QString dropped = h.file(QStringLiteral("p50.pdf"));
+        h.window->input_edit->setText(previous);
+        h.window->output_edit->setText(output);
+        h.window->output_edit->setCursorPosition(int(output.size() / 2));
+
+        const QString url = QUrl::fromLocalFile(dropped).toString();
+        std::unique_ptr<QMimeData> data(with_pdf ? urls_data({url}, url) : urls_data({}, url));
+        QCOMPARE(drag_and_drop(h.window->output_edit, data.get()), with_pdf);
+        QCOMPARE(h.window->input_edit->text(), with_pdf ? dropped : previous);
+        QCOMPARE(h.window->output_edit->text(), after);
     }
 };
 

@@ -264,6 +264,60 @@ private slots:
         QCOMPARE(window->splitter->sizes(), sizes);
     }
 
+    void damaged_splitter_states_data()
+    {
+        // Made as Qt writes them, then spoiled; Qt itself takes every one with the right marker.
+        const auto state_of = [](Qt::Orientation orientation, QList<int> sizes, int handle, bool collapsible) {
+            QSplitter plain(orientation);
+            for (qsizetype i = 0; i < sizes.size(); ++i) {
+                plain.addWidget(new QWidget);
+            }
+            plain.setSizes(sizes);
+            plain.setHandleWidth(handle);
+            plain.setChildrenCollapsible(collapsible);
+            return plain.saveState();
+        };
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<bool>("usable");
+        const QByteArray good = state_of(Qt::Horizontal, {640, 600}, 10, false);
+        QTest::newRow("as the window saves it") << good << true;
+        QTest::newRow("thin handle, collapsible panes") << state_of(Qt::Horizontal, {640, 600}, 1, true) << true;
+        QTest::newRow("vertical") << state_of(Qt::Vertical, {80, 1000}, 10, false) << false;
+        QTest::newRow("three panes") << state_of(Qt::Horizontal, {400, 400, 400}, 10, false) << false;
+        QTest::newRow("cut short") << good.left(good.size() - 6) << false;
+        QTest::newRow("trailing bytes") << good + QByteArray("xyz") << false;
+        QTest::newRow("other marker") << QByteArray(4, '\x01') + good.mid(4) << false;
+        QTest::newRow("garbage") << QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00garbage", 15) << false;
+        QByteArray negative = good;
+        // The first size follows marker, version and the list's length, four bytes each.
+        negative.replace(12, 4, QByteArray("\xff\xff\xff\x00", 4));
+        QTest::newRow("negative size") << negative << false;
+    }
+
+    void damaged_splitter_states()
+    {
+        QFETCH(QByteArray, state);
+        QFETCH(bool, usable);
+        QCOMPARE(bindorel::gui::usable_splitter_state(state, 2), usable);
+
+        const QList<int> built = quiet_window()->splitter->sizes();
+        store({{QStringLiteral("splitter"), state}});
+        auto window = quiet_window();
+        QCOMPARE(window->splitter->orientation(), Qt::Horizontal);
+        QCOMPARE(window->splitter->handleWidth(), 10);
+        QVERIFY(!window->splitter->childrenCollapsible());
+        QVERIFY(!window->splitter->isCollapsible(0) && !window->splitter->isCollapsible(1));
+        if (usable) {
+            QCOMPARE(window->splitter->sizes().value(0), 640);
+        } else {
+            QCOMPARE(window->splitter->sizes(), built);
+        }
+
+        // What the window saves on close is usable again.
+        QVERIFY(window->close());
+        QVERIFY(bindorel::gui::usable_splitter_state(stored(QStringLiteral("splitter")).toByteArray(), 2));
+    }
+
     void last_output_folder_on_close_data()
     {
         QTest::addColumn<QString>("output");

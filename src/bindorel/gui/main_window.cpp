@@ -3,9 +3,12 @@
 #include "bindorel/gui/main_window.hpp"
 
 #include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/wheel_focus.hpp"
 #include "bindorel/resources.hpp"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -57,6 +60,13 @@ MainWindow::MainWindow()
     active_document = input_document;
 
     _build_ui();
+    // Every spin and combo box, those of later additions included: the panel scrolls under the wheel.
+    for (QAbstractSpinBox* box : findChildren<QAbstractSpinBox*>()) {
+        take_wheel_only_when_focused(box);
+    }
+    for (QComboBox* box : findChildren<QComboBox*>()) {
+        take_wheel_only_when_focused(box);
+    }
     _apply_style();
     _build_menu();
     _restore_settings();
@@ -75,9 +85,9 @@ void MainWindow::_build_ui()
     layout->addLayout(_build_header());
 
     splitter = new QSplitter(Qt::Horizontal, central);
-    splitter->setChildrenCollapsible(false);
     splitter->addWidget(_build_controls());
     splitter->addWidget(_build_preview());
+    _shape_splitter();
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({510, 730});
@@ -88,6 +98,18 @@ void MainWindow::_build_ui()
     layout->addWidget(footer);
 
     setCentralWidget(central);
+}
+
+void MainWindow::_shape_splitter()
+{
+    splitter->setOrientation(Qt::Horizontal);
+    // Set on the splitter itself: Qt 6.4 leaves a horizontal handle at the style's 1 pixel whatever
+    // width the style sheet gives it.
+    splitter->setHandleWidth(10);
+    splitter->setChildrenCollapsible(false);
+    for (int i = 0; i < splitter->count(); ++i) {
+        splitter->setCollapsible(i, false);
+    }
 }
 
 QHBoxLayout* MainWindow::_build_header()

@@ -94,6 +94,8 @@ public:
     // ---- Frame (main_window.cpp) --------------------------------------------------------------------
     void _build_ui();
     QHBoxLayout* _build_header();
+    // Horizontal, a 10-pixel handle, neither pane collapsible: set when built and after a restore.
+    void _shape_splitter();
     void _build_menu();
     void _show_about();
     void _open_url(const QString& url);
@@ -125,6 +127,8 @@ public:
     void _set_input_path(const QString& path);
     void _on_input_changed();
     void _suggest_output(bool force_if_generated = false);
+    // Whether the trimmed input text names an existing regular file; only then is an output suggested.
+    bool _input_names_file() const;
     QString _suggested_output_path() const;
     static bool _looks_generated_output(const QString& value);
 

@@ -127,6 +127,9 @@ QGridLayout* MainWindow::_build_file_grid()
 
     output_edit = new QLineEdit;
     output_edit->setPlaceholderText(QStringLiteral("Speicherort der neuen PDF"));
+    // A file manager's drag carries the file as text too; the field would insert that text into the
+    // path. Refusing drops here passes them on to the window, which takes a PDF as the new input.
+    output_edit->setAcceptDrops(false);
     output_button = new QPushButton(QStringLiteral("Speichern als"));
     grid->addWidget(labelled(QStringLiteral("Ausgabe"), "fieldLabel"), 1, 0);
     grid->addWidget(output_edit, 1, 1);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 
 namespace bindorel::gui {
 namespace {
@@ -97,15 +98,20 @@ void MainWindow::_set_input_path(const QString& path)
 
 void MainWindow::_on_input_changed()
 {
-    if (output_edit->text().trimmed().isEmpty()) {
-        _suggest_output(false);
-    }
+    // Each keystroke, paste or set counts: once the text names a file, an output that looks generated
+    // belongs to some other input (or to a half-typed name) and gives way to this input's suggestion.
+    _suggest_output(true);
     _load_input_preview();
     _update_analysis();
 }
 
 void MainWindow::_suggest_output(bool force_if_generated)
 {
+    // A text that names no file yet (half typed, mistyped) gets no suggestion: it would fill the output
+    // with a name for that fragment and remember a folder the user never meant.
+    if (!_input_names_file()) {
+        return;
+    }
     const QString suggestion = _suggested_output_path();
     if (suggestion.isEmpty()) {
         return;
@@ -115,6 +121,12 @@ void MainWindow::_suggest_output(bool force_if_generated)
         output_edit->setText(suggestion);
         settings->setValue(LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, _uses_signatures()));
     }
+}
+
+bool MainWindow::_input_names_file() const
+{
+    const QString input = input_edit->text().trimmed();
+    return !input.isEmpty() && QFileInfo(input).isFile();
 }
 
 QString MainWindow::_suggested_output_path() const

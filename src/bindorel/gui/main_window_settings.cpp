@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
@@ -91,6 +92,37 @@ std::optional<std::pair<int, int>> readable_splitter_sizes(int controls, int pre
     return std::pair{new_controls, new_preview};
 }
 
+bool usable_splitter_state(const QByteArray& state, int panes)
+{
+    // The layout QSplitter::saveState writes (Qt 5.0 stream format): marker, version, the sizes,
+    // children collapsible, handle width, opaque resize, orientation and, from version 1, whether
+    // opaque resize was set.
+    constexpr qint32 splitter_marker = 0xff;
+    QDataStream stream(state);
+    stream.setVersion(QDataStream::Qt_5_0);
+    qint32 marker = 0;
+    qint32 version = 0;
+    stream >> marker >> version;
+    if (stream.status() != QDataStream::Ok || marker != splitter_marker || version < 0 || version > 1) {
+        return false;
+    }
+    QList<int> sizes;
+    bool collapsible = false;
+    qint32 handle_width = 0;
+    bool opaque_resize = false;
+    qint32 orientation = 0;
+    stream >> sizes >> collapsible >> handle_width >> opaque_resize >> orientation;
+    if (version >= 1) {
+        bool opaque_resize_set = false;
+        stream >> opaque_resize_set;
+    }
+    if (stream.status() != QDataStream::Ok || !stream.atEnd()) {
+        return false;
+    }
+    return sizes.size() == panes && std::all_of(sizes.begin(), sizes.end(), [](int size) { return size >= 0; }) &&
+           orientation == Qt::Horizontal;
+}
+
 void MainWindow::_restore_settings()
 {
     if (const auto geometry = stored_bytes(*settings, QStringLiteral("geometry"))) {
@@ -98,8 +130,12 @@ void MainWindow::_restore_settings()
     }
     _ensure_readable_window();
 
-    if (const auto state = stored_bytes(*settings, QStringLiteral("splitter"))) {
+    if (const auto state = stored_bytes(*settings, QStringLiteral("splitter"));
+        state && usable_splitter_state(*state, splitter->count())) {
         splitter->restoreState(*state);
+        // The state carries more than the sizes: orientation, handle width and whether the panes
+        // collapse come back as they were saved; they are the window's, not the user's.
+        _shape_splitter();
     }
     _ensure_readable_splitter();
 

@@ -2,6 +2,7 @@
 
 // The arithmetic that keeps a restored window and splitter readable, apart from any widget.
 
+#include <QByteArray>
 #include <QSize>
 
 #include <optional>
@@ -22,5 +23,10 @@ QSize readable_window_resize(QSize current, QSize readable);
 // gets the initial 510 and 730. Below a total of 1040 the widths add up to more than the total; the
 // splitter fits them into its width.
 std::optional<std::pair<int, int>> readable_splitter_sizes(int controls, int preview);
+
+// Whether state, as QSplitter::saveState wrote it, describes a horizontal splitter with exactly panes
+// panes of widths no less than 0, and reads to its end without a fault. Qt itself accepts any state
+// with the right leading marker, a vertical one or one of garbage sizes included.
+bool usable_splitter_state(const QByteArray& state, int panes);
 
 }  // namespace bindorel::gui
