@@ -10,7 +10,7 @@ shift 2
 scripts/setup.sh build fuzz
 build=build/fuzz
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DBINDOREL_BUILD_GUI=OFF -DBINDOREL_BUILD_FUZZERS=ON \
+  -DBINDOREL_BUILD_FUZZERS=ON \
   -DBINDOREL_SANITIZE="fuzzer-no-link,address,undefined" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target "${target}_fuzzer" make_fuzz_seeds
 corpus="$build/corpus/$target"
