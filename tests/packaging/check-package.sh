@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured and built folder and checks it as a user would meet it:
-# its name, fields and files; that it installs (apt-get as root in CI, or BINDOREL_PACKAGE_INSTALL=1)
-# or at least unpacks and resolves; that the installed bindorel-cli makes a booklet; and that the
-# installed bindorel opens its window, with the logo and icon from the installed data folder.
+# its name, fields and files; what lintian says of it; that it installs (apt-get as root in CI, or
+# BINDOREL_PACKAGE_INSTALL=1) or at least unpacks and resolves; that the installed bindorel-cli makes
+# a booklet; and that the installed bindorel opens its window, with the logo and icon from the
+# installed data folder.
 set -euo pipefail
 
 while [ $# -gt 0 ]; do
@@ -12,6 +13,7 @@ while [ $# -gt 0 ]; do
     --version) version=$2 ;;
     --make-pdf) make_pdf=$2 ;;
     --window-check) window_check=$2 ;;
+    --packages-list) packages_list=$2 ;;
     *) echo "check-package: unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -20,8 +22,8 @@ done
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli xvfb-run xauth xwininfo xprop \
-            import convert compare qpdf; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian xvfb-run xauth xwininfo \
+            xprop import convert compare qpdf; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh test installs it)"
 done
 
@@ -52,9 +54,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is $(field Architecture)"
 depends=$(field Depends)
 dependency_names=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/^ +//; s/ +$//')
-# From the shared libraries (dpkg-shlibdeps) and the two that Qt only loads at run time.
-for name in libc6 libstdc++6 libqpdf29 libqt6core6 libqt6gui6 libqt6widgets6 libqt6pdf6 libqt6pdfwidgets6 \
-            qt6-qpa-plugins fonts-dejavu-core; do
+# What a fresh machine installs to run the programs (scripts/packages.txt), the package must bring
+# too: from the shared libraries (dpkg-shlibdeps) or as declared in cmake/Packaging.cmake.
+runtime_line=$(grep -E '^runtime:' "$packages_list") || fail "$packages_list has no runtime group"
+read -r -a runtime_packages <<<"${runtime_line#runtime:}"
+for name in libc6 libstdc++6 "${runtime_packages[@]}"; do
   grep -qx -- "$name" <<<"$dependency_names" || fail "Depends lacks $name: $depends"
 done
 echo "Depends: $depends"
@@ -69,7 +73,12 @@ expected=(
   usr/share/bindorel/assets/bindorel.ico
   usr/share/bindorel/assets/bindorel.png
   usr/share/icons/hicolor/scalable/apps/bindorel.svg
+  usr/share/doc/bindorel/copyright
+  usr/share/doc/bindorel/changelog.gz
 )
+for page in bindorel bindorel-cli; do
+  expected+=("usr/share/man/man1/$page.1.gz" "usr/share/man/de/man1/$page.1.gz")
+done
 for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/bindorel.png")
 done
@@ -79,6 +88,13 @@ done
 outside=$(grep -v '^usr/' <<<"$files" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 grep -q '^usr/local/' <<<"$files" && fail "files under /usr/local"
+
+# Debian's own checks of a package: policy, the copyright file and changelog, manual pages (rendered
+# by man), binaries, desktop files. Errors and warnings are faults; the rest is shown.
+step "lintian"
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings in $(basename "$deb")"; }
+grep -v 'running with root privileges' "$work/lintian.log" || true
 
 # ---- Install or unpack ---------------------------------------------------------------------------
 unpacked="$work/root"
@@ -102,7 +118,7 @@ else
 fi
 
 step "desktop files as installed"
-desktop-file-validate "$prefix/share/applications/bindorel.desktop" | grep -E 'error:|warning:' &&
+desktop-file-validate "$prefix/share/applications/bindorel.desktop" | grep -E 'error:|warning:|hint:' &&
   fail "the installed desktop entry does not validate"
 # The metainfo together with what it refers to: the desktop entry it launches and the icon.
 appstreamcli validate-tree --no-net "$unpacked" >"$work/appstream.log" 2>&1 ||
