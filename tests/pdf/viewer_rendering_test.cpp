@@ -232,5 +232,63 @@ TEST(ViewerRendering, EveryCellShowsWhatAViewerShowsForItsPage)
     }
 }
 
+// Content in a marked-content sequence of optional content named in the page's /Properties.
+std::string in_layer(const std::string& name, const std::string& content)
+{
+    return "/OC /" + name + " BDC\n" + content + "EMC\n";
+}
+
+// A page with two layers, "Antworten" (6, on) and "Entwurf" (7, off by default), membership
+// dictionaries over them (8 visible: Antworten and not Entwurf; 9 hidden: all of both on), forms
+// in each layer (10 in Entwurf, 11 in Antworten) and annotations in each (12 in Entwurf, 13 through 8).
+std::string layered_page(const std::string& content, const std::string& default_config, bool annotations = false,
+                         const std::string& page_entries = "")
+{
+    const std::string square = fill({0, 0, 100, 100}, GREEN);
+    const std::vector<std::string> objects = {
+        "<< /Type /OCG /Name (Antworten) >>",
+        "<< /Type /OCG /Name (Entwurf) >>",
+        "<< /Type /OCMD /OCGs [6 0 R 7 0 R] /VE [/And 6 0 R [/Not 7 0 R]] >>",
+        "<< /Type /OCMD /OCGs [6 0 R 7 0 R] /P /AllOn >>",
+        raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 7 0 R", fill({0, 0, 100, 100}, RED)),
+        raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /OC 6 0 R", fill({0, 0, 100, 100}, GREEN)),
+        "<< /Type /Annot /Subtype /Square /F 4 /Rect [400 150 500 250] /OC 7 0 R /AP << /N 14 0 R >> >>",
+        "<< /Type /Annot /Subtype /Square /F 4 /Rect [400 300 500 400] /OC 8 0 R /AP << /N 15 0 R >> >>",
+        raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", fill({0, 0, 100, 100}, RED)),
+        raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", square),
+    };
+    return one_page_pdf("/MediaBox [0 0 595 842] " + page_entries + (annotations ? " /Annots [12 0 R 13 0 R]" : ""),
+                        quarters({0, 0, 595, 842}) + content, objects,
+                        "/OCProperties << /OCGs [6 0 R 7 0 R] /D " + default_config + " >>",
+                        "/Properties << /An 6 0 R /Ent 7 0 R /Seen 8 0 R /Unseen 9 0 R >> "
+                        "/XObject << /Hidden 10 0 R /Shown 11 0 R >>");
+}
+
+TEST(ViewerRendering, LayersShowAsTheInputShowsThemByDefault)
+{
+    const std::string off = "<< /ON [6 0 R] /OFF [7 0 R] /Order [6 0 R 7 0 R] >>";
+    const std::string shown_and_hidden =
+        in_layer("An", fill({100, 100, 250, 250}, GREEN)) + in_layer("Ent", fill({300, 500, 450, 650}, RED));
+    const std::vector<ViewerCase> cases = {
+        {"content in a layer that is on and one that is off", layered_page(shown_and_hidden, off), {0, 0, 595, 842}},
+        {"every layer off by its base state",
+         layered_page(shown_and_hidden, "<< /BaseState /OFF >>"), {0, 0, 595, 842}},
+        {"membership dictionaries: a visibility expression and all-on",
+         layered_page(in_layer("Seen", fill({100, 100, 250, 250}, BLUE)) +
+                          in_layer("Unseen", fill({300, 500, 450, 650}, RED)),
+                      off),
+         {0, 0, 595, 842}},
+        {"forms in layers",
+         layered_page("q 1 0 0 1 100 100 cm /Hidden Do Q q 1 0 0 1 300 500 cm /Shown Do Q\n", off), {0, 0, 595, 842}},
+        {"annotations in layers", layered_page("", off, true), {0, 0, 595, 842}},
+        {"layers and annotations of a turned page",
+         layered_page(shown_and_hidden, off, true, "/Rotate 270"), {0, 0, 595, 842}, 270},
+    };
+    TempDir dir;
+    for (const ViewerCase& c : cases) {
+        expect_shown_as_viewers_show_it(c, dir);
+    }
+}
+
 }  // namespace
 }  // namespace bindorel::pdf

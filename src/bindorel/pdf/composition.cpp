@@ -4,6 +4,7 @@
 #include "bindorel/pdf/internal/bounded.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
+#include "bindorel/pdf/internal/optional_content.hpp"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/Constants.h>
@@ -201,7 +202,7 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
             appearance = with_default_resources(appearance, default_resources);
         }
         xobjects.replaceKey(name, appearance);
-        annotation_content += drawing;
+        annotation_content += _within_membership(annotation.getObjectHandle(), resources, drawing);
     }
 
     QPDFObjectHandle form = content;

@@ -96,6 +96,16 @@ QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign)
     return output.copyForeignObject(foreign);
 }
 
+bool _was_copied(QPDF& output, QPDFObjectHandle foreign)
+{
+    QPDF* input = foreign.getOwningQPDF();
+    if (input == nullptr || input == &output || !foreign.isIndirect()) {
+        return false;
+    }
+    const auto record = records.find({output.getUniqueId(), input->getUniqueId()});
+    return record != records.end() && record->second.count(foreign.getObjGen()) > 0;
+}
+
 ForeignCopyRecord::ForeignCopyRecord(QPDF& output) : output_id_(output.getUniqueId()) {}
 
 ForeignCopyRecord::~ForeignCopyRecord()

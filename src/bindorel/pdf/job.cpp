@@ -5,6 +5,7 @@
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/optional_content.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
@@ -224,6 +225,10 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
     } else {
         emit("Modus: Druckfertige A4-Bögen erzeugen.");
         write_sheet_pages(output, source_pages, signature, global_offset, emit, advance);
+    }
+    // Layers that are off in the input stay off: the groups the pages use come with their configuration.
+    if (!source_pages.empty()) {
+        _carry_optional_content(source_pages.front().getObjectHandle().getQPDF(), output);
     }
 }
 

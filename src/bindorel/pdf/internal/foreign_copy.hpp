@@ -22,6 +22,10 @@ inline constexpr int MAX_COPY_DEPTH = 1000;
 // What was walked is remembered per pair of documents, as QPDF remembers what it copied.
 QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign);
 
+// Whether _copy_foreign has copied foreign, an indirect object of another document, into output: asked
+// for itself or reached from what was asked for, while output's record lives.
+bool _was_copied(QPDF& output, QPDFObjectHandle foreign);
+
 // While it lives, _copy_foreign keeps its record for output; the record is dropped with it. Each output
 // document of a job is covered by one, so records do not pile up over many jobs.
 class ForeignCopyRecord {
