@@ -12,3 +12,4 @@
 #include "bindorel/pdf/path_terms.hpp"
 #include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/pdf/records.hpp"
+#include "bindorel/pdf/run_check.hpp"

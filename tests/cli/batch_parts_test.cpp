@@ -1,12 +1,10 @@
-// The parts of bindorel-cli that need no PDF: the command line, the check text, the output names,
-// the JSON form of a result and the progress display.
+// The parts of bindorel-cli that need no PDF: the command line, the JSON form of a result and the
+// progress display. The check text and the output names are the engine's (tests/pdf).
 
 #include "bindorel/batch/arguments.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
-#include "bindorel/pdf/output_names.hpp"
-#include "bindorel/pdf/plan_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,93 +126,7 @@ TEST(Arguments, UsageErrorTextNamesProgramReasonAndHelp)
 
 pdf::BookletResult plan(int pages, OutputMode mode, std::optional<int> sheets)
 {
-    return pdf::_summarize_result(mode, sheets, pdf::_build_signature_infos(pages, mode, sheets));
-}
-
-TEST(CheckText, TheWindowsLiveCheckWordForWord)
-{
-    struct Case {
-        int pages;
-        OutputMode mode;
-        std::optional<int> sheets;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {10, OutputMode::SHEETS, {}, "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)"},
-        {10, OutputMode::ORDER, {}, "10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"},
-        {8, OutputMode::SHEETS, {}, "8 Eingabeseite(n) · 2 Blatt/Blätter · 4 A4-Seiten · keine leeren Seiten"},
-        {1, OutputMode::SHEETS, {}, "1 Eingabeseite(n) · 1 Blatt/Blätter · 2 A4-Seiten · 3 leere Seite(n)"},
-        {50, OutputMode::SHEETS, 5,
-         "50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · 26 A4-Seiten · "
-         "2 leere Seite(n)"},
-        {20, OutputMode::SHEETS, 5,
-         "20 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · 5 Blatt/Blätter gesamt · 10 A4-Seiten · "
-         "keine leeren Seiten"},
-        {7, OutputMode::ORDER, 1,
-         "7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · 8 Ausgabeseiten · "
-         "1 leere Seite(n)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(pdf::live_check_text(plan(c.pages, c.mode, c.sheets)), c.text);
-    }
-    // The separator is a middle dot U+00B7 (UTF-8 C2 B7) with one blank on each side.
-    EXPECT_NE(pdf::live_check_text(plan(8, OutputMode::SHEETS, {})).find(" \xC2\xB7 "), std::string::npos);
-}
-
-TEST(OutputNames, BesideTheInputAsTheWindowSuggests)
-{
-    struct Case {
-        const char* input;
-        const char* sheets;
-        const char* order;
-        const char* signatures;
-    };
-    const std::vector<Case> cases = {
-        {"/data/Heft.pdf", "/data/Heft-druckbogen.pdf", "/data/Heft-seitenfolge.pdf", "/data/Heft-bindelagen"},
-        {"/data/Heft", "/data/Heft-druckbogen.pdf", "/data/Heft-seitenfolge.pdf", "/data/Heft-bindelagen"},
-        {"Heft.final.PDF", "Heft.final-druckbogen.pdf", "Heft.final-seitenfolge.pdf", "Heft.final-bindelagen"},
-        {"/data/.pdf", "/data/.pdf-druckbogen.pdf", "/data/.pdf-seitenfolge.pdf", "/data/.pdf-bindelagen"},
-        {"/data/Heft-druckbogen.pdf", "/data/Heft-druckbogen-druckbogen.pdf",
-         "/data/Heft-druckbogen-seitenfolge.pdf", "/data/Heft-druckbogen-bindelagen"},
-        {"/data//Sub/./Heft.pdf", "/data/Sub/Heft-druckbogen.pdf", "/data/Sub/Heft-seitenfolge.pdf",
-         "/data/Sub/Heft-bindelagen"},
-        {"../Hefte/Ä ö.pdf", "../Hefte/Ä ö-druckbogen.pdf", "../Hefte/Ä ö-seitenfolge.pdf",
-         "../Hefte/Ä ö-bindelagen"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::SHEETS, false), c.sheets);
-        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::ORDER, false), c.order);
-        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::SHEETS, true), c.signatures);
-        EXPECT_EQ(pdf::suggested_output_path(c.input, OutputMode::ORDER, true), c.signatures);
-    }
-    for (const char* nameless : {"/", ".", "", "//"}) {
-        EXPECT_EQ(pdf::suggested_output_path(nameless, OutputMode::SHEETS, false), std::nullopt) << nameless;
-        EXPECT_EQ(pdf::suggested_output_path(nameless, OutputMode::SHEETS, true), std::nullopt) << nameless;
-    }
-}
-
-TEST(OutputNames, ASingleOutputEndsInPdf)
-{
-    const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-        {"/out/Heft", "/out/Heft.pdf"},
-        {"/out/Heft.txt", "/out/Heft.pdf"},
-        {"/out/Heft.final", "/out/Heft.pdf"},
-        {"/out/.hidden", "/out/.hidden.pdf"},
-        {"/out", "/out.pdf"},
-        {"/out/", "/out.pdf"},
-        {"/out//x/./Heft", "/out/x/Heft.pdf"},
-        {"/out/Heft.PDF", "/out/Heft.PDF"},
-        {"/out//Heft.pdf", "/out//Heft.pdf"},  // a PDF name is used as given
-        {"Heft", "Heft.pdf"},
-        {"/", std::nullopt},
-        {".", std::nullopt},
-        {"/out/.", std::nullopt},
-    };
-    for (const auto& [output, expected] : cases) {
-        EXPECT_EQ(pdf::corrected_output_pdf(output), expected) << output;
-    }
+    return pdf::_plan_for_page_count(pages, mode, sheets);
 }
 
 TEST(Json, StringsAreEscapedAndAlwaysValidUtf8)
@@ -241,12 +153,9 @@ TEST(Json, StringsAreEscapedAndAlwaysValidUtf8)
 TEST(Json, EveryFieldOfTheResultUnderItsOwnName)
 {
     const pdf::BookletResult planned = plan(5, OutputMode::ORDER, 1);
-    std::vector<pdf::SignatureInfo> written;
-    std::vector<pdf::Path> paths;
-    for (const pdf::SignatureInfo& signature : planned.signatures()) {
-        paths.emplace_back("/out/H-lage-0" + std::to_string(signature.index()) + ".pdf");
-        written.push_back(signature.with_output_path(paths.back()));
-    }
+    const std::vector<pdf::Path> paths = {"/out/H-lage-01.pdf", "/out/H-lage-02.pdf"};
+    const std::vector<pdf::SignatureInfo> written = {planned.signatures()[0].with_output_path(paths[0]),
+                                                     planned.signatures()[1].with_output_path(paths[1])};
     const pdf::BookletResult result =
         planned.with_outputs(written, paths).with_print_plan_path("/out/druckplan.txt");
 

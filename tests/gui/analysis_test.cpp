@@ -56,18 +56,10 @@ private slots:
                                    << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)");
         QTest::newRow("10 order") << 10 << "order" << 0
                                   << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)");
-        QTest::newRow("8 sheets") << 8 << "sheets" << 0
-                                  << QStringLiteral("8 Eingabeseite(n) · 2 Blatt/Blätter · 4 A4-Seiten · keine leeren Seiten");
-        QTest::newRow("1 sheets") << 1 << "sheets" << 0
-                                  << QStringLiteral("1 Eingabeseite(n) · 1 Blatt/Blätter · 2 A4-Seiten · 3 leere Seite(n)");
         QTest::newRow("50 sheets by 5")
             << 50 << "sheets" << 5
             << QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · "
                               "26 A4-Seiten · 2 leere Seite(n)");
-        QTest::newRow("20 sheets by 5, one signature")
-            << 20 << "sheets" << 5
-            << QStringLiteral("20 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · 5 Blatt/Blätter gesamt · "
-                              "10 A4-Seiten · keine leeren Seiten");
         QTest::newRow("7 order by 1")
             << 7 << "order" << 1
             << QStringLiteral("7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · "

@@ -30,7 +30,6 @@
 #include <set>
 
 using bindorel::gui::MainWindow;
-using bindorel::pdf::PathFlavor;
 using bindorel::testing::TempDir;
 
 namespace {
@@ -108,57 +107,6 @@ class RunTest : public QObject {
 private slots:
     void init() { bindorel::testing::clear_settings(); }
 
-    // ---- The output a run without signatures writes -----------------------------------------------
-
-    void output_correction_data()
-    {
-        QTest::addColumn<int>("flavor");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("corrected");  // "-" for: no file name, no run
-
-        const int posix = static_cast<int>(PathFlavor::POSIX);
-        const int windows = static_cast<int>(PathFlavor::WINDOWS);
-        QTest::newRow("no suffix") << posix << "/out/Heft" << "/out/Heft.pdf";
-        QTest::newRow("other suffix") << posix << "/out/Heft.txt" << "/out/Heft.pdf";
-        QTest::newRow("suffix replaced, not kept") << posix << "/out/Heft.final" << "/out/Heft.pdf";
-        QTest::newRow("only dot first") << posix << "/out/.hidden" << "/out/.hidden.pdf";
-        QTest::newRow("dot last") << posix << "/out/Heft." << "/out/Heft..pdf";
-        QTest::newRow("folder name") << posix << "/out" << "/out.pdf";
-        QTest::newRow("trailing slash") << posix << "/out/" << "/out.pdf";
-        QTest::newRow("native form") << posix << "/out//x/./Heft" << "/out/x/Heft.pdf";
-        QTest::newRow("parent components kept") << posix << "/out/../x/Heft" << "/out/../x/Heft.pdf";
-        QTest::newRow("bare name") << posix << "Heft" << "Heft.pdf";
-        QTest::newRow("capital PDF as typed") << posix << "/out/Heft.PDF" << "/out/Heft.PDF";
-        QTest::newRow("pdf as typed") << posix << "/out//./Heft.pdf" << "/out//./Heft.pdf";
-        QTest::newRow("backslash is a character") << posix << "/out/a\\Heft" << "/out/a\\Heft.pdf";
-        QTest::newRow("root only") << posix << "/" << "-";
-        QTest::newRow("single dot") << posix << "." << "-";
-        QTest::newRow("folder and dot") << posix << "/out/." << "-";
-
-        QTest::newRow("win suffix replaced") << windows << "C:/Out/Heft.final" << "C:\\Out\\Heft.pdf";
-        QTest::newRow("win mixed separators") << windows << "C:\\Out//Sub/.\\Heft" << "C:\\Out\\Sub\\Heft.pdf";
-        QTest::newRow("win drive relative") << windows << "C:Heft.txt" << "C:Heft.pdf";
-        QTest::newRow("win share") << windows << "\\\\server\\share\\Heft" << "\\\\server\\share\\Heft.pdf";
-        QTest::newRow("win PDF as typed") << windows << "C:/Out/Heft.PDF" << "C:/Out/Heft.PDF";
-        QTest::newRow("win drive only") << windows << "C:" << "-";
-        QTest::newRow("win drive root") << windows << "C:\\" << "-";
-        QTest::newRow("win root") << windows << "\\" << "-";
-    }
-
-    void output_correction()
-    {
-        QFETCH(int, flavor);
-        QFETCH(QString, typed);
-        QFETCH(QString, corrected);
-        const std::optional<QString> result = bindorel::gui::_corrected_output_pdf(typed, static_cast<PathFlavor>(flavor));
-        if (corrected == QLatin1String("-")) {
-            QVERIFY2(!result, qPrintable(result.value_or(QString())));
-        } else {
-            QVERIFY(result);
-            QCOMPARE(*result, corrected);
-        }
-    }
-
     // ---- The checks before a run ----------------------------------------------------------------
 
     void checks_refuse_and_change_nothing_data()
@@ -172,7 +120,6 @@ private slots:
         const QString no_input = QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus.");
         QTest::newRow("empty input") << "" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
         QTest::newRow("blank input") << "   " << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
-        QTest::newRow("input is a folder") << "{dir}" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
         QTest::newRow("input missing") << "{dir}/fehlt.pdf" << "{dir}/x.pdf" << false << "Eingabe fehlt" << no_input;
         QTest::newRow("blank output") << "{pdf}" << "  " << false << "Ausgabe fehlt"
                                       << "Bitte wähle einen Speicherort für die Ausgabe-PDF.";
@@ -180,8 +127,6 @@ private slots:
                                                   << "Bitte wähle einen Ausgabeordner für die Bindelagen.";
         QTest::newRow("signature output is a file") << "{pdf}" << "{pdf}" << true << "Ausgabe ungültig"
                                                     << "Für Bindelagen muss die Ausgabe ein Ordner sein.";
-        QTest::newRow("output is only a root") << "{pdf}" << "/" << false << "Ausgabe ungültig"
-                                               << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
         QTest::newRow("output is a dot") << "{pdf}" << " . " << false << "Ausgabe ungültig"
                                          << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
     }

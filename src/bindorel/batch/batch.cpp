@@ -18,11 +18,19 @@ public:
     explicit Refusal(const std::string& message) : std::runtime_error(message) {}
 };
 
-bool names_existing_non_folder(const std::string& path)
+// The command line's words for a check that refuses the run.
+std::string refusal_text(pdf::RunRefusal refusal)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    switch (refusal) {
+    case pdf::RunRefusal::INPUT_NOT_FOUND:
+        return "Die Eingabe-PDF wurde nicht gefunden.";
+    case pdf::RunRefusal::OUTPUT_NOT_A_FOLDER:
+        return "Für Bindelagen muss die Ausgabe ein Ordner sein.";
+    case pdf::RunRefusal::OUTPUT_MISSING:  // not met: -o takes no empty path
+    case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
+        return "Die Ausgabe braucht einen Dateinamen.";
+    }
+    return "Unbekannter Fehler.";
 }
 
 // Whether -o names a folder to write into: one that exists, or any text ending in a separator.
@@ -35,33 +43,23 @@ bool names_folder(const std::string& output)
     return trailing_separator || std::filesystem::is_directory(output, error);
 }
 
-// Where the booklet of input goes: -o if given, else beside the input. A single output always ends
-// in ".pdf"; without signatures, an -o that names a folder receives it under the name it would get
-// beside the input. A signature folder must not be an existing file.
+// Where the booklet of input goes: -o if given, else beside the input, as the checks before a run
+// make it. Without signatures, an -o that names a folder receives it under the name it would get
+// beside the input.
 std::string output_for(const BatchOptions& options, const std::string& input)
 {
     const bool signatures = options.sheets_per_signature.has_value();
-    const std::optional<std::string> suggested = pdf::suggested_output_path(input, options.mode, signatures);
-    std::string output;
-    if (options.output && !(!signatures && names_folder(*options.output))) {
-        output = *options.output;
-    } else if (suggested) {
-        output = options.output ? pdf::join_path(*options.output, pdf::last_component(*suggested)) : *suggested;
-    } else {
-        // Only a root, a drive or "." lacks a last component, and none of them is a file.
-        throw Refusal("Die Eingabe-PDF wurde nicht gefunden.");
-    }
-
-    if (signatures) {
-        if (names_existing_non_folder(output)) {
-            throw Refusal("Für Bindelagen muss die Ausgabe ein Ordner sein.");
+    std::optional<std::string> output = options.output;
+    if (output && !signatures && names_folder(*output)) {
+        if (const auto suggested = pdf::suggested_output_path(input, options.mode, signatures)) {
+            output = pdf::join_path(*output, pdf::last_component(*suggested));
         }
-        return output;
     }
-    if (auto corrected = pdf::corrected_output_pdf(output)) {
-        return *corrected;
+    const pdf::RunCheck check = pdf::check_run(pdf::Path(input), output, options.mode, signatures);
+    if (check.refusal) {
+        throw Refusal(refusal_text(*check.refusal));
     }
-    throw Refusal("Die Ausgabe braucht einen Dateinamen.");
+    return check.output;
 }
 
 // The same file, however it is written: relative or absolute, through links or not.

@@ -130,7 +130,6 @@ public:
     // Whether the trimmed input text names an existing regular file; only then is an output suggested.
     bool _input_names_file() const;
     QString _suggested_output_path() const;
-    static bool _looks_generated_output(const QString& value);
 
     // ---- Processing run (main_window_run.cpp) -------------------------------------------------------
     void _process();

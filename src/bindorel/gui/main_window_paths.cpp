@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/output_names.hpp"
+#include "bindorel/gui/settings_keys.hpp"
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,41 +13,9 @@
 namespace bindorel::gui {
 namespace {
 
-const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
 const QString PDF_FILTER = QStringLiteral("PDF-Dateien (*.pdf)");
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
-
-QString from_utf8(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 }  // namespace
-
-QString _output_suggestion(const QString& input_text, pdf::OutputMode mode, bool signatures, pdf::PathFlavor flavor)
-{
-    const std::optional<std::string> suggestion = pdf::suggested_output_path(utf8(input_text), mode, signatures, flavor);
-    return suggestion ? from_utf8(*suggestion) : QString();
-}
-
-bool _is_generated_output_name(const QString& value, pdf::PathFlavor flavor)
-{
-    return pdf::looks_generated_output(utf8(value.trimmed()), flavor);
-}
-
-QString _output_folder_to_remember(const QString& output, bool signatures, pdf::PathFlavor flavor)
-{
-    return from_utf8(pdf::output_folder_to_remember(utf8(output), signatures, flavor));
-}
-
-QString _fallback_output_start(const QString& folder, bool signatures, pdf::PathFlavor flavor)
-{
-    return from_utf8(pdf::join_path(utf8(folder), signatures ? "bindelagen" : "druckbogen.pdf", flavor));
-}
 
 void MainWindow::_select_input()
 {
@@ -61,7 +30,7 @@ void MainWindow::_select_output()
     const bool signatures = _uses_signatures();
     QString start = _suggested_output_path();
     if (start.isEmpty()) {
-        QString folder = settings->value(LAST_OUTPUT_DIR).toString().trimmed();
+        QString folder = settings->value(settings_keys::LAST_OUTPUT_DIR).toString().trimmed();
         if (folder.isEmpty()) {
             folder = QDir::homePath();
         }
@@ -74,7 +43,7 @@ void MainWindow::_select_output()
             return;
         }
         output_edit->setText(folder);
-        settings->setValue(LAST_OUTPUT_DIR, folder);
+        settings->setValue(settings_keys::LAST_OUTPUT_DIR, folder);
         return;
     }
 
@@ -87,7 +56,7 @@ void MainWindow::_select_output()
         path += QLatin1String(".pdf");
     }
     output_edit->setText(path);
-    settings->setValue(LAST_OUTPUT_DIR, _output_folder_to_remember(path, false));
+    settings->setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(path, false));
 }
 
 void MainWindow::_set_input_path(const QString& path)
@@ -117,9 +86,9 @@ void MainWindow::_suggest_output(bool force_if_generated)
         return;
     }
     const QString current = output_edit->text().trimmed();
-    if (current.isEmpty() || (force_if_generated && _looks_generated_output(current))) {
+    if (current.isEmpty() || (force_if_generated && _is_generated_output_name(current))) {
         output_edit->setText(suggestion);
-        settings->setValue(LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, _uses_signatures()));
+        settings->setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, _uses_signatures()));
     }
 }
 
@@ -132,11 +101,6 @@ bool MainWindow::_input_names_file() const
 QString MainWindow::_suggested_output_path() const
 {
     return _output_suggestion(input_edit->text().trimmed(), _selected_mode(), _uses_signatures());
-}
-
-bool MainWindow::_looks_generated_output(const QString& value)
-{
-    return _is_generated_output_name(value);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -3,6 +3,7 @@
 #include "bindorel/gui/main_window.hpp"
 
 #include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/output_names.hpp"
 #include "bindorel/gui/path_text.hpp"
 
 #include <QComboBox>
@@ -18,6 +19,35 @@
 #include <QPushButton>
 
 namespace bindorel::gui {
+namespace {
+
+struct RefusalBox {
+    QString title;
+    QString text;
+};
+
+// The window's words for a check that refuses the run.
+RefusalBox refusal_box(pdf::RunRefusal refusal, bool signatures)
+{
+    switch (refusal) {
+    case pdf::RunRefusal::INPUT_NOT_FOUND:
+        return {QStringLiteral("Eingabe fehlt"), QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus.")};
+    case pdf::RunRefusal::OUTPUT_MISSING:
+        return {QStringLiteral("Ausgabe fehlt"),
+                signatures ? QStringLiteral("Bitte wähle einen Ausgabeordner für die Bindelagen.")
+                           : QStringLiteral("Bitte wähle einen Speicherort für die Ausgabe-PDF.")};
+    case pdf::RunRefusal::OUTPUT_NOT_A_FOLDER:
+        return {QStringLiteral("Ausgabe ungültig"),
+                QStringLiteral("Für Bindelagen muss die Ausgabe ein Ordner sein.")};
+    case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
+        // "/", "C:" or "." name a place but no file that could receive ".pdf".
+        return {QStringLiteral("Ausgabe ungültig"),
+                QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.")};
+    }
+    return {};
+}
+
+}  // namespace
 
 MainWindow::~MainWindow()
 {
@@ -43,40 +73,16 @@ MainWindow::~MainWindow()
 void MainWindow::_process()
 {
     const QString input = input_edit->text().trimmed();
-    const QString output_text = output_edit->text().trimmed();
-    QString output = output_text;
-
-    const QFileInfo input_info(input);
-    if (input.isEmpty() || !input_info.isFile()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Eingabe fehlt"),
-                      QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus."));
+    const bool signatures = _uses_signatures();
+    const RunCheck check = _check_run(input, output_edit->text().trimmed(), _selected_mode(), signatures);
+    if (check.refusal) {
+        const RefusalBox box = refusal_box(*check.refusal, signatures);
+        _show_message(QMessageBox::Warning, box.title, box.text);
         return;
     }
-    if (output_text.isEmpty()) {
-        _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe fehlt"),
-                      _uses_signatures() ? QStringLiteral("Bitte wähle einen Ausgabeordner für die Bindelagen.")
-                                         : QStringLiteral("Bitte wähle einen Speicherort für die Ausgabe-PDF."));
-        return;
-    }
-    if (_uses_signatures()) {
-        const QFileInfo output_info(output);
-        if (output_info.exists() && !output_info.isDir()) {
-            _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe ungültig"),
-                          QStringLiteral("Für Bindelagen muss die Ausgabe ein Ordner sein."));
-            return;
-        }
-    } else {
-        const std::optional<QString> corrected = _corrected_output_pdf(output);
-        if (!corrected) {
-            // "/", "C:" or "." name a place but no file that could receive ".pdf".
-            _show_message(QMessageBox::Warning, QStringLiteral("Ausgabe ungültig"),
-                          QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner."));
-            return;
-        }
-        if (*corrected != output) {
-            output = *corrected;
-            output_edit->setText(output);
-        }
+    const QString output = check.output;
+    if (output != output_edit->text().trimmed()) {
+        output_edit->setText(output);
     }
 
     process_button->setEnabled(false);

@@ -1,33 +1,39 @@
 #pragma once
 
-// The output names of the window, on path text. Kept apart from MainWindow so that the rules for
-// another platform's paths can be checked on any host; the window passes the host's flavour.
+// The window's adapter to the engine's output names and checks before a run: the same rules on the
+// window's texts (QString). Kept apart from MainWindow so that the rules for another platform's paths
+// can be checked on any host; the window passes the host's flavour.
 
 #include "bindorel/pdf/output_mode.hpp"
 #include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/run_check.hpp"
 
 #include <QString>
 
+#include <optional>
+
 namespace bindorel::gui {
 
-// The output suggested beside input_text (already trimmed), in native form: "{stem}-bindelagen" with
-// signatures, else "{stem}-druckbogen.pdf" (SHEETS) or "{stem}-seitenfolge.pdf" (ORDER). Empty for an
-// empty text and for a text without a last component (only a root, a drive or a single dot).
+// pdf::suggested_output_path for input_text (already trimmed); empty where it gives none.
 QString _output_suggestion(const QString& input_text, pdf::OutputMode mode, bool signatures,
                            pdf::PathFlavor flavor = pdf::host_path_flavor());
 
-// Whether the lower-cased stem of value's last component ends with "-druckbogen", "-seitenfolge" or
-// "-bindelagen". The suffix and the folder part play no part.
+// pdf::looks_generated_output for value, blanks around it ignored.
 bool _is_generated_output_name(const QString& value, pdf::PathFlavor flavor = pdf::host_path_flavor());
 
-// The folder remembered for an output: the output itself with signatures (a folder), else its parent;
-// in native form, "." for a bare name.
+// pdf::output_folder_to_remember.
 QString _output_folder_to_remember(const QString& output, bool signatures,
                                    pdf::PathFlavor flavor = pdf::host_path_flavor());
 
-// Where the output dialog starts when no suggestion can be made: "bindelagen" (signatures) or
-// "druckbogen.pdf" inside folder, in native form.
+// pdf::fallback_output_start.
 QString _fallback_output_start(const QString& folder, bool signatures,
                                pdf::PathFlavor flavor = pdf::host_path_flavor());
+
+// pdf::check_run for the window's input and output texts (already trimmed).
+struct RunCheck {
+    std::optional<pdf::RunRefusal> refusal;
+    QString output;  // the output the run writes
+};
+RunCheck _check_run(const QString& input, const QString& output, pdf::OutputMode mode, bool signatures);
 
 }  // namespace bindorel::gui

@@ -11,15 +11,6 @@ QString _result_summary(const pdf::BookletResult& result)
     return QString::fromStdString(pdf::result_summary_text(result));
 }
 
-std::optional<QString> _corrected_output_pdf(const QString& output, pdf::PathFlavor flavor)
-{
-    const std::optional<std::string> corrected = pdf::corrected_output_pdf(output.toStdString(), flavor);
-    if (!corrected) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(*corrected);
-}
-
 Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets)
     : input_pdf(std::move(input)), output_pdf(std::move(output)), mode(output_mode), sheets_per_signature(sheets)
 {

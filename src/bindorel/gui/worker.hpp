@@ -12,12 +12,6 @@ namespace bindorel::gui {
 // The summary line of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
 QString _result_summary(const pdf::BookletResult& result);
 
-// The output PDF a run without signatures writes for the trimmed output text: the text as typed when
-// its suffix is ".pdf" in any letter case, otherwise the text with its suffix replaced by ".pdf" (added
-// when it has none), in native form. Absent when the text has no last component to name the file
-// (only a root, only a drive, a single dot).
-std::optional<QString> _corrected_output_pdf(const QString& output, pdf::PathFlavor flavor = pdf::host_path_flavor());
-
 // Runs one booklet job on its own thread. Its fields are copied in before start() and only read
 // afterwards; it touches no widget, document or setting. Every error of the job ends as failed().
 class Worker : public QThread {

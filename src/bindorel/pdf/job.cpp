@@ -5,6 +5,7 @@
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/numbering.hpp"
 #include "bindorel/pdf/internal/optional_content.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
@@ -12,6 +13,7 @@
 #include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/sheet_geometry.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
+#include "bindorel/pdf/output_names.hpp"
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
 
@@ -37,15 +39,6 @@ constexpr const char* INHERITABLE_KEYS[] = {"/MediaBox", "/CropBox", "/Resources
 std::string native_text(const Path& path)
 {
     return native_form(utf8_text(path));
-}
-
-std::string two_digits(int number)
-{
-    std::string text = std::to_string(number);
-    if (text.size() < 2) {
-        text.insert(0, 2 - text.size(), '0');
-    }
-    return text;
 }
 
 void create_folders(const Path& folder)
@@ -297,13 +290,12 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     create_folders(output_dir);
     // One count over all signatures: the progress climbs once from 15 to 90.
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    const std::string input_stem = stem(utf8_text(input_path));
 
     std::vector<SignatureInfo> written;
     std::vector<Path> output_paths;
     for (const SignatureInfo& signature : plan.signatures()) {
         const Path file = path_from_utf8(
-            join_path(utf8_text(output_dir), input_stem + "-lage-" + two_digits(signature.index()) + ".pdf"));
+            join_path(utf8_text(output_dir), signature_file_name(utf8_text(input_path), signature.index())));
         QPDF output;
         _silence(output);
         output.emptyPDF();

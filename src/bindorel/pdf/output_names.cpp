@@ -1,5 +1,7 @@
 #include "bindorel/pdf/output_names.hpp"
 
+#include "bindorel/pdf/internal/numbering.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -54,6 +56,16 @@ std::optional<std::string> corrected_output_pdf(std::string_view output, PathFla
 std::string output_folder_to_remember(std::string_view output, bool signatures, PathFlavor flavor)
 {
     return signatures ? native_form(output, flavor) : parent(output, flavor);
+}
+
+std::string fallback_output_start(std::string_view folder, bool signatures, PathFlavor flavor)
+{
+    return join_path(folder, signatures ? "bindelagen" : "druckbogen.pdf", flavor);
+}
+
+std::string signature_file_name(std::string_view input, int index, PathFlavor flavor)
+{
+    return stem(input, flavor) + "-lage-" + two_digits(index) + ".pdf";
 }
 
 }  // namespace bindorel::pdf

@@ -1,7 +1,8 @@
 #pragma once
 
-// The names of outputs, shared by the window and the command-line tool. On path text, with the
-// platform's flavour as a parameter, like the path terms they are built on.
+// The names of outputs, shared by the window, the command-line tool and the job: suggestions beside
+// the input, the correction of a single output's name, the names inside a signature folder. On path
+// text (UTF-8), with the platform's flavour as a parameter, like the path terms they are built on.
 
 #include "bindorel/pdf/output_mode.hpp"
 #include "bindorel/pdf/path_terms.hpp"
@@ -31,5 +32,13 @@ std::optional<std::string> corrected_output_pdf(std::string_view output, PathFla
 // holds the output PDF ("." for a bare name); in native form.
 std::string output_folder_to_remember(std::string_view output, bool signatures,
                                       PathFlavor flavor = host_path_flavor());
+
+// Where the output dialog starts when no suggestion can be made: "bindelagen" (signatures) or
+// "druckbogen.pdf" inside folder, in native form.
+std::string fallback_output_start(std::string_view folder, bool signatures, PathFlavor flavor = host_path_flavor());
+
+// The file of a signature in its output folder: "{stem}-lage-{index:02}.pdf", stem that of input's last
+// component.
+std::string signature_file_name(std::string_view input, int index, PathFlavor flavor = host_path_flavor());
 
 }  // namespace bindorel::pdf

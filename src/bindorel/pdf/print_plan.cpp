@@ -1,5 +1,6 @@
 #include "bindorel/pdf/internal/print_plan.hpp"
 
+#include "bindorel/pdf/internal/numbering.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
@@ -12,15 +13,6 @@ namespace bindorel::pdf {
 namespace {
 
 constexpr const char* PRINT_PLAN_NAME = "druckplan.txt";
-
-std::string two_digits(int number)
-{
-    std::string text = std::to_string(number);
-    if (number >= 0 && text.size() < 2) {
-        text.insert(0, 2 - text.size(), '0');
-    }
-    return text;
-}
 
 std::string mode_text(OutputMode mode)
 {

@@ -1,0 +1,23 @@
+#pragma once
+
+// The names under which the window keeps its settings between runs, each written once. They are what
+// users' stored settings hold: renaming one forgets what was kept under it.
+
+#include <QString>
+
+namespace bindorel::gui::settings_keys {
+
+// The store: organisation and application, as QSettings and QApplication take them.
+inline const QString ORGANIZATION = QStringLiteral("Morvelan");
+inline const QString APPLICATION = QStringLiteral("Bindorel");
+
+// The values kept in it.
+inline const QString GEOMETRY = QStringLiteral("geometry");
+inline const QString SPLITTER = QStringLiteral("splitter");
+inline const QString MODE = QStringLiteral("mode");
+inline const QString SIGNATURE_ENABLED = QStringLiteral("signature_enabled");
+inline const QString SHEETS_PER_SIGNATURE = QStringLiteral("sheets_per_signature");
+inline const QString ZOOM = QStringLiteral("zoom");
+inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
+
+}  // namespace bindorel::gui::settings_keys

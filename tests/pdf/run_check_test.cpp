@@ -1,0 +1,111 @@
+// The checks before a run: the kind of refusal, in the order the checks are made, or the output the
+// run writes.
+
+#include "bindorel/pdf/run_check.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bindorel::pdf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CheckCase {
+    const char* name;
+    std::string input;                  // "{dir}" stands for the fixture's folder
+    std::optional<std::string> output;  // absent: the suggestion beside the input
+    OutputMode mode;
+    bool signatures;
+    std::optional<RunRefusal> refusal;
+    std::string written;  // the output the run writes, without a refusal
+};
+
+std::string filled(std::string text, const std::string& dir)
+{
+    if (const std::size_t at = text.find("{dir}"); at != std::string::npos) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+TEST(RunCheck, RefusalsInTheirOrderAndTheOutputARunWrites)
+{
+    const testing::TempDir dir;
+    testing::write_numbered_pdf(dir / "Heft.pdf", 2);
+    fs::create_directory(dir / "ordner");
+    fs::create_directory(dir / "ordner.pdf");
+    std::ofstream(dir / "belegt.txt") << "bleibt";
+    fs::create_symlink(dir / "Heft.pdf", dir / "link.pdf");
+    fs::create_symlink(dir / "ordner", dir / "ordner-link");
+    fs::create_symlink(dir / "fehlt", dir / "kaputt");
+
+    constexpr auto INPUT_NOT_FOUND = RunRefusal::INPUT_NOT_FOUND;
+    constexpr auto OUTPUT_MISSING = RunRefusal::OUTPUT_MISSING;
+    constexpr auto OUTPUT_NOT_A_FOLDER = RunRefusal::OUTPUT_NOT_A_FOLDER;
+    constexpr auto OUTPUT_WITHOUT_FILE_NAME = RunRefusal::OUTPUT_WITHOUT_FILE_NAME;
+    const auto SHEETS = OutputMode::SHEETS;
+    const auto ORDER = OutputMode::ORDER;
+    const std::vector<CheckCase> cases = {
+        // The input: an existing regular file, links followed.
+        {"empty input", "", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"missing input", "{dir}/fehlt.pdf", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"folder as input", "{dir}/ordner.pdf", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"root as input", "/", std::nullopt, SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"dangling link as input", "{dir}/kaputt", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"link to a file", "{dir}/link.pdf", "{dir}/x.pdf", SHEETS, false, std::nullopt, "{dir}/x.pdf"},
+        // The input is checked first, whatever is wrong with the output.
+        {"missing input and output", "{dir}/fehlt.pdf", "", SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"missing input, output a file", "{dir}/fehlt.pdf", "{dir}/belegt.txt", SHEETS, true, INPUT_NOT_FOUND, ""},
+        // An output given empty.
+        {"empty output", "{dir}/Heft.pdf", "", SHEETS, false, OUTPUT_MISSING, ""},
+        {"empty output, signatures", "{dir}/Heft.pdf", "", SHEETS, true, OUTPUT_MISSING, ""},
+        // Signatures: a folder, or nothing yet, as given.
+        {"signature folder", "{dir}/Heft.pdf", "{dir}/ordner", SHEETS, true, std::nullopt, "{dir}/ordner"},
+        {"signature folder to be made", "{dir}/Heft.pdf", "{dir}/neu//lagen/", SHEETS, true, std::nullopt,
+         "{dir}/neu//lagen/"},
+        {"link to a folder", "{dir}/Heft.pdf", "{dir}/ordner-link", SHEETS, true, std::nullopt, "{dir}/ordner-link"},
+        {"signature output a file", "{dir}/Heft.pdf", "{dir}/belegt.txt", SHEETS, true, OUTPUT_NOT_A_FOLDER, ""},
+        {"dangling link as signature output", "{dir}/Heft.pdf", "{dir}/kaputt", SHEETS, true, std::nullopt,
+         "{dir}/kaputt"},
+        // A single output: corrected to end in ".pdf"; a folder name alone names no file.
+        {"single output kept", "{dir}/Heft.pdf", "{dir}/x.PDF", SHEETS, false, std::nullopt, "{dir}/x.PDF"},
+        {"single output corrected", "{dir}/Heft.pdf", "{dir}//neu/Heft.final", ORDER, false, std::nullopt,
+         "{dir}/neu/Heft.pdf"},
+        {"single output a root", "{dir}/Heft.pdf", "/", SHEETS, false, OUTPUT_WITHOUT_FILE_NAME, ""},
+        {"single output a dot", "{dir}/Heft.pdf", ".", SHEETS, false, OUTPUT_WITHOUT_FILE_NAME, ""},
+        {"single output folder and dot", "{dir}/Heft.pdf", "{dir}/.", ORDER, false, OUTPUT_WITHOUT_FILE_NAME, ""},
+        // No output given: the suggestion beside the input.
+        {"suggested sheets", "{dir}/Heft.pdf", std::nullopt, SHEETS, false, std::nullopt,
+         "{dir}/Heft-druckbogen.pdf"},
+        {"suggested order", "{dir}/Heft.pdf", std::nullopt, ORDER, false, std::nullopt,
+         "{dir}/Heft-seitenfolge.pdf"},
+        {"suggested folder", "{dir}/Heft.pdf", std::nullopt, ORDER, true, std::nullopt, "{dir}/Heft-bindelagen"},
+    };
+    const std::string folder = dir.path().string();
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> output;
+        if (c.output) {
+            output = filled(*c.output, folder);
+        }
+        const RunCheck check =
+            check_run(Path(filled(c.input, folder)), output, c.mode, c.signatures, PathFlavor::POSIX);
+        EXPECT_EQ(check.refusal, c.refusal);
+        EXPECT_EQ(check.output, filled(c.written, folder));
+    }
+    // Nothing was made or changed by the checks.
+    EXPECT_FALSE(fs::exists(dir / "neu"));
+    EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+    std::ifstream kept(dir / "belegt.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "bleibt");
+}
+
+}  // namespace
+}  // namespace bindorel::pdf
