@@ -11,6 +11,7 @@
 // every picture starts from the first-start state.
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/settings_keys.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -179,8 +180,8 @@ void run_job(bindorel::gui::MainWindow& window, const Options& options)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Bindorel"));
-    QApplication::setOrganizationName(QStringLiteral("Morvelan"));
+    QApplication::setApplicationName(bindorel::gui::settings_keys::APPLICATION);
+    QApplication::setOrganizationName(bindorel::gui::settings_keys::ORGANIZATION);
     const Options options = parse(app);
 
     QTemporaryDir settings_dir;

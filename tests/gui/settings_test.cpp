@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
+#include "bindorel/gui/settings_keys.hpp"
 #include "support/gui_test_env.hpp"
 
 #include <QCheckBox>
@@ -30,7 +31,7 @@ std::unique_ptr<MainWindow> quiet_window()
 // Writes values as a hand-edited or older store would hold them, through a store of its own.
 void store(const QVariantMap& values)
 {
-    QSettings settings(QStringLiteral("Morvelan"), QStringLiteral("Bindorel"));
+    QSettings settings(bindorel::gui::settings_keys::ORGANIZATION, bindorel::gui::settings_keys::APPLICATION);
     for (auto it = values.begin(); it != values.end(); ++it) {
         settings.setValue(it.key(), it.value());
     }
@@ -39,7 +40,7 @@ void store(const QVariantMap& values)
 
 QVariant stored(const QString& key)
 {
-    QSettings settings(QStringLiteral("Morvelan"), QStringLiteral("Bindorel"));
+    QSettings settings(bindorel::gui::settings_keys::ORGANIZATION, bindorel::gui::settings_keys::APPLICATION);
     return settings.value(key);
 }
 

@@ -31,7 +31,7 @@ void prepare_gui_test_environment()
 
 void clear_settings()
 {
-    QSettings settings(QStringLiteral("Morvelan"), QStringLiteral("Bindorel"));
+    QSettings settings(gui::settings_keys::ORGANIZATION, gui::settings_keys::APPLICATION);
     settings.clear();
     settings.sync();
 }

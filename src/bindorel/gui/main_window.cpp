@@ -3,6 +3,8 @@
 #include "bindorel/gui/main_window.hpp"
 
 #include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/readable_geometry.hpp"
+#include "bindorel/gui/settings_keys.hpp"
 #include "bindorel/gui/wheel_focus.hpp"
 #include "bindorel/resources.hpp"
 
@@ -43,11 +45,11 @@ DialogHooks DialogHooks::standard()
 
 MainWindow::MainWindow()
     : QMainWindow(nullptr)
-    , settings(std::make_unique<QSettings>(QStringLiteral("Morvelan"), QStringLiteral("Bindorel")))
+    , settings(std::make_unique<QSettings>(settings_keys::ORGANIZATION, settings_keys::APPLICATION))
 {
     setWindowTitle(QStringLiteral("Bindorel"));
-    setMinimumSize(1080, 720);
-    resize(1280, 820);
+    setMinimumSize(MINIMUM_WINDOW_SIZE);
+    resize(INITIAL_WINDOW_SIZE);
     setAcceptDrops(true);
 
     const QString icon_path = resource_path({QStringLiteral("assets"), QStringLiteral("bindorel.ico")});
@@ -90,7 +92,7 @@ void MainWindow::_build_ui()
     _shape_splitter();
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({510, 730});
+    splitter->setSizes({INITIAL_CONTROLS_WIDTH, INITIAL_PREVIEW_WIDTH});
     layout->addWidget(splitter, 1);
 
     auto* footer = new QLabel(QStringLiteral("Von Morvelan / ") + QLatin1String(MAKER_HOST), central);

@@ -2,6 +2,8 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/readable_geometry.hpp"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,7 +63,7 @@ QScrollArea* MainWindow::_build_controls()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    scroll->setMinimumWidth(500);
+    scroll->setMinimumWidth(MIN_CONTROLS_WIDTH);
 
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("panel"));
@@ -70,7 +72,7 @@ QScrollArea* MainWindow::_build_controls()
     // under the vertical scroll bar; so it may shrink by that bar's width, and no further.
     const int bar_width =
         scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar());
-    panel->setMinimumWidth(500 - bar_width);
+    panel->setMinimumWidth(MIN_CONTROLS_WIDTH - bar_width);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(14);

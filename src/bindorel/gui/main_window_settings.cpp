@@ -4,6 +4,7 @@
 
 #include "bindorel/gui/output_names.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
+#include "bindorel/gui/settings_keys.hpp"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,9 +26,6 @@
 
 namespace bindorel::gui {
 namespace {
-
-constexpr int MIN_CONTROLS_WIDTH = 500;
-constexpr int MIN_PREVIEW_WIDTH = 540;
 
 // A stored byte array, or nothing when the value is missing, empty or of another kind (a hand-edited
 // store may hold text there; restoring from its bytes would be guesswork).
@@ -66,10 +64,10 @@ std::optional<int> stored_whole_number(const QSettings& settings, const QString&
 QSize readable_window_size(std::optional<QSize> available)
 {
     if (!available) {
-        return {1280, 820};
+        return INITIAL_WINDOW_SIZE;
     }
-    return {std::min(1280, std::max(1080, available->width() - 80)),
-            std::min(820, std::max(720, available->height() - 80))};
+    return {std::min(INITIAL_WINDOW_SIZE.width(), std::max(MINIMUM_WINDOW_SIZE.width(), available->width() - 80)),
+            std::min(INITIAL_WINDOW_SIZE.height(), std::max(MINIMUM_WINDOW_SIZE.height(), available->height() - 80))};
 }
 
 QSize readable_window_resize(QSize current, QSize readable)
@@ -81,7 +79,7 @@ std::optional<std::pair<int, int>> readable_splitter_sizes(int controls, int pre
 {
     const int total = controls + preview;
     if (total <= 0) {
-        return std::pair{510, 730};
+        return std::pair{INITIAL_CONTROLS_WIDTH, INITIAL_PREVIEW_WIDTH};
     }
     if (controls >= MIN_CONTROLS_WIDTH && preview >= MIN_PREVIEW_WIDTH) {
         return std::nullopt;
@@ -125,12 +123,12 @@ bool usable_splitter_state(const QByteArray& state, int panes)
 
 void MainWindow::_restore_settings()
 {
-    if (const auto geometry = stored_bytes(*settings, QStringLiteral("geometry"))) {
+    if (const auto geometry = stored_bytes(*settings, settings_keys::GEOMETRY)) {
         restoreGeometry(*geometry);
     }
     _ensure_readable_window();
 
-    if (const auto state = stored_bytes(*settings, QStringLiteral("splitter"));
+    if (const auto state = stored_bytes(*settings, settings_keys::SPLITTER);
         state && usable_splitter_state(*state, splitter->count())) {
         splitter->restoreState(*state);
         // The state carries more than the sizes: orientation, handle width and whether the panes
@@ -139,19 +137,19 @@ void MainWindow::_restore_settings()
     }
     _ensure_readable_splitter();
 
-    if (settings->value(QStringLiteral("mode"), QStringLiteral("sheets")).toString() == QLatin1String("order")) {
+    if (settings->value(settings_keys::MODE, QStringLiteral("sheets")).toString() == QLatin1String("order")) {
         order_radio->setChecked(true);
     } else {
         sheets_radio->setChecked(true);
     }
 
-    const QString signatures = settings->value(QStringLiteral("signature_enabled"), QStringLiteral("false")).toString();
+    const QString signatures = settings->value(settings_keys::SIGNATURE_ENABLED, QStringLiteral("false")).toString();
     signature_check->setChecked(signatures.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
 
-    signature_spin->setValue(stored_whole_number(*settings, QStringLiteral("sheets_per_signature")).value_or(5));
+    signature_spin->setValue(stored_whole_number(*settings, settings_keys::SHEETS_PER_SIGNATURE).value_or(5));
     _update_signature_controls();
 
-    _set_combo_value(zoom_combo, settings->value(QStringLiteral("zoom"), QStringLiteral("fit")).toString());
+    _set_combo_value(zoom_combo, settings->value(settings_keys::ZOOM, QStringLiteral("fit")).toString());
 }
 
 void MainWindow::_ensure_readable_window()
@@ -198,16 +196,16 @@ void MainWindow::_set_combo_value(QComboBox* combo, const QString& value)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    settings->setValue(QStringLiteral("geometry"), saveGeometry());
-    settings->setValue(QStringLiteral("splitter"), splitter->saveState());
-    settings->setValue(QStringLiteral("mode"), QString::fromStdString(pdf::to_text(_selected_mode())));
-    settings->setValue(QStringLiteral("signature_enabled"), signature_check->isChecked());
-    settings->setValue(QStringLiteral("sheets_per_signature"), signature_spin->value());
-    settings->setValue(QStringLiteral("zoom"), zoom_combo->currentData().toString());
+    settings->setValue(settings_keys::GEOMETRY, saveGeometry());
+    settings->setValue(settings_keys::SPLITTER, splitter->saveState());
+    settings->setValue(settings_keys::MODE, QString::fromStdString(pdf::to_text(_selected_mode())));
+    settings->setValue(settings_keys::SIGNATURE_ENABLED, signature_check->isChecked());
+    settings->setValue(settings_keys::SHEETS_PER_SIGNATURE, signature_spin->value());
+    settings->setValue(settings_keys::ZOOM, zoom_combo->currentData().toString());
 
     const QString output = output_edit->text().trimmed();
     if (!output.isEmpty()) {
-        settings->setValue(QStringLiteral("last_output_dir"), _output_folder_to_remember(output, _uses_signatures()));
+        settings->setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(output, _uses_signatures()));
     }
 
     // A job still running goes on to the end of its file (the destructor waits for it), but a window

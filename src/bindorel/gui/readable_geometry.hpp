@@ -1,6 +1,7 @@
 #pragma once
 
-// The arithmetic that keeps a restored window and splitter readable, apart from any widget.
+// The window's sizes, and the arithmetic that keeps a restored window and splitter readable, apart from
+// any widget.
 
 #include <QByteArray>
 #include <QSize>
@@ -9,6 +10,17 @@
 #include <utility>
 
 namespace bindorel::gui {
+
+// The window is never smaller than its minimum and opens at its initial size.
+inline constexpr QSize MINIMUM_WINDOW_SIZE{1080, 720};
+inline constexpr QSize INITIAL_WINDOW_SIZE{1280, 820};
+
+// The widths of the control panel and the preview pane: each at least its minimum, the initial ones
+// when the window opens.
+inline constexpr int MIN_CONTROLS_WIDTH = 500;
+inline constexpr int MIN_PREVIEW_WIDTH = 540;
+inline constexpr int INITIAL_CONTROLS_WIDTH = 510;
+inline constexpr int INITIAL_PREVIEW_WIDTH = 730;
 
 // The smallest size the window should have on a screen whose available area (without task bars and
 // docks) is available: 80 pixels less than that area in each direction, but no less than the window's
