@@ -162,6 +162,25 @@ TEST(OutputNames, FilesOfASignatureFolder)
     };
     for (const auto& [flavor, input, index, name] : cases) {
         EXPECT_EQ(signature_file_name(input, index, flavor), name) << input << " " << index;
+        EXPECT_EQ(signature_file_index(name, input, flavor), index) << name;
+    }
+
+    // Only the names a run writes are read back as a signature's file.
+    const std::vector<std::pair<const char*, std::optional<int>>> names = {
+        {"Heft-lage-07.pdf", 7},
+        {"Heft-lage-100.pdf", 100},
+        {"Heft-lage-7.pdf", std::nullopt},
+        {"Heft-lage-007.pdf", std::nullopt},
+        {"Heft-lage-.pdf", std::nullopt},
+        {"Heft-lage-0a.pdf", std::nullopt},
+        {"Heft-lage-01.PDF", std::nullopt},
+        {"Heft-lage-01.pdf.bak", std::nullopt},
+        {"Anders-lage-01.pdf", std::nullopt},
+        {"Heft-lage-1234567890.pdf", std::nullopt},  // beyond what a run numbers
+        {"druckplan.txt", std::nullopt},
+    };
+    for (const auto& [name, index] : names) {
+        EXPECT_EQ(signature_file_index(name, "/data/Heft.pdf", POSIX), index) << name;
     }
 }
 

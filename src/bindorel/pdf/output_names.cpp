@@ -8,6 +8,9 @@
 namespace bindorel::pdf {
 namespace {
 
+constexpr const char* SIGNATURE_INFIX = "-lage-";
+constexpr const char* SIGNATURE_SUFFIX = ".pdf";
+
 std::string ascii_lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -65,7 +68,26 @@ std::string fallback_output_start(std::string_view folder, bool signatures, Path
 
 std::string signature_file_name(std::string_view input, int index, PathFlavor flavor)
 {
-    return stem(input, flavor) + "-lage-" + two_digits(index) + ".pdf";
+    return stem(input, flavor) + SIGNATURE_INFIX + two_digits(index) + SIGNATURE_SUFFIX;
+}
+
+std::optional<int> signature_file_index(std::string_view name, std::string_view input, PathFlavor flavor)
+{
+    const std::string prefix = stem(input, flavor) + SIGNATURE_INFIX;
+    const std::string_view suffix = SIGNATURE_SUFFIX;
+    if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+        name.substr(name.size() - suffix.size()) != suffix) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const int index = std::stoi(std::string(digits));
+    if (digits != two_digits(index)) {
+        return std::nullopt;
+    }
+    return index;
 }
 
 }  // namespace bindorel::pdf

@@ -37,8 +37,16 @@ std::string output_folder_to_remember(std::string_view output, bool signatures,
 // "druckbogen.pdf" inside folder, in native form.
 std::string fallback_output_start(std::string_view folder, bool signatures, PathFlavor flavor = host_path_flavor());
 
+// The print plan in a signature folder.
+inline constexpr const char* PRINT_PLAN_FILE_NAME = "druckplan.txt";
+
 // The file of a signature in its output folder: "{stem}-lage-{index:02}.pdf", stem that of input's last
 // component.
 std::string signature_file_name(std::string_view input, int index, PathFlavor flavor = host_path_flavor());
+
+// The index of name when it is a name signature_file_name gives for input ("Heft-lage-07.pdf",
+// "Heft-lage-100.pdf"); absent for any other name, "Heft-lage-7.pdf" and "Heft-lage-007.pdf" among them.
+std::optional<int> signature_file_index(std::string_view name, std::string_view input,
+                                        PathFlavor flavor = host_path_flavor());
 
 }  // namespace bindorel::pdf

@@ -4,6 +4,7 @@
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
+#include "bindorel/pdf/output_names.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +12,6 @@
 
 namespace bindorel::pdf {
 namespace {
-
-constexpr const char* PRINT_PLAN_NAME = "druckplan.txt";
 
 std::string mode_text(OutputMode mode)
 {
@@ -88,7 +87,7 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
 Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
                        PathFlavor flavor, const std::vector<std::string>& stale_files)
 {
-    const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_NAME));
+    const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_FILE_NAME));
     // Built completely before the file is touched; the stream is binary, so the line ends are ours.
     const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor, stale_files), flavor);
     write_file_atomically(target, [&bytes, &target](std::FILE* stream) {

@@ -2,7 +2,7 @@
 
 // What a job makes sure of around the files it writes: that none of them is its own input, that a run
 // names the older signature files it leaves in its folder, and that a failed run leaves no empty folder
-// of its own making. Internal to the engine.
+// of its own making.
 
 #include "bindorel/pdf/records.hpp"
 
