@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
-    "EINGABE.pdf...";
+    "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up]] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
 {
@@ -23,6 +23,19 @@ int parse_sheets(std::string_view text)
         throw UsageError("--signatures erwartet eine ganze Zahl von " + std::to_string(MIN_SHEETS_PER_SIGNATURE) +
                          " bis " + std::to_string(MAX_SHEETS_PER_SIGNATURE) + ", nicht „" + std::string(text) +
                          "“.");
+    }
+    return value;
+}
+
+int parse_copies(std::string_view text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    const bool digits_only = !text.empty() && text.front() != '-' && text.front() != '+';
+    if (!digits_only || error != std::errc() || last != end || value < MIN_COPIES || value > MAX_COPIES) {
+        throw UsageError("--copies erwartet eine ganze Zahl von " + std::to_string(MIN_COPIES) + " bis " +
+                         std::to_string(MAX_COPIES) + ", nicht „" + std::string(text) + "“.");
     }
     return value;
 }
@@ -60,6 +73,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     BatchOptions& options = parsed.options;
     ArgumentReader reader(args);
     bool options_ended = false;
+    bool printer_given = false;
+    bool copies_given = false;
+    bool stack_given = false;
 
     while (!reader.done()) {
         const std::string& arg = reader.take();
@@ -112,6 +128,40 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
         } else if (name == "--quiet" || name == "-q") {
             refuse_attached();
             options.quiet = true;
+        } else if (name == "--print") {
+            refuse_attached();
+            options.print = true;
+        } else if (name == "--printer") {
+            std::string value = reader.value_for(name, attached);
+            if (printer_given) {
+                throw UsageError("Option --printer ist mehrfach angegeben.");
+            }
+            if (value.empty()) {
+                throw UsageError("Option --printer braucht einen Druckernamen.");
+            }
+            printer_given = true;
+            options.printer = std::move(value);
+        } else if (name == "--copies") {
+            const std::string value = reader.value_for(name, attached);
+            if (copies_given) {
+                throw UsageError("Option --copies ist mehrfach angegeben.");
+            }
+            copies_given = true;
+            options.copies = parse_copies(value);
+        } else if (name == "--split-duplex") {
+            refuse_attached();
+            options.split_duplex = true;
+        } else if (name == "--stack") {
+            const std::string value = reader.value_for(name, attached);
+            if (stack_given) {
+                throw UsageError("Option --stack ist mehrfach angegeben.");
+            }
+            stack_given = true;
+            try {
+                options.stack = print::stack_face_from_text(value);
+            } catch (const std::exception&) {
+                throw UsageError("--stack erwartet face-down oder face-up, nicht „" + value + "“.");
+            }
         } else if (name == "--signatures") {
             const std::string value = reader.value_for(name, attached);
             if (options.sheets_per_signature) {
@@ -141,6 +191,19 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (options.output && options.check) {
         throw UsageError("--check schreibt nichts; -o/--output passt nicht dazu.");
     }
+    if ((options.print || options.split_duplex) && options.check) {
+        throw UsageError("--check schreibt nichts; --print und --split-duplex passen nicht dazu.");
+    }
+    if (options.print && options.split_duplex) {
+        throw UsageError("--print und --split-duplex passen nicht zusammen: Vorder- und Rückseiten werden von "
+                         "Hand gedruckt.");
+    }
+    if ((printer_given || copies_given) && !options.print) {
+        throw UsageError("--printer und --copies gehen nur mit --print.");
+    }
+    if (stack_given && !options.split_duplex) {
+        throw UsageError("--stack geht nur mit --split-duplex.");
+    }
     return parsed;
 }
 
@@ -166,6 +229,17 @@ std::string help_text()
            "  --check               nur prüfen: Seiten, Blätter und leere Seiten anzeigen, nichts schreiben\n"
            "  --json                das Ergebnis als JSON auf die Standardausgabe, ein Objekt je Eingabe\n"
            "                        und Zeile; eine abgelehnte Eingabe mit ihrer Meldung unter \"error\"\n"
+           "  --print               die Ausgabe danach beidseitig über die kurze Kante drucken (CUPS); das\n"
+           "                        Programm endet, sobald der Druckdienst die Aufträge angenommen hat\n"
+           "  --printer NAME        auf diesem Drucker statt auf dem Standarddrucker\n"
+           "  --copies N            N Exemplare (1 bis 999), sortiert\n"
+           "  --split-duplex        für Drucker ohne Beidseitendruck: je Heft oder Lage die Vorderseiten\n"
+           "                        NAME-vorderseiten.pdf und die Rückseiten NAME-rueckseiten.pdf\n"
+           "                        daneben schreiben\n"
+           "  --stack face-down|face-up\n"
+           "                        wie die Blätter aus dem Drucker kommen: bedruckte Seite nach unten\n"
+           "                        (Vorgabe) oder nach oben; zurück ins Papierfach kommt der Stapel\n"
+           "                        über die kurze Kante gewendet, mit der anderen Kante voran\n"
            "  -q, --quiet           weder Protokoll noch Fortschrittsbalken; Fehler erscheinen weiterhin\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         die Version anzeigen\n"

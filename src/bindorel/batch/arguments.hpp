@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindorel/pdf/output_mode.hpp"
+#include "bindorel/print/manual_duplex.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,10 @@ inline constexpr int EXIT_USAGE = 2;    // the command line itself is wrong; not
 inline constexpr int MIN_SHEETS_PER_SIGNATURE = 1;
 inline constexpr int MAX_SHEETS_PER_SIGNATURE = 25;
 
+// Copies of a print job that --copies takes.
+inline constexpr int MIN_COPIES = 1;
+inline constexpr int MAX_COPIES = 999;
+
 struct BatchOptions {
     pdf::OutputMode mode = pdf::OutputMode::SHEETS;
     std::optional<int> sheets_per_signature;  // absent: no signatures
@@ -25,6 +30,11 @@ struct BatchOptions {
     bool check = false;                       // analyse only, write nothing
     bool json = false;                        // results as JSON on stdout
     bool quiet = false;                       // no log lines and no progress bar
+    bool print = false;                       // submit the output to a printer once written
+    std::optional<std::string> printer;       // absent: the default printer
+    int copies = 1;
+    bool split_duplex = false;                // write fronts and backs for printing them by hand
+    print::StackFace stack = print::StackFace::FACE_DOWN;
     std::vector<std::string> inputs;          // at least one
 };
 
@@ -43,8 +53,9 @@ public:
 
 // Parses the arguments after the program name. Options and inputs may be mixed; "--" ends the options.
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
-// option, a missing or bad value, a repeated -o or --signatures, no input, -o with several inputs and
-// -o together with --check.
+// option, a missing or bad value, a repeated -o or --signatures, no input, -o with several inputs,
+// -o together with --check, --print or --split-duplex with --check, both of them together, and
+// --printer, --copies without --print or --stack without --split-duplex.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 
 // The text of --help, ending with a line feed.

@@ -4,6 +4,9 @@
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
+#include "bindorel/print/manual_duplex.hpp"
+#include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/printers.hpp"
 
 #include <filesystem>
 #include <set>
@@ -70,6 +73,55 @@ pdf::Path identity(const std::string& path)
     return error ? pdf::Path(path).lexically_normal() : resolved;
 }
 
+// Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
+// members of the JSON line. A printer that cannot print both sides is refused before anything is sent:
+// a one-sided booklet cannot be folded.
+std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions& options,
+                                                              const pdf::BookletResult& result,
+                                                              TerminalProgress& report)
+{
+    const print::Printer printer = print::find_printer(options.printer);
+    if (!printer.short_edge_duplex) {
+        throw Refusal("Der Drucker „" + printer.name +
+                      "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
+                      "Drucken von Hand.");
+    }
+    std::string jobs = "[";
+    for (const print::PrintJob& job : print::duplex_jobs(result, options.copies)) {
+        const int id = print::submit(printer.name, job);
+        report.log("Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " + job.title);
+        if (jobs.size() > 1) {
+            jobs += ',';
+        }
+        jobs += "{\"id\":" + std::to_string(id) + ",\"file\":" + json_string(job.file.string()) + "}";
+    }
+    jobs += ']';
+    return {{"printer", json_string(printer.name)}, {"print_jobs", jobs}};
+}
+
+// Writes the fronts and the backs of every file of result beside it; returns the "duplex_halves"
+// member of the JSON line.
+std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions& options,
+                                                              const pdf::BookletResult& result,
+                                                              TerminalProgress& report)
+{
+    const print::PaperPath path{.face = options.stack, .turn_backs = false};
+    std::string halves_json = "[";
+    for (const pdf::Path& file : print::files_to_print(result)) {
+        const print::DuplexHalves halves = print::duplex_half_names(file, file.parent_path());
+        print::write_duplex_halves(file, result.mode(), path, halves);
+        report.log("Vorderseiten: " + halves.fronts.string());
+        report.log("Rückseiten: " + halves.backs.string());
+        if (halves_json.size() > 1) {
+            halves_json += ',';
+        }
+        halves_json += "{\"fronts\":" + json_string(halves.fronts.string()) +
+                       ",\"backs\":" + json_string(halves.backs.string()) + "}";
+    }
+    halves_json += ']';
+    return {{"duplex_halves", halves_json}};
+}
+
 // written: the outputs of the inputs before this one. Two inputs that would share an output
 // (Heft.pdf and Heft.PDF, or one input named twice) must not silently replace each other's result.
 void process(const BatchOptions& options, const std::string& input, std::ostream& out,
@@ -97,10 +149,18 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
         [&](const std::string& line) { report.log(line); }, options.sheets_per_signature);
-    report.finish();
     written.insert(output_identity);
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (options.split_duplex) {
+        extra = split_result(options, result, report);
+    }
+    if (options.print) {
+        // The written output stays whatever the print server answers.
+        extra = print_result(options, result, report);
+    }
+    report.finish();
     if (options.json) {
-        out << result_to_json(input, result) << '\n';
+        out << result_to_json(input, result, extra) << '\n';
         out.flush();
     }
 }

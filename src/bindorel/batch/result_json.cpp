@@ -129,7 +129,8 @@ std::string refusal_to_json(std::string_view input, std::string_view message)
     return json;
 }
 
-std::string result_to_json(std::string_view input, const pdf::BookletResult& result)
+std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
+                           const std::vector<std::pair<std::string, std::string>>& extra)
 {
     std::string signatures = "[";
     for (const pdf::SignatureInfo& signature : result.signatures()) {
@@ -165,6 +166,9 @@ std::string result_to_json(std::string_view input, const pdf::BookletResult& res
     add_member(json, first, "signatures", signatures);
     add_member(json, first, "output_paths", output_paths);
     add_member(json, first, "print_plan_path", json_path(result.print_plan_path()));
+    for (const auto& [name, value] : extra) {
+        add_member(json, first, name, value);
+    }
     json += '}';
     return json;
 }

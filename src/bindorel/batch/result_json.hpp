@@ -4,13 +4,17 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace bindorel::batch {
 
 // The result of one input as one line of JSON (no line end): "input" first, then every field of
 // BookletResult under its own name, the signatures with all their fields. "mode" is "sheets" or "order";
 // absent values (sheets_per_signature, output_path, print_plan_path) are null; paths are strings.
-std::string result_to_json(std::string_view input, const pdf::BookletResult& result);
+// extra: further members after those, each a name and its value as JSON text.
+std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
+                           const std::vector<std::pair<std::string, std::string>>& extra = {});
 
 // A refused input as one line of JSON (no line end): {"input": ..., "error": message}.
 std::string refusal_to_json(std::string_view input, std::string_view message);

@@ -1,0 +1,172 @@
+#include "bindorel/print/print_jobs.hpp"
+
+#include "bindorel/print/print_error.hpp"
+#include "bindorel/print/print_server.hpp"
+
+#include <array>
+#include <fstream>
+
+namespace bindorel::print {
+namespace {
+
+// The output's sheet: what the engine writes in mode SHEETS and what ORDER is imposed on.
+constexpr const char* SHEET_MEDIA = "iso_a4_210x297mm";
+
+}  // namespace
+
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided)
+{
+    JobOptions options{{"media", SHEET_MEDIA}};
+    if (mode == pdf::OutputMode::SHEETS) {
+        // The sheets are already the size of the paper; "fit" would shrink them by the printer's margins.
+        options.emplace_back("print-scaling", "none");
+    } else {
+        // Two portrait pages go side by side on a landscape sheet by themselves. Asking for landscape
+        // as well ("orientation-requested") would turn each page first and swap the pair on the sheet.
+        options.emplace_back("number-up", "2");
+    }
+    options.emplace_back("sides", two_sided ? "two-sided-short-edge" : "one-sided");
+    options.emplace_back("copies", std::to_string(copies));
+    options.emplace_back("multiple-document-handling", "separate-documents-collated-copies");
+    return options;
+}
+
+std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result)
+{
+    if (!result.sheets_per_signature()) {
+        return result.output_paths();
+    }
+    std::vector<pdf::Path> files;
+    for (const pdf::SignatureInfo& signature : result.signatures()) {
+        if (signature.output_path()) {
+            files.push_back(*signature.output_path());
+        }
+    }
+    return files;
+}
+
+PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided)
+{
+    return PrintJob{.file = file,
+                    .title = file.filename().string(),
+                    .options = job_options(mode, copies, two_sided)};
+}
+
+std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies)
+{
+    std::vector<PrintJob> jobs;
+    for (const pdf::Path& file : files_to_print(result)) {
+        jobs.push_back(job_for(file, result.mode(), copies, true));
+    }
+    return jobs;
+}
+
+int submit(const std::string& printer, const PrintJob& job)
+{
+    std::ifstream in(job.file, std::ios::binary);
+    if (!in) {
+        throw PrintError("Die Datei " + job.file.string() + " kann nicht gelesen werden.");
+    }
+
+    const ServerConnection server;
+    // libcups reports a queue it does not know as an internal error; asked first, the server says so.
+    cups_dest_t* dest = cupsGetNamedDest(server.http(), printer.c_str(), nullptr);
+    if (dest == nullptr) {
+        const ipp_status_t status = cupsLastError();
+        if (!server.timed_out() && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND)) {
+            throw PrintError("Der Druckauftrag wurde abgelehnt: Den Drucker „" + printer + "“ gibt es nicht.");
+        }
+        throw PrintError(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+    cupsFreeDests(1, dest);
+    cups_option_t* options = nullptr;
+    int option_count = 0;
+    for (const auto& [name, value] : job.options) {
+        option_count = cupsAddOption(name.c_str(), value.c_str(), option_count, &options);
+    }
+    const int id = cupsCreateJob(server.http(), printer.c_str(), job.title.c_str(), option_count, options);
+    cupsFreeOptions(option_count, options);
+    if (id == 0) {
+        throw PrintError(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+
+    const auto refuse = [&](const std::string& message) {
+        cupsCancelJob2(server.http(), printer.c_str(), id, 0);
+        throw PrintError(message);
+    };
+    if (cupsStartDocument(server.http(), printer.c_str(), id, job.title.c_str(), CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        refuse(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+    std::array<char, 65536> buffer{};
+    while (in) {
+        in.read(buffer.data(), buffer.size());
+        const auto length = static_cast<std::size_t>(in.gcount());
+        if (length > 0 && cupsWriteRequestData(server.http(), buffer.data(), length) != HTTP_STATUS_CONTINUE) {
+            cupsFinishDocument(server.http(), printer.c_str());
+            refuse(server.error_text("Die PDF kam nicht beim Druckdienst an"));
+        }
+    }
+    if (in.bad()) {
+        cupsFinishDocument(server.http(), printer.c_str());
+        refuse("Die Datei " + job.file.string() + " konnte nicht ganz gelesen werden.");
+    }
+    if (cupsFinishDocument(server.http(), printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        refuse(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+    return id;
+}
+
+JobOutcome job_outcome(const std::string& printer, int id)
+{
+    const ServerConnection server;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(server.http(), &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    if (count < 0 || server.timed_out()) {
+        throw PrintError(server.error_text("Der Stand des Druckauftrags ist unbekannt"));
+    }
+    std::optional<JobOutcome> outcome;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id != id) {
+            continue;
+        }
+        switch (jobs[i].state) {
+        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_HELD:
+        case IPP_JSTATE_STOPPED:  // the printer is stopped; the job goes on when it is started again
+            outcome = JobOutcome::WAITING;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            outcome = JobOutcome::PRINTING;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            outcome = JobOutcome::DONE;
+            break;
+        case IPP_JSTATE_CANCELED:
+            outcome = JobOutcome::CANCELLED;
+            break;
+        case IPP_JSTATE_ABORTED:
+            outcome = JobOutcome::FAILED;
+            break;
+        }
+    }
+    cupsFreeJobs(count, jobs);
+    if (!outcome) {
+        throw PrintError("Den Druckauftrag " + std::to_string(id) + " kennt der Druckdienst nicht.");
+    }
+    return *outcome;
+}
+
+std::string outcome_problem(JobOutcome outcome, int id)
+{
+    switch (outcome) {
+    case JobOutcome::CANCELLED:
+        return "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.";
+    case JobOutcome::FAILED:
+        return "Der Druckauftrag " + std::to_string(id) + " ist fehlgeschlagen.";
+    default:
+        return {};
+    }
+}
+
+}  // namespace bindorel::print

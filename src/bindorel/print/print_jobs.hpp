@@ -1,0 +1,60 @@
+#pragma once
+
+#include "bindorel/pdf/records.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bindorel::print {
+
+// How the two sides of each sheet get printed.
+enum class DuplexWay {
+    SHORT_EDGE,  // by the printer, turning over the short edge
+    MANUAL,      // one side at a time: fronts, the stack put back by hand, backs
+};
+
+// IPP job attributes by name, in the order they are sent.
+using JobOptions = std::vector<std::pair<std::string, std::string>>;
+
+// One job for the print server: the PDF itself, sent as application/pdf.
+struct PrintJob {
+    pdf::Path file;
+    std::string title;  // the file's name
+    JobOptions options;
+
+    bool operator==(const PrintJob&) const = default;
+};
+
+// The attributes of a job for a booklet file of mode, always on A4 and with copies collated.
+// SHEETS: the landscape sheets as they are, without scaling by the printer. ORDER: two pages to a
+// landscape sheet, the printer doing the imposition (number-up=2). two_sided: "sides=two-sided-short-edge", else
+// "one-sided" (a half of a manual duplex).
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided);
+
+// The files of a finished result to print, in order: the booklet, or each signature's file.
+std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result);
+
+// One job per file of result, in order, printed on both sides by the printer.
+std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies);
+
+// A job for file, named after it.
+PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided);
+
+// Sends job to printer and returns the job's id once the server has taken the whole document (the
+// printing itself is not awaited). Throws PrintError with the server's reason; a job refused halfway
+// is cancelled.
+int submit(const std::string& printer, const PrintJob& job);
+
+// Where a job stands, as far as the user is concerned.
+enum class JobOutcome { WAITING, PRINTING, DONE, CANCELLED, FAILED };
+
+// The state of the job id on printer. Throws PrintError when the server cannot be asked or does not
+// know the job.
+JobOutcome job_outcome(const std::string& printer, int id);
+
+// The German sentence for a job that did not print, e.g. "Der Druckauftrag 12 wurde abgebrochen.";
+// empty for the other outcomes.
+std::string outcome_problem(JobOutcome outcome, int id);
+
+}  // namespace bindorel::print

@@ -1,0 +1,84 @@
+#pragma once
+
+// A CUPS server of the tests' own: its configuration, spool and logs in a temporary folder, listening
+// on a free port of 127.0.0.1, with cups-pdf virtual printers. The machine's own print service is never
+// asked: while the server lives, CUPS_SERVER names it for this process and the programs it starts.
+
+#include "support/pdf_fixtures.hpp"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bindorel::testing {
+
+// The queues the server offers: one whose printer description declares two-sided printing (a copy of
+// the cups-pdf PPD with a Duplex option added), one without it (cups-pdf's own PPD).
+inline const std::string DUPLEX_PRINTER = "Bindorel-Duplex";
+inline const std::string SIMPLEX_PRINTER = "Bindorel-Einseitig";
+
+class CupsTestServer {
+public:
+    // Starts cupsd and waits until it answers; with queues, adds both queues and makes default_printer
+    // the default. Throws when the server does not come up within a generous time.
+    explicit CupsTestServer(bool with_queues = true, const std::string& default_printer = DUPLEX_PRINTER);
+    // Stops the server by its pid (SIGTERM, then SIGKILL) and restores CUPS_SERVER.
+    ~CupsTestServer();
+    CupsTestServer(const CupsTestServer&) = delete;
+    CupsTestServer& operator=(const CupsTestServer&) = delete;
+
+    int port() const { return port_; }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+    // Stops the server now; CUPS_SERVER still names its port, where nothing answers any more.
+    void stop();
+
+    // The job's attributes as text by name (sides, number-up, copies, job-name, job-state, ...),
+    // read from the server over IPP; completed jobs included.
+    std::map<std::string, std::string> job_attributes(int job_id) const;
+
+    // Waits until the job has ended (completed, cancelled or aborted) and returns its job-state
+    // ("completed", ...). Throws after the bounded wait.
+    std::string wait_for_job(int job_id, std::chrono::seconds limit = std::chrono::seconds(120)) const;
+
+    // The PDF that cups-pdf wrote for the job: in the folder PDF of the job's user's home, named after
+    // the job's title (maybe shortened) and ending in "-job_{id}.pdf". Waits for it within a bounded
+    // time; moves it to target so that repeated runs do not mix up their files.
+    pdf::Path take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const;
+
+    // cupsd's error log, for the message of a failing test.
+    std::string error_log() const;
+
+private:
+    void run_lpadmin(const std::vector<std::string>& args) const;
+
+    TempDir folder_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::optional<std::string> saved_server_;
+};
+
+// A printed page as the tests compare it, on the paper as the printer sees it (the page's /Rotate,
+// which only tells viewers how to show it, left out): the input page numbers ("Seite N") in reading
+// order, and by how many degrees counter-clockwise the content stands turned on the paper (0, 90, 180
+// or 270), told by where the numbers are: the fixtures name each page near its foot.
+struct PrintedPage {
+    std::string numbers;
+    int turn = 0;
+};
+std::vector<PrintedPage> printed_pages(const pdf::Path& pdf);
+
+// Each page's paper size (its /Rotate left out), in whole points, e.g. "595x842" for A4.
+std::vector<std::string> printed_sizes(const pdf::Path& pdf);
+
+// The text of the whole PDF, as pdftotext reads it.
+std::string printed_text(const pdf::Path& pdf);
+
+// A name no other run of the tests uses, for titles that find cups-pdf's files again.
+std::string unique_stem(const std::string& hint);
+
+}  // namespace bindorel::testing

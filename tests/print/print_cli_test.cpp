@@ -1,0 +1,169 @@
+// bindorel-cli --print and --split-duplex, the real program against a CUPS server of the test's own.
+
+#include "print/cups_test_server.hpp"
+
+#include "cli/run_program.hpp"
+
+#include <qpdf/JSON.hh>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bindorel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string CLI = BINDOREL_CLI;
+
+std::vector<JSON> items(const JSON& object, const std::string& key)
+{
+    std::vector<JSON> found;
+    object.forEachDictItem([&](const std::string& name, JSON value) {
+        if (name == key) {
+            value.forEachArrayItem([&](JSON item) { found.push_back(item); });
+        }
+    });
+    return found;
+}
+
+std::string text_of(const JSON& object, const std::string& key)
+{
+    std::string text;
+    object.forEachDictItem([&](const std::string& name, JSON value) {
+        if (name == key && !value.getString(text)) {
+            value.getNumber(text);
+        }
+    });
+    return text;
+}
+
+std::vector<std::string> numbers(const fs::path& pdf)
+{
+    std::vector<std::string> result;
+    for (const PrintedPage& page : printed_pages(pdf)) {
+        result.push_back(page.numbers + (page.turn == 0 ? "" : " @" + std::to_string(page.turn)));
+    }
+    return result;
+}
+
+TEST(PrintCommandLine, SubmitsEveryFileAndReportsTheJobIds)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const std::string stem = unique_stem("cli");
+    write_numbered_pdf(dir / (stem + ".pdf"), 8);
+
+    const ProgramRun run =
+        run_program(CLI, {"--print", "--copies", "2", "--order", "--signatures", "1", "--json", "-q", stem + ".pdf"},
+                    dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const JSON result = JSON::parse(run.out);
+    EXPECT_EQ(text_of(result, "printer"), DUPLEX_PRINTER) << "the default printer";
+    const std::vector<JSON> jobs = items(result, "print_jobs");
+    ASSERT_EQ(jobs.size(), 2U) << run.out;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const std::string name = stem + "-lage-0" + std::to_string(i + 1) + ".pdf";
+        EXPECT_EQ(text_of(jobs[i], "file"), (fs::path(stem + "-bindelagen") / name).string());
+        auto attributes = server.job_attributes(std::stoi(text_of(jobs[i], "id")));
+        EXPECT_EQ(attributes["job-name"], name);
+        EXPECT_EQ(attributes["sides"], "two-sided-short-edge");
+        EXPECT_EQ(attributes["number-up"], "2");
+        EXPECT_EQ(attributes["copies"], "2");
+    }
+    // The log names each job.
+    const ProgramRun logged = run_program(CLI, {"--print", "--printer", SIMPLEX_PRINTER, stem + ".pdf"}, dir.path());
+    EXPECT_EQ(logged.status, 1);
+    EXPECT_NE(logged.err.find("bindorel-cli: " + stem + ".pdf: Der Drucker „" + SIMPLEX_PRINTER +
+                              "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
+                              "Drucken von Hand.\n"),
+              std::string::npos)
+        << logged.err;
+    EXPECT_TRUE(fs::is_regular_file(dir / (stem + "-druckbogen.pdf"))) << "the output stays";
+
+    const ProgramRun named = run_program(CLI, {"--print", "--printer", DUPLEX_PRINTER, stem + ".pdf"}, dir.path());
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.err.find("Druckauftrag "), std::string::npos);
+    EXPECT_NE(named.err.find(" an " + DUPLEX_PRINTER + ": " + stem + "-druckbogen.pdf\n"), std::string::npos)
+        << named.err;
+}
+
+TEST(PrintCommandLine, RefusedSubmissionsEndWithStatusOne)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    CupsTestServer server;
+    const ProgramRun unknown = run_program(CLI, {"--print", "--printer", "Nirgends", "-q", "heft.pdf"}, dir.path());
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "bindorel-cli: heft.pdf: Den Drucker „Nirgends“ gibt es nicht.\n");
+
+    server.stop();
+    fs::remove(dir / "heft-druckbogen.pdf");
+    const ProgramRun down = run_program(CLI, {"--print", "-q", "heft.pdf"}, dir.path());
+    EXPECT_EQ(down.status, 1);
+    EXPECT_EQ(down.err, "bindorel-cli: heft.pdf: Der Druckdienst CUPS ist nicht erreichbar.\n");
+    EXPECT_TRUE(fs::is_regular_file(dir / "heft-druckbogen.pdf")) << "written before the submission";
+}
+
+TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 12);
+    struct Case {
+        Args extra;
+        std::vector<std::string> backs;
+    };
+    // Twelve pages on three sheets: fronts 12|1, 10|3, 8|5; backs 2|11, 4|9, 6|7. A face-down stack is
+    // turned over to go back in, first sheet on top; a face-up one goes back as it lies.
+    const std::vector<Case> cases = {{{}, {"2 11", "4 9", "6 7"}},
+                                     {{"--stack", "face-down"}, {"2 11", "4 9", "6 7"}},
+                                     {{"--stack=face-up"}, {"6 7", "4 9", "2 11"}}};
+    for (const Case& split_case : cases) {
+        Args args = {"--split-duplex", "--json", "-q", "heft.pdf"};
+        args.insert(args.begin(), split_case.extra.begin(), split_case.extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(numbers(dir / "heft-druckbogen-vorderseiten.pdf"),
+                  (std::vector<std::string>{"12 1", "10 3", "8 5"}));
+        EXPECT_EQ(numbers(dir / "heft-druckbogen-rueckseiten.pdf"), split_case.backs);
+        const std::vector<JSON> halves = items(JSON::parse(run.out), "duplex_halves");
+        ASSERT_EQ(halves.size(), 1U);
+        EXPECT_EQ(text_of(halves[0], "fronts"), "heft-druckbogen-vorderseiten.pdf");
+        EXPECT_EQ(text_of(halves[0], "backs"), "heft-druckbogen-rueckseiten.pdf");
+    }
+
+    // Per signature, beside each signature's file; in mode ORDER two pages to a side.
+    const ProgramRun signatures =
+        run_program(CLI, {"--split-duplex", "--order", "--signatures", "2", "-q", "heft.pdf"}, dir.path());
+    ASSERT_EQ(signatures.status, 0) << signatures.err;
+    const fs::path folder = dir / "heft-bindelagen";
+    EXPECT_EQ(numbers(folder / "heft-lage-01-vorderseiten.pdf"), (std::vector<std::string>{"8", "1", "6", "3"}));
+    EXPECT_EQ(numbers(folder / "heft-lage-01-rueckseiten.pdf"), (std::vector<std::string>{"2", "7", "4", "5"}));
+    EXPECT_EQ(numbers(folder / "heft-lage-02-vorderseiten.pdf"), (std::vector<std::string>{"12", "9"}));
+    EXPECT_EQ(numbers(folder / "heft-lage-02-rueckseiten.pdf"), (std::vector<std::string>{"10", "11"}));
+}
+
+TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
+{
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--printer", "X", "a.pdf"}, "--printer und --copies gehen nur mit --print."},
+        {{"--copies", "2", "a.pdf"}, "--printer und --copies gehen nur mit --print."},
+        {{"--print", "--copies", "0", "a.pdf"}, "--copies erwartet eine ganze Zahl von 1 bis 999, nicht „0“."},
+        {{"--print", "--split-duplex", "a.pdf"},
+         "--print und --split-duplex passen nicht zusammen: Vorder- und Rückseiten werden von Hand gedruckt."},
+        {{"--print", "--check", "a.pdf"}, "--check schreibt nichts; --print und --split-duplex passen nicht dazu."},
+        {{"--stack", "face-up", "a.pdf"}, "--stack geht nur mit --split-duplex."},
+        {{"--split-duplex", "--stack", "seitlich", "a.pdf"},
+         "--stack erwartet face-down oder face-up, nicht „seitlich“."},
+    };
+    for (const auto& [args, message] : cases) {
+        const ProgramRun run = run_program(CLI, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "bindorel-cli: " + message);
+    }
+}
+
+}  // namespace
+}  // namespace bindorel::testing

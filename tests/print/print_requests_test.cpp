@@ -1,0 +1,255 @@
+// Print requests against a CUPS server of the test's own: the job attributes the server keeps and the
+// pages that its cups-pdf virtual printer wrote.
+
+#include "print/cups_test_server.hpp"
+
+#include "bindorel/pdf.hpp"
+#include "bindorel/print/manual_duplex.hpp"
+#include "bindorel/print/print_error.hpp"
+#include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/printers.hpp"
+#include "bindorel/print/test_sheet.hpp"
+
+#include <cups/cups.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace bindorel::testing {
+namespace {
+
+using pdf::OutputMode;
+using print::PaperPath;
+using print::StackFace;
+using Sides = std::vector<std::string>;
+
+struct ExpectedJob {
+    std::string file_suffix;  // the job is named "{stem}{file_suffix}"
+    std::string sides;
+    std::string number_up;    // "1": no imposition by the printer
+    Sides printed;            // the numbers on each page cups-pdf wrote, sheet side by sheet side
+    bool turned = false;      // the pages stand on their heads against the fronts
+};
+
+struct PrintCase {
+    std::string name;
+    OutputMode mode;
+    int pages;
+    std::optional<int> sheets_per_signature;
+    int copies;
+    std::optional<PaperPath> manual;  // absent: the printer prints both sides
+    std::vector<ExpectedJob> jobs;
+};
+
+Sides repeated(const Sides& sides, int times)
+{
+    Sides all;
+    for (int i = 0; i < times; ++i) {
+        all.insert(all.end(), sides.begin(), sides.end());
+    }
+    return all;
+}
+
+// An eight-page booklet: two sheets, fronts 8|1 and 6|3, backs 2|7 and 4|5.
+const Sides FRONTS = {"8 1", "6 3"};
+const Sides BOOKLET = {"8 1", "2 7", "6 3", "4 5"};
+
+std::vector<PrintCase> print_cases()
+{
+    const std::string two = "two-sided-short-edge";
+    const std::string one = "one-sided";
+    return {
+        {"sheets", OutputMode::SHEETS, 8, std::nullopt, 1, std::nullopt,
+         {{"-druckbogen.pdf", two, "1", BOOKLET}}},
+        {"order", OutputMode::ORDER, 8, std::nullopt, 1, std::nullopt,
+         {{"-seitenfolge.pdf", two, "2", BOOKLET}}},
+        {"copies collated", OutputMode::SHEETS, 8, std::nullopt, 3, std::nullopt,
+         {{"-druckbogen.pdf", two, "1", repeated(BOOKLET, 3)}}},
+        {"signatures in order", OutputMode::SHEETS, 8, 1, 1, std::nullopt,
+         {{"-lage-01.pdf", two, "1", {"4 1", "2 3"}}, {"-lage-02.pdf", two, "1", {"8 5", "6 7"}}}},
+        {"manual, sheets, face down", OutputMode::SHEETS, 8, std::nullopt, 1, PaperPath{StackFace::FACE_DOWN, false},
+         {{"-druckbogen-vorderseiten.pdf", one, "1", FRONTS}, {"-druckbogen-rueckseiten.pdf", one, "1", {"2 7", "4 5"}}}},
+        {"manual, sheets, face up, turned", OutputMode::SHEETS, 8, std::nullopt, 1,
+         PaperPath{StackFace::FACE_UP, true},
+         {{"-druckbogen-vorderseiten.pdf", one, "1", FRONTS},
+          {"-druckbogen-rueckseiten.pdf", one, "1", {"4 5", "2 7"}, true}}},
+        {"manual, order, face down, turned", OutputMode::ORDER, 8, std::nullopt, 1,
+         PaperPath{StackFace::FACE_DOWN, true},
+         {{"-seitenfolge-vorderseiten.pdf", one, "2", FRONTS},
+          {"-seitenfolge-rueckseiten.pdf", one, "2", {"2 7", "4 5"}, true}}},
+        {"manual, order, face up, two copies", OutputMode::ORDER, 8, std::nullopt, 2,
+         PaperPath{StackFace::FACE_UP, false},
+         {{"-seitenfolge-vorderseiten.pdf", one, "2", repeated(FRONTS, 2)},
+          {"-seitenfolge-rueckseiten.pdf", one, "2", repeated({"4 5", "2 7"}, 2)}}},
+    };
+}
+
+struct SentJob {
+    std::string title;
+    int id;
+};
+
+std::vector<SentJob> send(const PrintCase& print_case, const pdf::BookletResult& result, const pdf::Path& halves_dir)
+{
+    std::vector<SentJob> sent;
+    if (!print_case.manual) {
+        for (const print::PrintJob& job : print::duplex_jobs(result, print_case.copies)) {
+            sent.push_back({job.title, print::submit(DUPLEX_PRINTER, job)});
+        }
+        return sent;
+    }
+    for (const pdf::Path& file : print::files_to_print(result)) {
+        const print::DuplexHalves halves = print::duplex_half_names(file, halves_dir);
+        print::write_duplex_halves(file, result.mode(), *print_case.manual, halves);
+        for (const pdf::Path& half : {halves.fronts, halves.backs}) {
+            const print::PrintJob job = print::job_for(half, result.mode(), print_case.copies, false);
+            sent.push_back({job.title, print::submit(SIMPLEX_PRINTER, job)});
+        }
+    }
+    return sent;
+}
+
+TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    for (const PrintCase& print_case : print_cases()) {
+        SCOPED_TRACE(print_case.name);
+        const std::string stem = unique_stem("pr");
+        const pdf::Path input = dir / (stem + ".pdf");
+        write_numbered_pdf(input, print_case.pages);
+        const bool signatures = print_case.sheets_per_signature.has_value();
+        const pdf::Path output =
+            dir / *pdf::suggested_output_path(stem + ".pdf", print_case.mode, signatures);
+        const pdf::BookletResult result =
+            pdf::create_booklet_pdf(input, output, print_case.mode, {}, {}, print_case.sheets_per_signature);
+
+        const std::vector<SentJob> sent = send(print_case, result, dir.path());
+        ASSERT_EQ(sent.size(), print_case.jobs.size());
+        std::optional<int> first_turn;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            const ExpectedJob& expected = print_case.jobs[i];
+            SCOPED_TRACE(expected.file_suffix);
+            EXPECT_EQ(sent[i].title, stem + expected.file_suffix);
+            if (i > 0) {
+                EXPECT_GT(sent[i].id, sent[i - 1].id) << "sent in order";
+            }
+            EXPECT_EQ(server.wait_for_job(sent[i].id), "completed") << server.error_log();
+            auto attributes = server.job_attributes(sent[i].id);
+            EXPECT_EQ(attributes["job-name"], stem + expected.file_suffix);
+            EXPECT_EQ(attributes["sides"], expected.sides);
+            EXPECT_EQ(attributes.contains("number-up") ? attributes["number-up"] : "1", expected.number_up);
+            EXPECT_EQ(attributes["copies"], std::to_string(print_case.copies));
+            EXPECT_EQ(attributes["multiple-document-handling"], "separate-documents-collated-copies");
+            EXPECT_EQ(attributes["media"], "iso_a4_210x297mm");
+            EXPECT_EQ(attributes["document-format-supplied"], "application/pdf");
+            if (print_case.mode == OutputMode::SHEETS) {
+                EXPECT_EQ(attributes["print-scaling"], "none");
+            }
+
+            const pdf::Path printed = server.take_printed_pdf(sent[i].title, sent[i].id, dir / "printed.pdf");
+            const std::vector<PrintedPage> pages = printed_pages(printed);
+            Sides numbers;
+            for (const PrintedPage& page : pages) {
+                numbers.push_back(page.numbers);
+                // A landscape sheet stands turned by a quarter on the portrait paper; the first page
+                // of a request is the measure for the others.
+                if (!first_turn) {
+                    first_turn = page.turn;
+                    EXPECT_TRUE(page.turn == 90 || page.turn == 270) << page.turn;
+                }
+                EXPECT_EQ(page.turn, (*first_turn + (expected.turned ? 180 : 0)) % 360) << page.numbers;
+            }
+            EXPECT_EQ(numbers, expected.printed);
+            EXPECT_EQ(printed_sizes(printed), Sides(expected.printed.size(), "595x842")) << "A4 paper";
+        }
+    }
+}
+
+TEST(PrintRequests, TheTestSheetPrintsAsOneUprightA4Page)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const std::string stem = unique_stem("ts");
+    const pdf::Path sheet = dir / (stem + ".pdf");
+    print::write_test_sheet(sheet);
+    const print::PrintJob job{.file = sheet, .title = stem, .options = {{"media", "iso_a4_210x297mm"}}};
+    const int id = print::submit(SIMPLEX_PRINTER, job);
+    ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+    const pdf::Path printed = server.take_printed_pdf(stem, id, dir / "printed.pdf");
+    EXPECT_EQ(printed_sizes(printed), Sides{"595x842"});
+    const std::string text = printed_text(printed);
+    EXPECT_NE(text.find("TESTBLATT"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vorderseite"), std::string::npos);
+    EXPECT_NE(text.find("Diese Kante lief zuerst in den Drucker."), std::string::npos);
+    EXPECT_NE(text.find("Rückseiten"), std::string::npos) << "German letters survive the printer's font";
+}
+
+TEST(Printers, ListedDefaultFirstWithTheDuplexTheyDeclare)
+{
+    {
+        const CupsTestServer server(true, DUPLEX_PRINTER);
+        EXPECT_EQ(print::list_printers(),
+                  (std::vector<print::Printer>{{DUPLEX_PRINTER, true, true}, {SIMPLEX_PRINTER, false, false}}));
+    }
+    const CupsTestServer server(true, SIMPLEX_PRINTER);
+    EXPECT_EQ(print::list_printers(),
+              (std::vector<print::Printer>{{SIMPLEX_PRINTER, true, false}, {DUPLEX_PRINTER, false, true}}));
+    EXPECT_EQ(print::find_printer(std::nullopt).name, SIMPLEX_PRINTER);
+    EXPECT_EQ(print::find_printer(DUPLEX_PRINTER).name, DUPLEX_PRINTER);
+}
+
+std::string refusal(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const print::PrintError& error) {
+        return error.what();
+    }
+    return "no refusal";
+}
+
+TEST(PrintRequests, RefusedInGermanWords)
+{
+    const TempDir dir;
+    const pdf::Path file = dir / "heft.pdf";
+    write_numbered_pdf(file, 4);
+    const print::PrintJob job = print::job_for(file, OutputMode::SHEETS, 1, true);
+    {
+        const CupsTestServer empty(false);
+        EXPECT_EQ(refusal([] { print::list_printers(); }), "Kein Drucker gefunden.");
+        EXPECT_EQ(refusal([&] { print::submit("Nirgends", job); }),
+                  "Der Druckauftrag wurde abgelehnt: Den Drucker „Nirgends“ gibt es nicht.");
+    }
+    CupsTestServer server;
+    EXPECT_EQ(refusal([] { print::find_printer("Nirgends"); }), "Den Drucker „Nirgends“ gibt es nicht.");
+    ASSERT_EQ(std::system(("/usr/sbin/cupsreject " + DUPLEX_PRINTER).c_str()), 0);
+    EXPECT_EQ(refusal([&] { print::submit(DUPLEX_PRINTER, job); }),
+              "Der Druckauftrag wurde abgelehnt: Der Drucker nimmt zurzeit keine Aufträge an.");
+
+    server.stop();
+    EXPECT_EQ(refusal([] { print::list_printers(); }), "Der Druckdienst CUPS ist nicht erreichbar.");
+    EXPECT_EQ(refusal([&] { print::submit(DUPLEX_PRINTER, job); }), "Der Druckdienst CUPS ist nicht erreichbar.");
+}
+
+TEST(PrintRequests, ACancelledJobIsReported)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const pdf::Path file = dir / (unique_stem("cancel") + ".pdf");
+    write_numbered_pdf(file, 4);
+    // A stopped printer keeps the job waiting, so that it can be cancelled before it prints.
+    ASSERT_EQ(std::system(("/usr/sbin/cupsdisable " + SIMPLEX_PRINTER).c_str()), 0);
+    const int id = print::submit(SIMPLEX_PRINTER, print::job_for(file, OutputMode::SHEETS, 1, false));
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::WAITING);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::WAITING, id), "");
+    ASSERT_EQ(cupsCancelJob(SIMPLEX_PRINTER.c_str(), id), 1) << cupsLastErrorString();
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::CANCELLED);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, id),
+              "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the printed file stays";
+}
+
+}  // namespace
+}  // namespace bindorel::testing
