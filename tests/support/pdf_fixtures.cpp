@@ -42,6 +42,17 @@ std::string number_text(double value)
     return text.str();
 }
 
+void merge_entries(QPDFObjectHandle dict, const std::string& entries)
+{
+    if (entries.empty()) {
+        return;
+    }
+    QPDFObjectHandle extra = QPDFObjectHandle::parse("<< " + entries + " >>");
+    for (const std::string& key : extra.getKeys()) {
+        dict.replaceKey(key, extra.getKey(key));
+    }
+}
+
 QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationRecipe& recipe)
 {
     QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
@@ -49,6 +60,7 @@ QPDFObjectHandle annotation_object(QPDF& pdf, const AnnotationRecipe& recipe)
     annotation.replaceKey("/Subtype", QPDFObjectHandle::newName(recipe.subtype));
     annotation.replaceKey("/Rect", rect_array(recipe.rect));
     annotation.replaceKey("/F", QPDFObjectHandle::newInteger(recipe.flags));
+    merge_entries(annotation, recipe.entries);
     if (!recipe.appearance.empty()) {
         QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, recipe.appearance);
         QPDFObjectHandle dict = stream.getDict();
@@ -74,6 +86,7 @@ QPDFObjectHandle text_field_object(QPDF& pdf, const TextFieldRecipe& recipe)
     field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv " + number_text(recipe.font_size) + " Tf 0 g"));
     field.replaceKey("/Rect", rect_array(recipe.rect));
     field.replaceKey("/F", QPDFObjectHandle::newInteger(4));
+    merge_entries(field, recipe.entries);
     return pdf.makeIndirectObject(field);
 }
 
@@ -414,11 +427,11 @@ double Image::share(int x0, int y0, int x1, int y1, const Rgb& colour, int toler
     return total == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(total);
 }
 
-Image render_page(const pdf::Path& pdf, int page, int dpi)
+Image render_page(const pdf::Path& pdf, int page, double dpi)
 {
     TempDir folder;
     const pdf::Path prefix = folder / "page";
-    const std::string command = "pdftoppm -q -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+    const std::string command = "pdftoppm -q -r " + number_text(dpi) + " -f " + std::to_string(page) +
                                 " -l " + std::to_string(page) + " -singlefile '" + pdf.string() + "' '" +
                                 prefix.string() + "'";
     if (std::system(command.c_str()) != 0) {

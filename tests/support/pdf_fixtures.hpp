@@ -19,12 +19,14 @@ using Rect = std::array<double, 4>;  // [left, bottom, right, top]
 using Rgb = std::array<unsigned char, 3>;
 
 // An annotation with a normal appearance: content drawn in the form space [0 0 width height] of its
-// rectangle. flags is /F (4: printed); an empty appearance leaves /AP out.
+// rectangle. flags is /F (4: printed); an empty appearance leaves /AP out. entries are further
+// dictionary entries in PDF syntax ("/C [1 0 0] /IC [0 0 1]").
 struct AnnotationRecipe {
     Rect rect;
     std::string appearance;
     int flags = 4;
     std::string subtype = "/Square";
+    std::string entries = {};
 };
 
 // A filled text field on a page, without an appearance: the document asks viewers to build one
@@ -34,6 +36,8 @@ struct TextFieldRecipe {
     std::string name;
     std::string value;
     double font_size = 24;
+    // Further dictionary entries in PDF syntax ("/Ff 16777216 /MaxLen 8").
+    std::string entries = {};
 };
 
 struct PageRecipe {
@@ -118,7 +122,7 @@ struct Image {
     double share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance = 40) const;
 };
 // page is 1-based; dpi 72 maps one point to one pixel.
-Image render_page(const pdf::Path& pdf, int page, int dpi = 72);
+Image render_page(const pdf::Path& pdf, int page, double dpi = 72);
 
 // While it lives, files cannot grow beyond limit bytes: a write beyond fails with EFBIG (File too
 // large), as on a full disk. Restores the previous limit when it ends.

@@ -1,5 +1,6 @@
 #include "bindorel/pdf/internal/composition.hpp"
 
+#include "bindorel/pdf/internal/annotation_appearance.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/bounded.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
@@ -187,11 +188,18 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
     xobjects.replaceKey(content_name, content);
     QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
     int next = 1;
-    for (QPDFAnnotationObjectHelper& annotation : source.getAnnotations()) {
-        QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
+    for (QPDFAnnotationObjectHelper& listed : source.getAnnotations()) {
+        QPDFObjectHandle appearance = listed.getAppearanceStream("/N");
+        // One without an appearance is drawn from its dictionary, as viewers draw it.
+        std::optional<QPDFAnnotationObjectHelper> generated;
         if (!appearance.isStream()) {
-            continue;
+            generated = _with_generated_appearance(document, listed);
+            if (!generated) {
+                continue;
+            }
+            appearance = generated->getAppearanceStream("/N");
         }
+        QPDFAnnotationObjectHelper& annotation = generated ? *generated : listed;
         const std::string name = resources.getUniqueResourceName("/Fxo", next);
         const std::string drawing =
             annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);

@@ -1,0 +1,23 @@
+#pragma once
+
+// Appearances for printed annotations that carry none, drawn from their dictionaries as viewers draw
+// them.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
+
+#include <optional>
+
+namespace bindorel::pdf {
+
+// For a printed, visible annotation without a normal appearance stream, of a kind that viewers draw
+// from its dictionary (Highlight, Underline, StrikeOut, Squiggly, Ink, Square, Circle, Line, Polygon,
+// PolyLine, FreeText, Text and Stamp): a copy of its dictionary, attached to no page, whose /AP /N is a
+// new form XObject in document and whose /Rect is that form's /BBox, so that the form is placed
+// unscaled in the page's default coordinates. The annotation itself is not changed. Nothing for other
+// kinds, for annotations that have an appearance or are not printed, and for dictionaries that leave
+// nothing to draw.
+std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& document,
+                                                                     QPDFAnnotationObjectHelper annotation);
+
+}  // namespace bindorel::pdf

@@ -1,0 +1,265 @@
+// Printed annotations without an appearance stream, drawn on the sheets as a viewer draws them.
+
+#include "bindorel/pdf.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bindorel::pdf {
+namespace {
+
+using testing::AnnotationRecipe;
+using testing::DocumentRecipe;
+using testing::Image;
+using testing::PageRecipe;
+using testing::render_page;
+using testing::TempDir;
+using testing::write_pdf;
+
+constexpr double HALF = A4_LANDSCAPE_WIDTH / 2;
+// Sheets are rendered at four pixels a point, sources at the cell's scale of that: fine enough that
+// even a line one point wide has pixels of its full colour.
+constexpr double SHEET_DPI = 288;
+
+// A pixel clearly coloured, not a faint anti-aliased edge.
+bool ink(const Image& image, int x, int y)
+{
+    const testing::Rgb pixel = image.at(x, y);
+    return std::min({pixel[0], pixel[1], pixel[2]}) < 160;
+}
+
+// The share of the ink pixels of a that have a pixel of like colour in b within two pixels, b read
+// shifted by (dx, dy); -1 when a has no ink at all.
+double matched_share(const Image& a, const Image& b, int dx, int dy)
+{
+    long inked = 0;
+    long matched = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (!ink(a, x, y)) {
+                continue;
+            }
+            ++inked;
+            const testing::Rgb want = a.at(x, y);
+            bool found = false;
+            for (int v = -2; v <= 2 && !found; ++v) {
+                for (int u = -2; u <= 2 && !found; ++u) {
+                    const int bx = x + dx + u;
+                    const int by = y + dy + v;
+                    if (bx < 0 || by < 0 || bx >= b.width || by >= b.height) {
+                        continue;
+                    }
+                    const testing::Rgb got = b.at(bx, by);
+                    int difference = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        difference = std::max(difference, std::abs(int(want[c]) - int(got[c])));
+                    }
+                    found = difference <= 110;
+                }
+            }
+            matched += found ? 1 : 0;
+        }
+    }
+    return inked == 0 ? -1 : static_cast<double>(matched) / static_cast<double>(inked);
+}
+
+// The cell of a rendered sheet that carries an A4 page, as an image of its own.
+Image cell_of(const Image& sheet, double cell_left)
+{
+    const Placement p = _fit_into_cell({0, 0, 595, 842}, cell_left, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    const double pixels = SHEET_DPI / 72;
+    const int x0 = static_cast<int>(std::lround(p.tx * pixels));
+    const int y0 = static_cast<int>(std::lround((A4_LANDSCAPE_HEIGHT - p.ty - 842 * p.scale) * pixels));
+    Image cell;
+    cell.width = static_cast<int>(std::lround(595 * p.scale * pixels));
+    cell.height = static_cast<int>(std::lround(842 * p.scale * pixels));
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = 0; x < cell.width; ++x) {
+            const testing::Rgb pixel = sheet.at(std::min(x0 + x, sheet.width - 1), std::min(y0 + y, sheet.height - 1));
+            cell.rgb.insert(cell.rgb.end(), pixel.begin(), pixel.end());
+        }
+    }
+    return cell;
+}
+
+struct Ink {
+    double source_in_cell;  // of what poppler draws for the source page, the share found in the cell
+    double cell_in_source;  // and the other way round
+};
+
+// Makes a booklet of a one-page document, whose page lands in the right cell of the first sheet, and
+// compares that cell with the source page rendered at the cell's scale.
+Ink compare_cell(const TempDir& dir, const PageRecipe& page)
+{
+    DocumentRecipe recipe;
+    recipe.pages = {page};
+    const Path input = dir / "quelle.pdf";
+    write_pdf(input, recipe);
+    create_booklet_pdf(input, dir / "bogen.pdf", OutputMode::SHEETS);
+    const double scale = _fit_into_cell({0, 0, 595, 842}, HALF, 0, HALF, A4_LANDSCAPE_HEIGHT).scale;
+    const Image source = render_page(input, 1, SHEET_DPI * scale);
+    const Image cell = cell_of(render_page(dir / "bogen.pdf", 1, SHEET_DPI), HALF);
+    return {matched_share(source, cell, 0, 0), matched_share(cell, source, 0, 0)};
+}
+
+struct Case {
+    const char* name;
+    AnnotationRecipe annotation;
+    double at_least;  // the share of ink both ways
+};
+
+PageRecipe blank_page_with(const AnnotationRecipe& annotation)
+{
+    PageRecipe page;
+    page.content = " ";
+    page.annotations = {annotation};
+    return page;
+}
+
+AnnotationRecipe without_appearance(const std::string& subtype, const testing::Rect& rect, const std::string& entries)
+{
+    AnnotationRecipe annotation{rect, "", 4, subtype, entries};
+    return annotation;
+}
+
+const std::string QUAD = "/QuadPoints [100 640 300 640 100 600 300 600 120 560 260 560 120 530 260 530]";
+
+class GeneratedAppearance : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(GeneratedAppearance, TextMarkupLooksAsInAViewer)
+{
+    const std::vector<Case> cases = {
+        {"highlight", without_appearance("/Highlight", {100, 530, 300, 640}, QUAD + " /C [1 1 0]"), 0.97},
+        {"highlight half opaque", without_appearance("/Highlight", {100, 530, 300, 640}, QUAD + " /C [1 0 0] /CA 0.5"),
+         0.97},
+        {"underline", without_appearance("/Underline", {100, 530, 300, 640}, QUAD + " /C [0 0 1]"), 0.95},
+        {"strike-out", without_appearance("/StrikeOut", {100, 530, 300, 640}, QUAD + " /C [1 0 0]"), 0.95},
+        {"squiggly", without_appearance("/Squiggly", {100, 530, 300, 640}, QUAD + " /C [0 0.6 0]"), 0.95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+TEST_F(GeneratedAppearance, ShapesLinesAndInkLookAsInAViewer)
+{
+    const std::vector<Case> cases = {
+        {"ink", without_appearance("/Ink", {100, 500, 300, 700},
+                                   "/InkList [[110 510 200 690 290 520] [120 600 280 600]] /C [0 0 1] /BS << /W 4 >>"),
+         0.95},
+        {"square", without_appearance("/Square", {100, 500, 300, 700}, "/C [1 0 0] /IC [0 0 1] /BS << /W 6 >>"), 0.97},
+        {"circle dashed",
+         without_appearance("/Circle", {100, 500, 300, 700}, "/C [1 0 0] /IC [1 1 0] /Border [0 0 5 [6 3]]"), 0.95},
+        {"square without fill", without_appearance("/Square", {100, 500, 300, 650}, "/C [0 0.5 0] /Border [0 0 3]"),
+         0.95},
+        {"line with arrows",
+         without_appearance("/Line", {60, 460, 340, 740},
+                            "/L [100 500 300 700] /C [0 0 1] /BS << /W 3 >> /LE [/OpenArrow /ClosedArrow] /IC [1 0 0]"),
+         0.93},
+        {"line with other endings",
+         without_appearance("/Line", {60, 560, 340, 640},
+                            "/L [100 600 300 600] /C [0 0 0] /BS << /W 2 >> /LE [/Circle /Square] /IC [0 0 1]"),
+         0.93},
+        {"line with diamond and butt",
+         without_appearance("/Line", {60, 560, 340, 640},
+                            "/L [100 600 300 600] /C [0 0 0] /BS << /W 2 >> /LE [/Diamond /Butt] /IC [1 0 0]"),
+         0.93},
+        {"polygon", without_appearance("/Polygon", {90, 490, 310, 710},
+                                       "/Vertices [100 500 300 500 200 700] /C [0 0 1] /IC [0 1 0] /BS << /W 3 >>"),
+         0.97},
+        {"polyline dashed",
+         without_appearance("/PolyLine", {90, 490, 310, 710},
+                            "/Vertices [100 500 300 500 200 700] /C [0 0 1] /BS << /W 3 /S /D /D [5 2] >>"),
+         0.93},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+TEST_F(GeneratedAppearance, FreeTextNotesAndStampsLookAsInAViewer)
+{
+    const std::vector<Case> cases = {
+        {"free text", without_appearance("/FreeText", {100, 600, 400, 660},
+                                         "/Contents (Hallo Welt) /DA (/Helv 20 Tf 1 0 0 rg) /C [1 1 0.8]"),
+         0.97},
+        {"free text wrapped and centred",
+         without_appearance("/FreeText", {100, 560, 300, 660},
+                            "/Contents (Ein Gruss an alle, die dieses Heft lesen) /DA (0 0 1 rg /Helv 14 Tf) /Q 1 "
+                            "/BS << /W 2 >>"),
+         0.97},
+        {"note", without_appearance("/Text", {100, 600, 124, 624}, "/Contents (Notiz) /C [1 1 0]"), 0.9},
+        {"comment", without_appearance("/Text", {100, 600, 124, 624}, "/Name /Comment /C [0 1 1]"), 0.9},
+        // The symbols and labels are drawn in shapes and a font of their own, so less of them coincides.
+        {"stamp", without_appearance("/Stamp", {100, 600, 300, 660}, "/Name /Approved"), 0.85},
+        {"draft stamp", without_appearance("/Stamp", {100, 600, 300, 660}, ""), 0.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+
+// The text of every form XObject of a document.
+std::vector<std::string> form_texts(QPDF& pdf)
+{
+    std::vector<std::string> texts;
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+            std::shared_ptr<Buffer> data = object.getStreamData();
+            texts.emplace_back(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+    }
+    return texts;
+}
+
+TEST_F(GeneratedAppearance, OnlyPrintedAnnotationsAreDrawn)
+{
+    PageRecipe page;
+    page.content = " ";
+    page.annotations = {
+        without_appearance("/Square", {100, 600, 300, 800}, "/C [1 0 0]"),                        // printed
+        AnnotationRecipe{{100, 100, 300, 300}, "", 0, "/Square", "/C [0 0 1]"},                     // screen only
+        AnnotationRecipe{{300, 100, 500, 300}, "", 4 | 2, "/Square", "/C [0 1 0]"},                 // hidden
+        AnnotationRecipe{{300, 400, 500, 500}, "", 0, "/Highlight", "/C [0 1 0]"},                  // screen only
+    };
+    DocumentRecipe recipe;
+    recipe.pages = {page};
+    write_pdf(dir / "notizen.pdf", recipe);
+    create_booklet_pdf(dir / "notizen.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+
+    std::unique_ptr<QPDF> written = _read_pdf(dir / "bogen.pdf");
+    int red = 0;
+    for (const std::string& text : form_texts(*written)) {
+        red += text.find("1 0 0 RG") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(text.find("0 0 1 RG"), std::string::npos) << text;
+        EXPECT_EQ(text.find("0 1 0 RG"), std::string::npos) << text;
+        EXPECT_EQ(text.find("0 1 0 rg"), std::string::npos) << text;
+    }
+    EXPECT_EQ(red, 1);
+}
+
+}  // namespace
+}  // namespace bindorel::pdf
