@@ -748,7 +748,7 @@ DefaultAppearance parse_default_appearance(const std::string& text)
             }
             return value;
         };
-        if (token == "Tf" && operands.size() >= 2 && operands[operands.size() - 2].starts_with("/")) {
+        if (token == "Tf" && operands.size() >= 2 && operands[operands.size() - 2].front() == '/') {
             result.font = operands[operands.size() - 2];
             result.size = std::clamp(number_at(1).value_or(0), 0.0, 1000.0);
         } else if (token == "g" || token == "rg" || token == "k") {
