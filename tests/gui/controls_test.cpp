@@ -94,17 +94,30 @@ private slots:
         QList<Dialog> seen;
         auto window = make_window(&seen);
 
-        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        auto* panel = qobject_cast<QFrame*>(window->splitter->widget(0));
+        QVERIFY(panel);
+        QCOMPARE(panel->objectName(), QStringLiteral("panel"));
+        QCOMPARE(panel->minimumWidth(), 500);
+        auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
         QVERIFY(scroll);
-        QCOMPARE(window->splitter->widget(0), scroll);
         QVERIFY(scroll->widgetResizable());
         QCOMPARE(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(scroll->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
-        QCOMPARE(scroll->minimumWidth(), 500);
-        auto* panel = qobject_cast<QFrame*>(scroll->widget());
-        QVERIFY(panel);
-        QCOMPARE(panel->objectName(), QStringLiteral("panel"));
+
+        // The fields and cards scroll; the run's controls stay beneath them, outside the scroll area.
+        for (QWidget* scrolled : std::initializer_list<QWidget*>{
+                 window->input_edit, window->output_edit, window->output_button, window->sheets_radio,
+                 window->order_radio, window->mode_hint, window->signature_check, window->signature_spin,
+                 window->analysis_label}) {
+            QVERIFY(scroll->widget()->isAncestorOf(scrolled));
+        }
+        for (QWidget* fixed : std::initializer_list<QWidget*>{window->process_button, window->open_button,
+                                                              window->progress, window->status, window->log}) {
+            QVERIFY(!scroll->isAncestorOf(fixed));
+        }
+        QCOMPARE(scroll->widget()->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(),
+                 4);
 
         // Every widget the other parts touch lives inside the panel.
         for (QWidget* member : std::initializer_list<QWidget*>{
@@ -116,7 +129,6 @@ private slots:
             QVERIFY(panel->isAncestorOf(member));
         }
 
-        QCOMPARE(panel->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(), 4);
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
                  (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage")}));
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("sectionTitle"))),
@@ -383,6 +395,37 @@ private slots:
         }
     }
 
+    void long_paths_show_whole()
+    {
+        QList<Dialog> seen;
+        auto window = make_window(&seen);
+        window->resize(1080, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString path = QStringLiteral("/home/anna/Dokumente/") + QString(180, QLatin1Char('x')) +
+                             QStringLiteral("/Vereinsheft-mit-einem-sehr-langen-Namen.pdf");
+
+        // The fields' tooltips hold the whole path, the input's and the output's alike.
+        window->input_edit->setText(path);
+        window->output_edit->setText(path + QStringLiteral(".neu"));
+        QCOMPARE(window->input_edit->toolTip(), path);
+        QCOMPARE(window->output_edit->toolTip(), path + QStringLiteral(".neu"));
+
+        // An error naming the path wraps inside it, within the card, its text unchanged.
+        const QString message = QStringLiteral("Analyse nicht möglich: ") + path;
+        for (QLabel* label : {window->analysis_label, window->status}) {
+            label->setText(message);
+            // The layouts settle over more than one round of events.
+            const int line = label->fontMetrics().lineSpacing();
+            QTRY_VERIFY2(label->height() >= 3 * line, qPrintable(QString::number(label->height())));
+            QCOMPARE(label->text(), message);
+            const QRect room = label->parentWidget()->contentsRect();
+            QVERIFY(label->geometry().right() <= room.right());
+            // High enough for every line: the label's own layout fits into it.
+            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        }
+    }
+
     void panel_scrolls_only_vertically_data()
     {
         QTest::addColumn<QSize>("size");
@@ -409,7 +452,7 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         // ...and loses nothing at the right under the scroll bar.
         QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
-        QVERIFY(scroll->width() >= 500);
+        QVERIFY(window->splitter->widget(0)->width() >= 500);
     }
 
     void buttons_reach_their_handlers()

@@ -6,10 +6,17 @@
 #include "support/gui_test_env.hpp"
 
 #include <QAction>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -72,16 +79,32 @@ private slots:
         QCOMPARE(footer->text(), QStringLiteral("Von Morvelan / morvelan.example"));
     }
 
-    void nothing_is_cut_off_at_the_minimum_size()
+    void everything_is_in_view_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("signatures");
+        QTest::newRow("minimum size") << QSize(1080, 720) << false;
+        QTest::newRow("minimum size, signatures") << QSize(1080, 720) << true;
+        QTest::newRow("initial size") << QSize(1280, 820) << false;
+        QTest::newRow("initial size, signatures") << QSize(1280, 820) << true;
+    }
+
+    void everything_is_in_view()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, signatures);
         MainWindow window;
-        window.resize(window.minimumSize());
+        window.resize(size);
+        window.signature_check->setChecked(signatures);  // the longer output button text
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), QSize(1080, 720));
+        QCOMPARE(window.size(), size);
+        // The widest page label a document of up to 99,999 pages shows.
+        window.page_label->setText(QStringLiteral("99999 / 99999"));
+        window.status->setText(QStringLiteral("Fertig. 99999 Eingabeseite(n), 25000 Blatt/Blätter, 50000 A4-Seite(n)."));
+        QApplication::processEvents();
 
-        // Both panes lie wholly inside the window's margins, and every button, box and field of the preview's top
-        // row and of the panel has at least the width its text needs.
+        // Both panes lie wholly inside the window's margins.
         const QRect inside =
             window.centralWidget()->rect().marginsRemoved(window.centralWidget()->layout()->contentsMargins());
         for (int i = 0; i < window.splitter->count(); ++i) {
@@ -89,13 +112,109 @@ private slots:
             const QRect placed(pane->mapTo(window.centralWidget(), QPoint(0, 0)), pane->size());
             QVERIFY2(inside.contains(placed), qPrintable(pane->objectName()));
         }
+
+        // The run's controls and the preview's are wholly visible without scrolling.
+        const QList<QWidget*> always_in_view{window.process_button, window.open_button, window.progress,
+                                             window.status, window.log, window.preview_source,
+                                             window.zoom_combo, window.prev_page_button, window.page_label,
+                                             window.next_page_button};
+        for (QWidget* widget : always_in_view) {
+            const QString name = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                                 widget->property("text").toString();
+            QVERIFY2(widget->isVisible(), qPrintable(name));
+            QVERIFY2(widget->visibleRegion().boundingRect() == widget->rect(), qPrintable(name));
+            const QRect in_window(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            QVERIFY2(window.rect().contains(in_window), qPrintable(name));
+        }
+        // The log shows three lines at the least.
+        QVERIFY(window.log->viewport()->height() >= 3 * window.log->fontMetrics().lineSpacing());
+
+        // Every control has the width its whole text needs; for a one-line label, its text's width.
         for (QWidget* widget : window.findChildren<QWidget*>()) {
-            if (!widget->isVisibleTo(&window) || !(qobject_cast<QPushButton*>(widget) || qobject_cast<QComboBox*>(widget))) {
+            if (!widget->isVisibleTo(&window)) {
                 continue;
             }
-            QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
-                     qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->property("text").toString()));
+            int needed = 0;
+            if (qobject_cast<QPushButton*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+                needed = widget->minimumSizeHint().width();
+            } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                needed = combo->sizeHint().width();  // the widest entry
+            } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
+                needed = label->fontMetrics().horizontalAdvance(label->text()) + label->contentsMargins().left() +
+                         label->contentsMargins().right();
+            } else {
+                continue;
+            }
+            QVERIFY2(widget->width() >= needed,
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
+                                    .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                         widget->property("text").toString())
+                                    .arg(widget->width())
+                                    .arg(needed)));
         }
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("status");  // what the status line says afterwards
+        const QString copied = QStringLiteral("Druckhinweis wurde in die Zwischenablage kopiert.");
+        QTest::newRow("Return on a focused button") << "tab to Hinweis kopieren, Return" << copied;
+        QTest::newRow("Enter on a focused button") << "tab to Hinweis kopieren, Enter" << copied;
+        QTest::newRow("Alt+H, Return on the first entry") << "Alt+H, Return" << copied;
+        QTest::newRow("Alt+H, arrows down and back up") << "Alt+H, Down, Down, Up, Up, Return" << copied;
+        QTest::newRow("Alt+H, Escape") << "Alt+H, Escape" << "Bereit.";
+    }
+
+    void keyboard()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, status);
+        MainWindow window;
+        window.dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
+            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
+        };
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The input field has the focus from the start.
+        QCOMPARE(QApplication::focusWidget(), window.input_edit);
+
+        for (const QString& key : keys.split(QStringLiteral(", "))) {
+            QWidget* target = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                                           : QApplication::focusWidget();
+            if (key.startsWith(QLatin1String("tab to "))) {
+                // Tab through the window until the button has the focus, as a keyboard user would.
+                const QString text = key.mid(7);
+                for (int presses = 0; presses < 40; ++presses) {
+                    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                    if (button != nullptr && button->text() == text) {
+                        break;
+                    }
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                QVERIFY2(button != nullptr && button->text() == text, qPrintable(text));
+            } else if (key == QLatin1String("Alt+H")) {
+                QTest::keyClick(target, Qt::Key_H, Qt::AltModifier);
+                QTRY_VERIFY(QApplication::activePopupWidget() == help_menu(window));
+                QCOMPARE(help_menu(window)->activeAction(), help_menu(window)->actions().first());
+            } else {
+                const Qt::Key code = key == QLatin1String("Return") ? Qt::Key_Return
+                                     : key == QLatin1String("Enter") ? Qt::Key_Enter
+                                     : key == QLatin1String("Down")  ? Qt::Key_Down
+                                     : key == QLatin1String("Up")    ? Qt::Key_Up
+                                                                     : Qt::Key_Escape;
+                QTest::keyClick(target, code);
+                if (code == Qt::Key_Down) {
+                    // Down from the first entry skips the separator to "Support".
+                    QVERIFY(!help_menu(window)->activeAction()->isSeparator());
+                }
+            }
+        }
+        QTRY_COMPARE(window.status->text(), status);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
     void help_menu_lists_its_six_entries_in_order()
@@ -103,7 +222,9 @@ private slots:
         MainWindow window;
         QMenu* menu = help_menu(window);
         QVERIFY(menu != nullptr);
-        QCOMPARE(menu->title(), QStringLiteral("Hilfe"));
+        // Shown as "Hilfe"; the ampersand makes Alt+H its mnemonic.
+        QCOMPARE(menu->title(), QStringLiteral("&Hilfe"));
+        QCOMPARE(QKeySequence::mnemonic(menu->title()), QKeySequence(Qt::ALT | Qt::Key_H));
         QStringList entries;
         for (QAction* action : menu->actions()) {
             entries << (action->isSeparator() ? QStringLiteral("|") : action->text());

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSplitter>
 
 #include <memory>
@@ -94,6 +95,9 @@ private slots:
         QTest::addColumn<QString>("colour");
         QTest::newRow("window background") << "central" << "#f3f0ea";
         QTest::newRow("control panel") << "panel" << "#fffdf8";
+        QTest::newRow("control panel under the actions") << "panel actions" << "#fffdf8";
+        QTest::newRow("around the page") << "page surroundings" << "#ece6dc";
+        QTest::newRow("disabled spin box") << "spin disabled" << "#eee8dd";
         QTest::newRow("card") << "card" << "#f6f1e8";
         QTest::newRow("logo square") << "logo" << "#17352b";
         QTest::newRow("input field") << "field" << "#fffdf8";
@@ -105,6 +109,7 @@ private slots:
         QTest::newRow("full progress bar") << "progress 100" << "#1f7a64";
         QTest::newRow("splitter handle") << "handle" << "#ded6cc";
         QTest::newRow("page view border") << "pdf view" << "#d8cec0";
+        QTest::newRow("page view border with the focus") << "pdf view focused" << "#1f7a64";
         QTest::newRow("menu bar") << "menu bar" << "#fffdf8";
     }
 
@@ -119,9 +124,10 @@ private slots:
         if (what == QLatin1String("central")) {
             widget = window->centralWidget();
             point = QPoint(3, 3);
-        } else if (what == QLatin1String("panel")) {
-            widget = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"))->widget();
-            point = QPoint(8, widget->height() / 2);
+        } else if (what.startsWith(QLatin1String("panel"))) {
+            // Behind the scrolled cards and behind the action area alike.
+            widget = window->splitter->widget(0);
+            point = QPoint(8, what.endsWith(QLatin1String("actions")) ? widget->height() - 8 : widget->height() / 3);
         } else if (what == QLatin1String("card")) {
             widget = window->findChild<QFrame*>(QStringLiteral("softPanel"));
             point = at(widget);
@@ -148,11 +154,26 @@ private slots:
         } else if (what == QLatin1String("handle")) {
             widget = window->splitter->handle(1);
             point = widget->rect().center();
-        } else if (what == QLatin1String("pdf view")) {
+        } else if (what.startsWith(QLatin1String("pdf view"))) {
             widget = window->pdf_view;
+            if (what.endsWith(QLatin1String("focused"))) {
+                window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(window.get()));
+                widget->setFocus(Qt::TabFocusReason);
+                QTRY_VERIFY(widget->hasFocus());
+            }
             QVERIFY(widget);
             QCOMPARE(widget->objectName(), QStringLiteral("pdfView"));
             point = QPoint(widget->width() / 2, 0);
+        } else if (what == QLatin1String("page surroundings")) {
+            // The page view's own fill, in its viewport's corner: the palette's colour, inside the rounding.
+            widget = window->pdf_view;
+            const QPoint corner = window->pdf_view->viewport()->geometry().topLeft();
+            point = corner + QPoint(1, 1);
+        } else if (what == QLatin1String("spin disabled")) {
+            widget = window->signature_spin;
+            QVERIFY(!widget->isEnabled());
+            point = at(widget);
         } else if (what == QLatin1String("menu bar")) {
             widget = window->menuBar();
             point = QPoint(widget->width() - 4, widget->height() / 2);
@@ -177,7 +198,7 @@ private slots:
 
     void focused_field_gets_a_green_border()
     {
-        QLineEdit* field = window->input_edit;
+        QLineEdit* field = window->output_edit;  // the input field has the focus from the start
         const QPoint top_edge(field->width() / 2, 0);
         QImage image = picture_of(field);
         QVERIFY2(looks_like(image, top_edge, QStringLiteral("#d7ccbe")), qPrintable(describe(image, top_edge)));

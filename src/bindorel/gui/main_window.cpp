@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 
@@ -69,12 +70,19 @@ MainWindow::MainWindow()
     for (QComboBox* box : findChildren<QComboBox*>()) {
         take_wheel_only_when_focused(box);
     }
+    // Return and Enter press a focused button, as Space does; outside dialogs Qt leaves that off.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(true);
+    }
     _apply_style();
+    _fit_to_style();
     _build_menu();
     _restore_settings();
     _update_mode_hint();
     _update_analysis();
     _update_preview_controls();
+    // Typing or pasting a path is the first thing a user may do.
+    input_edit->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::_build_ui()
@@ -146,7 +154,8 @@ QHBoxLayout* MainWindow::_build_header()
 void MainWindow::_build_menu()
 {
     const QString site = QStringLiteral("https://") + QLatin1String(MAKER_HOST);
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Hilfe"));
+    // Alt+H opens it; the ampersand only marks the mnemonic and is not shown.
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
 
     QAction* copy_hint = help->addAction(QStringLiteral("Druckhinweis kopieren"));
     connect(copy_hint, &QAction::triggered, this, [this] { _copy_print_hint(); });

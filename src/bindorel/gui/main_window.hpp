@@ -79,6 +79,7 @@ public:
     QCheckBox* signature_check = nullptr;
     QSpinBox* signature_spin = nullptr;
     QLabel* analysis_label = nullptr;
+    QHBoxLayout* action_row = nullptr;
     QPushButton* process_button = nullptr;
     QPushButton* open_button = nullptr;
     QProgressBar* progress = nullptr;
@@ -103,7 +104,10 @@ public:
     void _show_message(QMessageBox::Icon icon, const QString& title, const QString& text);
 
     // ---- Control panel (main_window_controls.cpp) ---------------------------------------------------
-    QScrollArea* _build_controls();
+    // The control panel: the fields and cards in a scroll area, the action area fixed beneath them.
+    QFrame* _build_controls();
+    // Action row (the run's buttons, sharing its width), progress bar, status line and log.
+    QFrame* _build_action_area();
     QGridLayout* _build_file_grid();
     QFrame* _build_mode_card();
     QFrame* _build_binding_card();
@@ -155,6 +159,8 @@ public:
 
     // ---- Style (main_window_style.cpp) --------------------------------------------------------------
     void _apply_style();
+    // Least sizes that depend on the sheet's font: the log's three lines, the page label's widest text.
+    void _fit_to_style();
 
 protected:
     void closeEvent(QCloseEvent* event) override;        // main_window_settings.cpp

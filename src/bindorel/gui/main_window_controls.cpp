@@ -1,6 +1,7 @@
 // The control panel: file fields, the four cards, action row, progress, status line and log.
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/wrapping_label.hpp"
 
 #include "bindorel/gui/readable_geometry.hpp"
 
@@ -54,8 +55,18 @@ QVBoxLayout* card_layout(QFrame* card, int spacing)
 
 }  // namespace
 
-QScrollArea* MainWindow::_build_controls()
+QFrame* MainWindow::_build_controls()
 {
+    // One panel in two parts: the fields and cards scroll, the action area under them stays in view,
+    // so that the run, its progress and its outcome can be seen at any window height.
+    auto* pane = new QFrame;
+    pane->setObjectName(QStringLiteral("panel"));
+    pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    pane->setMinimumWidth(MIN_CONTROLS_WIDTH);
+    auto* pane_layout = new QVBoxLayout(pane);
+    pane_layout->setContentsMargins(1, 1, 1, 1);  // inside the panel's border
+    pane_layout->setSpacing(0);
+
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("controlsScroll"));
     scroll->setWidgetResizable(true);
@@ -63,35 +74,45 @@ QScrollArea* MainWindow::_build_controls()
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    scroll->setMinimumWidth(MIN_CONTROLS_WIDTH);
 
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("panel"));
-    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // Without a horizontal scroll bar, a panel wider than the viewport would lose its right edge
-    // under the vertical scroll bar; so it may shrink by that bar's width, and no further.
-    const int bar_width =
-        scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar());
-    panel->setMinimumWidth(MIN_CONTROLS_WIDTH - bar_width);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 18, 20, 18);
+    auto* cards = new QWidget;
+    cards->setObjectName(QStringLiteral("cards"));
+    cards->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(cards);
+    layout->setContentsMargins(19, 17, 19, 14);
     layout->setSpacing(14);
-
     layout->addLayout(_build_file_grid());
     layout->addWidget(_build_mode_card());
     layout->addWidget(_build_binding_card());
     layout->addWidget(_build_analysis_card());
     layout->addWidget(_build_print_card());
+    layout->addStretch(1);
+    scroll->setWidget(cards);
+    pane_layout->addWidget(scroll, 1);
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(9);
+    pane_layout->addWidget(_build_action_area());
+    return pane;
+}
+
+QFrame* MainWindow::_build_action_area()
+{
+    auto* area = new QFrame;
+    area->setObjectName(QStringLiteral("actionArea"));
+    area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(19, 13, 19, 17);
+    layout->setSpacing(10);
+
+    // Every button of the row gets stretch 1, so that they share its width equally.
+    action_row = new QHBoxLayout;
+    action_row->setSpacing(9);
     process_button = new QPushButton(QStringLiteral("PDF erzeugen"));
     process_button->setObjectName(QStringLiteral("primaryButton"));
     open_button = new QPushButton(QStringLiteral("Ausgabe öffnen"));
     open_button->setEnabled(false);
-    actions->addWidget(process_button, 1);
-    actions->addWidget(open_button, 1);
-    layout->addLayout(actions);
+    action_row->addWidget(process_button, 1);
+    action_row->addWidget(open_button, 1);
+    layout->addLayout(action_row);
     connect(process_button, &QPushButton::clicked, this, [this] { _process(); });
     connect(open_button, &QPushButton::clicked, this, [this] { _open_output(); });
 
@@ -100,18 +121,18 @@ QScrollArea* MainWindow::_build_controls()
     progress->setValue(0);
     layout->addWidget(progress);
 
-    status = labelled(QStringLiteral("Bereit."), "status", true);
+    status = new WrappingLabel(QStringLiteral("Bereit."));
+    status->setObjectName(QStringLiteral("status"));
     layout->addWidget(status);
 
     layout->addWidget(labelled(QStringLiteral("Protokoll"), "sectionTitle"));
     log = new QPlainTextEdit;
     log->setReadOnly(true);
-    log->setMaximumHeight(132);
     log->setPlaceholderText(QStringLiteral("Verarbeitungsschritte und Hinweise."));
+    log->setMaximumHeight(132);  // its least height depends on the style's font: _fit_to_style
+    log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(log);
-
-    scroll->setWidget(panel);
-    return scroll;
+    return area;
 }
 
 QGridLayout* MainWindow::_build_file_grid()
@@ -139,6 +160,10 @@ QGridLayout* MainWindow::_build_file_grid()
 
     connect(input_edit, &DropLineEdit::file_dropped, this, &MainWindow::_set_input_path);
     connect(input_edit, &QLineEdit::textChanged, this, [this] { _on_input_changed(); });
+    // A long path shows only in part; the tooltip holds all of it.
+    for (QLineEdit* field : {static_cast<QLineEdit*>(input_edit), output_edit}) {
+        connect(field, &QLineEdit::textChanged, field, [field](const QString& text) { field->setToolTip(text); });
+    }
     connect(choose_button, &QPushButton::clicked, this, [this] { _select_input(); });
     connect(output_button, &QPushButton::clicked, this, [this] { _select_output(); });
     return grid;
@@ -205,7 +230,8 @@ QFrame* MainWindow::_build_analysis_card()
     auto* card = new QFrame;
     QVBoxLayout* layout = card_layout(card, 8);
     layout->addWidget(labelled(QStringLiteral("Kontrolle"), "sectionTitle"));
-    analysis_label = labelled(QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."), "hint", true);
+    analysis_label = new WrappingLabel(QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+    analysis_label->setObjectName(QStringLiteral("hint"));
     layout->addWidget(analysis_label);
     return card;
 }

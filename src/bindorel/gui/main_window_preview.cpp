@@ -36,7 +36,7 @@ QFrame* MainWindow::_build_preview()
     layout->setSpacing(12);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(6);  // keeps the whole row visible at the pane's minimum width
+    top->setSpacing(8);
     auto* title = new QLabel(QStringLiteral("Vorschau"));
     title->setObjectName(QStringLiteral("sectionTitle"));
     top->addWidget(title);
@@ -46,14 +46,6 @@ QFrame* MainWindow::_build_preview()
     preview_source->addItem(QStringLiteral("Eingabe"), QStringLiteral("input"));
     preview_source->addItem(QStringLiteral("Ausgabe"), QStringLiteral("output"));
     top->addWidget(preview_source);
-
-    prev_page_button = new QPushButton(QStringLiteral("Zurück"));
-    top->addWidget(prev_page_button);
-    page_label = new QLabel(QStringLiteral("0 / 0"));
-    page_label->setObjectName(QStringLiteral("hint"));
-    top->addWidget(page_label);
-    next_page_button = new QPushButton(QStringLiteral("Weiter"));
-    top->addWidget(next_page_button);
 
     zoom_combo = new QComboBox;
     zoom_combo->addItem(QStringLiteral("Einpassen"), QStringLiteral("fit"));
@@ -68,6 +60,22 @@ QFrame* MainWindow::_build_preview()
     pdf_view->setPageMode(QPdfView::PageMode::SinglePage);
     pdf_view->setDocument(input_document);
     layout->addWidget(pdf_view, 1);
+
+    // Page navigation under the page, where its label may grow to "99999 / 99999" without taking
+    // width from the source and zoom boxes above.
+    auto* pages = new QHBoxLayout;
+    pages->setSpacing(8);
+    pages->addStretch(1);
+    prev_page_button = new QPushButton(QStringLiteral("Zurück"));
+    pages->addWidget(prev_page_button);
+    page_label = new QLabel(QStringLiteral("0 / 0"));
+    page_label->setObjectName(QStringLiteral("hint"));
+    page_label->setAlignment(Qt::AlignCenter);
+    pages->addWidget(page_label);
+    next_page_button = new QPushButton(QStringLiteral("Weiter"));
+    pages->addWidget(next_page_button);
+    pages->addStretch(1);
+    layout->addLayout(pages);
 
     connect(preview_source, &QComboBox::currentIndexChanged, this, [this] { _switch_preview_source(); });
     connect(prev_page_button, &QPushButton::clicked, this, [this] { _jump_relative(-1); });
