@@ -225,7 +225,50 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
     return form;
 }
 
+// How a source page is fitted into a cell: its visible box, turned upright, scaled and centred.
+struct CellFit {
+    Box visible;
+    int rotation;
+    Upright turn;
+    Placement placement;
+};
+
+CellFit fit_into_cell(QPDFPageObjectHelper source, double x, double y, double width, double height)
+{
+    const Box visible = _visible_box(source);
+    int rotation = 0;
+    try {
+        rotation = _page_rotation(source);
+    } catch (const std::exception&) {
+        // An unreadable /Rotate leaves the page as it is stored.
+    }
+    const Upright turn = upright(visible, rotation);
+    const Placement placement = _fit_into_cell(turn.box, x, y, width, height);
+    // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
+    for (double value : placement.matrix) {
+        if (!std::isfinite(value)) {
+            throw InvalidValueError(messages::NO_PAGE_FORMAT);
+        }
+    }
+    return {visible, rotation, turn, placement};
+}
+
 }  // namespace
+
+CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height)
+{
+    const CellFit fit = fit_into_cell(source, x, y, width, height);
+    // The turn first, then the placement.
+    const std::array<double, 6>& t = fit.turn.matrix;
+    const std::array<double, 6>& p = fit.placement.matrix;
+    const std::array<double, 6> matrix = {t[0] * p[0] + t[1] * p[2],        t[0] * p[1] + t[1] * p[3],
+                                          t[2] * p[0] + t[3] * p[2],        t[2] * p[1] + t[3] * p[3],
+                                          t[4] * p[0] + t[5] * p[2] + p[4], t[4] * p[1] + t[5] * p[3] + p[5]};
+    const double s = fit.placement.scale;
+    const Box shown{fit.placement.tx, fit.placement.ty, fit.placement.tx + fit.turn.box.width() * s,
+                    fit.placement.ty + fit.turn.box.height() * s};
+    return {matrix, shown};
+}
 
 std::string _pdf_number(double value)
 {
@@ -337,21 +380,11 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
         throw std::invalid_argument("pages to compose must belong to a document");
     }
 
-    const Box visible = _visible_box(*source);
-    int rotation = 0;
-    try {
-        rotation = _page_rotation(*source);
-    } catch (const std::exception&) {
-        // An unreadable /Rotate leaves the page as it is stored.
-    }
-    const Upright turn = upright(visible, rotation);
-    const Placement placement = _fit_into_cell(turn.box, x, y, width, height);
-    // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
-    for (double value : placement.matrix) {
-        if (!std::isfinite(value)) {
-            throw InvalidValueError(messages::NO_PAGE_FORMAT);
-        }
-    }
+    const CellFit fit = fit_into_cell(*source, x, y, width, height);
+    const Box& visible = fit.visible;
+    const int rotation = fit.rotation;
+    const Upright& turn = fit.turn;
+    const Placement& placement = fit.placement;
 
     QPDFObjectHandle form = page_form(*input, *source, visible, rotation, turn);
     if (input != output) {

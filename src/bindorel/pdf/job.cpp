@@ -5,6 +5,7 @@
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
+#include "bindorel/pdf/internal/navigation.hpp"
 #include "bindorel/pdf/internal/numbering.hpp"
 #include "bindorel/pdf/internal/optional_content.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
@@ -134,7 +135,7 @@ bool has_annotations(QPDFPageObjectHelper page)
 }
 
 void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                       const SignatureInfo& signature, const Advance& advance)
+                       const SignatureInfo& signature, const Advance& advance, PageTargets& targets)
 {
     const auto [blank_width, blank_height] = _page_size(source_pages.at(0));
     // Created on the first page with annotations: building one costs a walk over all form fields.
@@ -146,6 +147,7 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         } else {
             const QPDFPageObjectHelper& source = source_pages.at(static_cast<std::size_t>(number - 1));
             QPDFObjectHandle copy = append_unchanged(output, source);
+            targets.add_copy(source, copy);
             if (has_annotations(source)) {
                 // A copied page refers to its form fields, but the fields must also be listed in the
                 // output's form to work and to print as filled in.
@@ -164,7 +166,7 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
 
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const Emit& emit,
-                       const Advance& advance)
+                       const Advance& advance, PageTargets& targets)
 {
     const int input_pages = signature.input_pages();
     const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
@@ -177,8 +179,13 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     for (const auto& [left, right] : booklet_pairs(input_pages)) {
         ++pair_number;
         QPDFPageObjectHelper sheet = new_page(output, A4_LANDSCAPE_WIDTH, A4_LANDSCAPE_HEIGHT);
-        _place_page(sheet, source_of(left), 0, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
-        _place_page(sheet, source_of(right), HALF_WIDTH, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+        for (const auto& [number, x] : {std::pair{left, 0.0}, std::pair{right, HALF_WIDTH}}) {
+            const std::optional<QPDFPageObjectHelper> source = source_of(number);
+            _place_page(sheet, source, x, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+            if (source) {
+                targets.add_cell(*source, sheet.getObjectHandle(), x, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+            }
+        }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
         emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +
              _display_page_number(left, input_pages, global_offset) + " und " +
@@ -212,12 +219,16 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance)
 {
+    PageTargets targets;
     if (mode == OutputMode::ORDER) {
         emit("Modus: Nur Seitenreihenfolge umsortieren.");
-        write_order_pages(output, source_pages, signature, advance);
+        write_order_pages(output, source_pages, signature, advance, targets);
     } else {
         emit("Modus: Druckfertige A4-Bögen erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, emit, advance);
+        write_sheet_pages(output, source_pages, signature, global_offset, emit, advance, targets);
+    }
+    if (!source_pages.empty()) {
+        _carry_navigation(source_pages.front().getObjectHandle().getQPDF(), output, targets);
     }
     // Layers that are off in the input stay off: the groups the pages use come with their configuration.
     if (!source_pages.empty()) {

@@ -39,6 +39,15 @@ struct Placement {
 };
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height);
 
+// Where _place_page puts source in the cell (x, y, width, height): the matrix from the source page's
+// user space to the target page's, its /Rotate applied, and the part of the cell the page covers.
+// Throws what _place_page throws for a page without a usable box.
+struct CellMapping {
+    std::array<double, 6> matrix;
+    Box shown;
+};
+CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height);
+
 // Draws source (a page of an input document; absent for a blank slot) into the cell (x, y, width,
 // height) of target, an indirect page of the output document: the source, with its /Rotate applied and
 // its printable annotations baked in, becomes a form XObject clipped to its visible box and placed with

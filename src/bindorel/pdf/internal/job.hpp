@@ -29,7 +29,8 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // in order (local numbers 1, 2, ...). Mode ORDER: the pages in booklet order, unchanged, with blank
 // pages of the first page's visible size. Mode SHEETS: one A4 landscape page per pair, each followed
 // by its log line. advance is called after every appended page. The input's optional content
-// configuration comes along for the groups these pages use.
+// configuration comes along for the groups these pages use, and the links and outline entries whose
+// targets lie in these pages point at them.
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance);

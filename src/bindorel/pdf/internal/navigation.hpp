@@ -1,0 +1,53 @@
+#pragma once
+
+// Links and the outline of an input, pointed at the output pages that carry their targets.
+
+#include "bindorel/pdf/internal/composition.hpp"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <map>
+#include <vector>
+
+namespace bindorel::pdf {
+
+// Where the source pages of one output document went, in the order they were placed.
+class PageTargets {
+public:
+    // source was appended unchanged as copy (mode "order").
+    void add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy);
+    // source was drawn into the cell (x, y, width, height) of sheet (mode "sheets").
+    void add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, double x, double y, double width,
+                  double height);
+
+    struct Target {
+        QPDFPageObjectHelper source;
+        QPDFObjectHandle page;  // the output page that shows source
+        bool copied;            // page is source's own copy; else a sheet with source in a cell
+        double x, y, width, height;  // the cell, for a sheet
+    };
+
+    // The target of an input page, or nullptr when the page lies in no cell or copy of this output.
+    const Target* find(QPDFObjGen source) const;
+    const std::vector<QPDFObjGen>& order() const { return order_; }
+    bool empty() const { return order_.empty(); }
+
+private:
+    std::map<QPDFObjGen, Target> targets_;
+    std::vector<QPDFObjGen> order_;
+};
+
+// Makes what a reader clicks in the input work in output, for the pages placed there:
+// - internal links (explicit destinations, named ones resolved, on /Dest or a /GoTo action) point at the
+//   output page that shows their target; in a sheet, the link is carried into its cell (rectangle and
+//   quad points mapped by the cell's placement, destination coordinates by the target's); links to
+//   pages of other outputs are dropped; links to other documents and the web are kept.
+// - the input's outline becomes output's, each entry pointing at the page that shows its target; an
+//   entry whose target lies in another output stays only as the title of entries below it that lie
+//   here.
+// Nothing happens for inputs without links and outline. Named destinations are resolved, not carried.
+void _carry_navigation(QPDF& input, QPDF& output, const PageTargets& targets);
+
+}  // namespace bindorel::pdf

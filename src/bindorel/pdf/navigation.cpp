@@ -1,0 +1,582 @@
+#include "bindorel/pdf/internal/navigation.hpp"
+
+#include "bindorel/pdf/internal/foreign_copy.hpp"
+
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace bindorel::pdf {
+
+void PageTargets::add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy)
+{
+    const QPDFObjGen key = source.getObjectHandle().getObjGen();
+    if (targets_.emplace(key, Target{source, copy, true, 0, 0, 0, 0}).second) {
+        order_.push_back(key);
+    }
+}
+
+void PageTargets::add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, double x, double y, double width,
+                           double height)
+{
+    const QPDFObjGen key = source.getObjectHandle().getObjGen();
+    if (targets_.emplace(key, Target{source, sheet, false, x, y, width, height}).second) {
+        order_.push_back(key);
+    }
+}
+
+const PageTargets::Target* PageTargets::find(QPDFObjGen source) const
+{
+    const auto found = targets_.find(source);
+    return found == targets_.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+// Outlines nest a few levels; deeper ones, and chains of named destinations, are not followed.
+constexpr int MAX_OUTLINE_DEPTH = 64;
+constexpr int MAX_NAME_HOPS = 8;
+// Entries read from one outline at most; a real one has a few thousand.
+constexpr std::size_t MAX_OUTLINE_ENTRIES = 1'000'000;
+
+using Target = PageTargets::Target;
+
+QPDFObjectHandle number(double value)
+{
+    return QPDFObjectHandle::newReal(_pdf_number(value));
+}
+
+// A plain value (number, name, text, boolean, null) made anew, owned by no document.
+QPDFObjectHandle fresh(QPDFObjectHandle value)
+{
+    if (value.isInteger()) {
+        return QPDFObjectHandle::newInteger(value.getIntValue());
+    }
+    if (value.isReal()) {
+        return QPDFObjectHandle::newReal(value.getRealValue());
+    }
+    if (value.isName()) {
+        return QPDFObjectHandle::newName(value.getName());
+    }
+    if (value.isString()) {
+        return QPDFObjectHandle::newString(value.getStringValue());
+    }
+    if (value.isBool()) {
+        return QPDFObjectHandle::newBool(value.getBoolValue());
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+// A value of the input rebuilt in output, as the job copies document information.
+QPDFObjectHandle copied(QPDF& output, QPDFObjectHandle value, int depth = 0)
+{
+    if (value.isIndirect()) {
+        return _copy_foreign(output, value);
+    }
+    if (depth > MAX_OUTLINE_DEPTH) {
+        return QPDFObjectHandle::newNull();
+    }
+    if (value.isArray()) {
+        std::vector<QPDFObjectHandle> items;
+        for (QPDFObjectHandle item : value.aitems()) {
+            items.push_back(copied(output, item, depth + 1));
+        }
+        return QPDFObjectHandle::newArray(items);
+    }
+    if (value.isDictionary()) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (const std::string& key : value.getKeys()) {
+            dict.replaceKey(key, copied(output, value.getKey(key), depth + 1));
+        }
+        return dict;
+    }
+    return fresh(value);
+}
+
+// Actions that leave the document (the web, other files): they work from any output as they are.
+bool is_external(QPDFObjectHandle action)
+{
+    if (!action.isDictionary()) {
+        return false;
+    }
+    QPDFObjectHandle kind = action.getKey("/S");
+    return kind.isName() && (kind.getName() == "/URI" || kind.getName() == "/GoToR" || kind.getName() == "/Launch" ||
+                             kind.getName() == "/GoToE");
+}
+
+// The internal destination of a link or an outline entry, as given: /Dest, or the /D of a /GoTo action;
+// null for none.
+QPDFObjectHandle given_destination(QPDFObjectHandle holder)
+{
+    if (QPDFObjectHandle dest = holder.getKey("/Dest"); !dest.isNull()) {
+        return dest;
+    }
+    QPDFObjectHandle action = holder.getKey("/A");
+    if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
+        return action.getKey("/D");
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+// The input's destinations: named ones resolved, and the page each points at.
+class Destinations {
+public:
+    explicit Destinations(QPDF& input) : input_(input) {}
+
+    // The explicit destination [page kind ...] that dest is or names; null when there is none.
+    QPDFObjectHandle resolved(QPDFObjectHandle dest)
+    {
+        for (int hop = 0; hop < MAX_NAME_HOPS; ++hop) {
+            if (dest.isArray()) {
+                return dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
+            }
+            if (dest.isDictionary()) {
+                dest = dest.getKey("/D");
+            } else if (dest.isName()) {
+                // Names of PDF 1.1 live in the catalog's /Dests.
+                dest = input_.getRoot().getKey("/Dests").getKeyIfDict(dest.getName());
+            } else if (dest.isString()) {
+                dest = named(dest.getUTF8Value());
+            } else {
+                break;
+            }
+        }
+        return QPDFObjectHandle::newNull();
+    }
+
+    // The input page an explicit destination points at: a page object, or a page number as some
+    // producers write it.
+    std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest)
+    {
+        QPDFObjectHandle page = dest.getArrayItem(0);
+        if (page.isDictionary() && page.isIndirect()) {
+            return page.getObjGen();
+        }
+        if (page.isInteger()) {
+            const std::vector<QPDFObjectHandle>& pages = input_.getAllPages();
+            const long long index = page.getIntValue();
+            if (index >= 0 && index < static_cast<long long>(pages.size())) {
+                return pages[static_cast<std::size_t>(index)].getObjGen();
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    QPDFObjectHandle named(const std::string& name)
+    {
+        if (!tree_read_) {
+            tree_read_ = true;
+            QPDFObjectHandle tree = input_.getRoot().getKey("/Names").getKeyIfDict("/Dests");
+            if (tree.isDictionary()) {
+                tree_ = std::make_unique<QPDFNameTreeObjectHelper>(tree, input_, false);
+            }
+        }
+        QPDFObjectHandle found = QPDFObjectHandle::newNull();
+        if (tree_) {
+            try {
+                tree_->findObject(name, found);
+            } catch (const std::exception&) {
+                // A damaged tree names nothing; the link stays without a target.
+            }
+        }
+        return found;
+    }
+
+    QPDF& input_;
+    bool tree_read_ = false;
+    std::unique_ptr<QPDFNameTreeObjectHelper> tree_;
+};
+
+// Where an internal destination of the input leads in this output.
+struct Resolved {
+    bool internal = false;  // it names a page of the input
+    const Target* target = nullptr;  // the output page showing that page, when it lies here
+    QPDFObjectHandle dest = QPDFObjectHandle::newNull();  // the explicit destination
+};
+
+class Navigation {
+public:
+    Navigation(QPDF& input, QPDF& output, const PageTargets& targets)
+        : input_(input), output_(output), targets_(targets), destinations_(input)
+    {
+    }
+
+    Resolved resolve(QPDFObjectHandle given)
+    {
+        Resolved result;
+        result.dest = destinations_.resolved(given);
+        if (result.dest.isNull()) {
+            return result;
+        }
+        const std::optional<QPDFObjGen> page = destinations_.page_of(result.dest);
+        if (!page) {
+            return result;
+        }
+        result.internal = true;
+        result.target = targets_.find(*page);
+        return result;
+    }
+
+    // The explicit destination on the output page that shows its target. A copied page keeps the
+    // coordinates; on a sheet they are mapped through the cell's placement, turning with the page.
+    QPDFObjectHandle mapped(Resolved resolved)
+    {
+        const Target& target = *resolved.target;
+        std::vector<QPDFObjectHandle> items = resolved.dest.getArrayAsVector();
+        if (target.copied) {
+            items[0] = target.page;
+            for (std::size_t i = 1; i < items.size(); ++i) {
+                items[i] = fresh(items[i]);
+            }
+            return QPDFObjectHandle::newArray(items);
+        }
+        const std::array<double, 6>& m = mapping(target).matrix;
+        // A page turned by a quarter swaps the axes: x on the sheet comes from y on the page.
+        const bool swapped = m[0] == 0 && m[3] == 0;
+        const auto value = [&](std::size_t index) -> std::optional<double> {
+            if (index < items.size() && items[index].isNumber()) {
+                const double v = items[index].getNumericValue();
+                if (std::isfinite(v)) {
+                    return v;
+                }
+            }
+            return std::nullopt;
+        };
+        // The sheet's x from the page's coordinate that feeds it, and the same for y.
+        const auto sheet_x = [&](std::optional<double> page_x, std::optional<double> page_y) -> QPDFObjectHandle {
+            const std::optional<double> from = swapped ? page_y : page_x;
+            return from ? number((swapped ? m[2] : m[0]) * *from + m[4]) : QPDFObjectHandle::newNull();
+        };
+        const auto sheet_y = [&](std::optional<double> page_x, std::optional<double> page_y) -> QPDFObjectHandle {
+            const std::optional<double> from = swapped ? page_x : page_y;
+            return from ? number((swapped ? m[1] : m[3]) * *from + m[5]) : QPDFObjectHandle::newNull();
+        };
+        const std::string kind = items.size() > 1 && items[1].isName() ? items[1].getName() : "/Fit";
+        std::vector<QPDFObjectHandle> result = {target.page};
+        const auto name = [](const char* text) { return QPDFObjectHandle::newName(text); };
+        if (kind == "/XYZ") {
+            result.push_back(name("/XYZ"));
+            result.push_back(sheet_x(value(2), value(3)));
+            result.push_back(sheet_y(value(2), value(3)));
+            result.push_back(value(4) ? number(*value(4)) : QPDFObjectHandle::newNull());
+        } else if (kind == "/FitH" || kind == "/FitBH") {
+            // A top edge on the page: a top edge on the sheet, or a left edge when the page is turned.
+            const bool bounded = kind == "/FitBH";
+            result.push_back(name(swapped ? (bounded ? "/FitBV" : "/FitV") : kind.c_str()));
+            result.push_back(swapped ? sheet_x(std::nullopt, value(2)) : sheet_y(std::nullopt, value(2)));
+        } else if (kind == "/FitV" || kind == "/FitBV") {
+            const bool bounded = kind == "/FitBV";
+            result.push_back(name(swapped ? (bounded ? "/FitBH" : "/FitH") : kind.c_str()));
+            result.push_back(swapped ? sheet_y(value(2), std::nullopt) : sheet_x(value(2), std::nullopt));
+        } else if (kind == "/FitR" && value(2) && value(3) && value(4) && value(5)) {
+            const Box box = mapped_box({*value(2), *value(3), *value(4), *value(5)}, m);
+            result.push_back(name("/FitR"));
+            for (double v : {box.left, box.bottom, box.right, box.top}) {
+                result.push_back(number(v));
+            }
+        } else {
+            result.push_back(name(kind == "/FitB" ? "/FitB" : "/Fit"));
+        }
+        return QPDFObjectHandle::newArray(result);
+    }
+
+    const CellMapping& mapping(const Target& target)
+    {
+        const QPDFObjGen key = target.source.getObjectHandle().getObjGen();
+        auto found = mappings_.find(key);
+        if (found == mappings_.end()) {
+            found = mappings_
+                        .emplace(key, _cell_mapping(target.source, target.x, target.y, target.width, target.height))
+                        .first;
+        }
+        return found->second;
+    }
+
+    static Box mapped_box(const Box& box, const std::array<double, 6>& m)
+    {
+        double xs[4];
+        double ys[4];
+        int i = 0;
+        for (double px : {box.left, box.right}) {
+            for (double py : {box.bottom, box.top}) {
+                xs[i] = m[0] * px + m[2] * py + m[4];
+                ys[i] = m[1] * px + m[3] * py + m[5];
+                ++i;
+            }
+        }
+        return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                *std::max_element(ys, ys + 4)};
+    }
+
+    // Mode "order": the copied annotations of each page follow their targets; links to pages of other
+    // outputs are dropped, and other annotations lose such an action.
+    void point_copied_annotations(Target target)
+    {
+        QPDFObjectHandle originals = target.source.getObjectHandle().getKey("/Annots");
+        QPDFObjectHandle copies = target.page.getKey("/Annots");
+        if (!originals.isArray() || !copies.isArray() || originals.getArrayNItems() != copies.getArrayNItems()) {
+            return;
+        }
+        std::vector<QPDFObjectHandle> kept;
+        bool dropped = false;
+        for (int i = 0; i < originals.getArrayNItems(); ++i) {
+            QPDFObjectHandle original = originals.getArrayItem(i);
+            QPDFObjectHandle copy = copies.getArrayItem(i);
+            QPDFObjectHandle given = original.isDictionary() ? given_destination(original) : QPDFObjectHandle::newNull();
+            if (given.isNull() || !copy.isDictionary()) {
+                kept.push_back(copy);
+                continue;
+            }
+            const Resolved resolved = resolve(given);
+            if (resolved.target != nullptr) {
+                point_at(copy, original, mapped(resolved));
+                kept.push_back(copy);
+            } else if (copy.getKey("/Subtype").isNameAndEquals("/Link")) {
+                dropped = true;
+            } else {
+                copy.removeKey("/Dest");
+                copy.removeKey("/A");
+                kept.push_back(copy);
+            }
+        }
+        if (dropped) {
+            target.page.replaceKey("/Annots", QPDFObjectHandle::newArray(kept));
+        }
+    }
+
+    // Mode "sheets": the input page's links as new links on the sheet, over the page's part of the cell.
+    void carry_links_into_cell(Target target)
+    {
+        QPDFObjectHandle annotations = target.source.getObjectHandle().getKey("/Annots");
+        if (!annotations.isArray()) {
+            return;
+        }
+        for (QPDFObjectHandle link : annotations.aitems()) {
+            if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link") ||
+                !link.getKey("/Rect").isRectangle()) {
+                continue;
+            }
+            QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
+            QPDFObjectHandle given = given_destination(link);
+            if (!given.isNull()) {
+                const Resolved resolved = resolve(given);
+                if (resolved.target == nullptr) {
+                    continue;
+                }
+                carried.replaceKey("/Dest", mapped(resolved));
+            } else if (QPDFObjectHandle action = link.getKey("/A"); is_external(action)) {
+                QPDFObjectHandle copy = copied(output_, action);
+                if (copy.isDictionary() && !action.isIndirect()) {
+                    copy.removeKey("/Next");
+                }
+                carried.replaceKey("/A", copy);
+            } else {
+                continue;
+            }
+            const CellMapping& cell = mapping(target);
+            const QPDFObjectHandle::Rectangle r = link.getKey("/Rect").getArrayAsRectangle();
+            Box rect = mapped_box({r.llx, r.lly, r.urx, r.ury}, cell.matrix);
+            rect = {std::max(rect.left, cell.shown.left), std::max(rect.bottom, cell.shown.bottom),
+                    std::min(rect.right, cell.shown.right), std::min(rect.top, cell.shown.top)};
+            if (!(rect.width() > 0 && rect.height() > 0)) {
+                continue;
+            }
+            carried.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+            carried.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+            carried.replaceKey("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                            number(rect.left), number(rect.bottom), number(rect.right),
+                                            number(rect.top)}));
+            for (const char* key : {"/F", "/H", "/Border", "/BS", "/C", "/NM", "/Contents"}) {
+                if (QPDFObjectHandle value = link.getKey(key); !value.isNull()) {
+                    carried.replaceKey(key, copied(output_, value));
+                }
+            }
+            if (QPDFObjectHandle quads = link.getKey("/QuadPoints");
+                quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
+                carried.replaceKey("/QuadPoints", mapped_points(quads, cell.matrix));
+            }
+            carried.replaceKey("/P", target.page);
+            QPDFObjectHandle sheet_annotations = target.page.getKey("/Annots");
+            if (!sheet_annotations.isArray()) {
+                sheet_annotations = QPDFObjectHandle::newArray();
+                target.page.replaceKey("/Annots", sheet_annotations);
+            }
+            sheet_annotations.appendItem(output_.makeIndirectObject(carried));
+        }
+    }
+
+    void carry_outline()
+    {
+        QPDFObjectHandle outlines = input_.getRoot().getKey("/Outlines");
+        if (!outlines.isDictionary()) {
+            return;
+        }
+        std::set<QPDFObjGen> seen;
+        std::size_t read = 0;
+        std::vector<Entry> entries = collect(outlines.getKey("/First"), 0, seen, read);
+        if (entries.empty()) {
+            return;
+        }
+        QPDFObjectHandle root = output_.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        root.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
+        const int visible = link_entries(entries, root);
+        root.replaceKey("/Count", QPDFObjectHandle::newInteger(visible));
+        output_.getRoot().replaceKey("/Outlines", root);
+    }
+
+private:
+    struct Entry {
+        QPDFObjectHandle item;                                      // of the input
+        QPDFObjectHandle dest = QPDFObjectHandle::newNull();        // of the output, or null
+        QPDFObjectHandle action = QPDFObjectHandle::newNull();      // of the output, or null
+        bool open = false;
+        std::vector<Entry> children;
+    };
+
+    static QPDFObjectHandle mapped_points(QPDFObjectHandle points, const std::array<double, 6>& m)
+    {
+        std::vector<QPDFObjectHandle> items;
+        for (int i = 0; i + 1 < points.getArrayNItems(); i += 2) {
+            const double px = points.getArrayItem(i).getNumericValue();
+            const double py = points.getArrayItem(i + 1).getNumericValue();
+            items.push_back(number(m[0] * px + m[2] * py + m[4]));
+            items.push_back(number(m[1] * px + m[3] * py + m[5]));
+        }
+        return QPDFObjectHandle::newArray(items);
+    }
+
+    // A link of the output following the original's destination: /Dest stays /Dest, a /GoTo action
+    // gets a copy of its own with the new /D.
+    static void point_at(QPDFObjectHandle copy, QPDFObjectHandle original, QPDFObjectHandle dest)
+    {
+        if (!original.getKey("/Dest").isNull()) {
+            copy.replaceKey("/Dest", dest);
+            return;
+        }
+        QPDFObjectHandle action = copy.getKey("/A");
+        QPDFObjectHandle own = action.isDictionary() ? action.shallowCopy() : QPDFObjectHandle::newDictionary();
+        own.replaceKey("/S", QPDFObjectHandle::newName("/GoTo"));
+        own.replaceKey("/D", dest);
+        copy.replaceKey("/A", own);
+    }
+
+    // The entries of a level of the input's outline that this output keeps, with theirs below them.
+    std::vector<Entry> collect(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen, std::size_t& read)
+    {
+        std::vector<Entry> entries;
+        if (depth >= MAX_OUTLINE_DEPTH) {
+            return entries;
+        }
+        for (; item.isDictionary() && read < MAX_OUTLINE_ENTRIES; item = item.getKey("/Next")) {
+            if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
+                break;
+            }
+            ++read;
+            Entry entry;
+            entry.item = item;
+            entry.children = collect(item.getKey("/First"), depth + 1, seen, read);
+            QPDFObjectHandle count = item.getKey("/Count");
+            entry.open = count.isInteger() && count.getIntValue() > 0;
+            bool keep = true;
+            if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {
+                const Resolved resolved = resolve(given);
+                if (resolved.target != nullptr) {
+                    entry.dest = mapped(resolved);
+                } else if (resolved.internal) {
+                    // Its page lies in another output: kept only to carry entries that lie here.
+                    keep = !entry.children.empty();
+                }
+            } else if (QPDFObjectHandle action = item.getKey("/A"); is_external(action)) {
+                entry.action = copied(output_, action);
+            }
+            if (keep) {
+                entries.push_back(std::move(entry));
+            }
+        }
+        return entries;
+    }
+
+    // Writes entries as the children of parent; returns how many entries below parent an open
+    // parent shows.
+    int link_entries(std::vector<Entry>& entries, QPDFObjectHandle parent)
+    {
+        std::vector<QPDFObjectHandle> made;
+        int visible = 0;
+        for (Entry& entry : entries) {
+            QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            QPDFObjectHandle title = entry.item.getKey("/Title");
+            item.replaceKey("/Title", title.isString() ? fresh(title) : QPDFObjectHandle::newString(""));
+            item.replaceKey("/Parent", parent);
+            if (!entry.dest.isNull()) {
+                item.replaceKey("/Dest", entry.dest);
+            } else if (!entry.action.isNull()) {
+                item.replaceKey("/A", entry.action);
+            }
+            for (const char* key : {"/C", "/F"}) {
+                if (QPDFObjectHandle value = entry.item.getKey(key); value.isArray() || value.isInteger()) {
+                    item.replaceKey(key, copied(output_, value));
+                }
+            }
+            ++visible;
+            if (!entry.children.empty()) {
+                const int below = link_entries(entry.children, item);
+                item.replaceKey("/Count", QPDFObjectHandle::newInteger(entry.open ? below : -below));
+                visible += entry.open ? below : 0;
+            }
+            made.push_back(item);
+        }
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            if (i > 0) {
+                made[i].replaceKey("/Prev", made[i - 1]);
+            }
+            if (i + 1 < made.size()) {
+                made[i].replaceKey("/Next", made[i + 1]);
+            }
+        }
+        parent.replaceKey("/First", made.front());
+        parent.replaceKey("/Last", made.back());
+        return visible;
+    }
+
+    QPDF& input_;
+    QPDF& output_;
+    const PageTargets& targets_;
+    Destinations destinations_;
+    std::map<QPDFObjGen, CellMapping> mappings_;
+};
+
+bool has_annotations(QPDFObjectHandle page)
+{
+    QPDFObjectHandle annotations = page.getKey("/Annots");
+    return annotations.isArray() && annotations.getArrayNItems() > 0;
+}
+
+}  // namespace
+
+void _carry_navigation(QPDF& input, QPDF& output, const PageTargets& targets)
+{
+    if (targets.empty()) {
+        return;
+    }
+    Navigation navigation(input, output, targets);
+    for (const QPDFObjGen& key : targets.order()) {
+        const Target& target = *targets.find(key);
+        if (!has_annotations(target.source.getObjectHandle())) {
+            continue;
+        }
+        if (target.copied) {
+            navigation.point_copied_annotations(target);
+        } else {
+            navigation.carry_links_into_cell(target);
+        }
+    }
+    navigation.carry_outline();
+}
+
+}  // namespace bindorel::pdf

@@ -1,0 +1,370 @@
+// Links and the outline in the outputs, read back with QPDF: each destination is the output page that
+// carries its target.
+
+#include "bindorel/pdf.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <qpdf/QPDFOutlineDocumentHelper.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bindorel::pdf {
+namespace {
+
+using testing::TempDir;
+
+constexpr double HALF = A4_LANDSCAPE_WIDTH / 2;
+
+// Eight A4 portrait pages naming their numbers ("Seite 3"); page 3 is turned by /Rotate 90. Page 1
+// links to page 5 (/XYZ, with quad points), to page 6 through a named destination in the name tree
+// (a /GoTo action, /FitH), to page 7 through a name of the catalog's /Dests (/Fit), to the web, and to
+// page 3 (/FitR); page 6 links back to page 1. The outline:
+//   Teil A (page 1, closed) > Kapitel 1 (page 2, /XYZ), Kapitel 2 (the named destination, page 6)
+//   Teil B (page 7) > Abschnitt (page 8)
+//   Web (a URI action)
+void write_linked_input(const Path& path)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    std::vector<QPDFObjectHandle> pages;
+    for (int number = 1; number <= 8; ++number) {
+        QPDFObjectHandle page = QPDFObjectHandle::parse(&pdf, "<< /Type /Page /MediaBox [0 0 595 842] >>");
+        if (number == 3) {
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
+        }
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", QPDFObjectHandle::newDictionary());
+        resources.getKey("/Font").replaceKey("/F1", font);
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(
+                                         &pdf, "BT /F1 36 Tf 72 72 Td (Seite " + std::to_string(number) + ") Tj ET\n"));
+        pages.push_back(pdf.makeIndirectObject(page));
+        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pages.back()), false);
+    }
+    const auto ref = [&](int number) { return pages.at(static_cast<std::size_t>(number - 1)).unparse(); };
+    const auto link = [&](const std::string& rect, const std::string& target) {
+        return pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect " +
+                                                              rect + " " + target + " >>"));
+    };
+    pages[0].replaceKey(
+        "/Annots",
+        QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+            link("[100 700 200 720]", "/Dest [" + ref(5) + " /XYZ 100 700 0] /QuadPoints [100 720 200 720 100 700 200 700]"),
+            link("[100 600 200 620]", "/A << /S /GoTo /D (kapitel) >>"),
+            link("[100 500 200 520]", "/Dest /anhang"),
+            link("[100 400 200 420]", "/A << /S /URI /URI (https://example.org/) >>"),
+            link("[100 300 200 320]", "/Dest [" + ref(3) + " /FitR 100 100 300 300]"),
+        }));
+    pages[5].replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                       link("[300 300 400 400]", "/Dest [" + ref(1) + " /XYZ null null null]")}));
+    QPDFNameTreeObjectHelper names = QPDFNameTreeObjectHelper::newEmpty(pdf);
+    names.insert("kapitel", QPDFObjectHandle::parse(&pdf, "[" + ref(6) + " /FitH 500]"));
+    pdf.getRoot().replaceKey("/Names", QPDFObjectHandle::newDictionary());
+    pdf.getRoot().getKey("/Names").replaceKey("/Dests", names.getObjectHandle());
+    pdf.getRoot().replaceKey("/Dests", QPDFObjectHandle::parse(&pdf, "<< /anhang [" + ref(7) + " /Fit] >>"));
+
+    const auto entry = [&](const std::string& title, const std::string& target) {
+        QPDFObjectHandle item = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, "<< " + target + " >>"));
+        item.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title));
+        return item;
+    };
+    QPDFObjectHandle root = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, "<< /Type /Outlines >>"));
+    const auto chain = [](QPDFObjectHandle parent, std::vector<QPDFObjectHandle> kids, int count) {
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            kids[i].replaceKey("/Parent", parent);
+            if (i > 0) {
+                kids[i].replaceKey("/Prev", kids[i - 1]);
+            }
+            if (i + 1 < kids.size()) {
+                kids[i].replaceKey("/Next", kids[i + 1]);
+            }
+        }
+        parent.replaceKey("/First", kids.front());
+        parent.replaceKey("/Last", kids.back());
+        parent.replaceKey("/Count", QPDFObjectHandle::newInteger(count));
+    };
+    QPDFObjectHandle part_a = entry("Teil A", "/Dest [" + ref(1) + " /Fit]");
+    QPDFObjectHandle part_b = entry("Teil B", "/Dest [" + ref(7) + " /Fit]");
+    QPDFObjectHandle web = entry("Web", "/A << /S /URI /URI (https://example.org/) >>");
+    chain(part_a, {entry("Kapitel 1", "/Dest [" + ref(2) + " /XYZ 0 800 null]"), entry("Kapitel 2", "/Dest (kapitel)")},
+          -2);
+    chain(part_b, {entry("Abschnitt", "/Dest [" + ref(8) + " /Fit]")}, 1);
+    chain(root, {part_a, part_b, web}, 4);
+    pdf.getRoot().replaceKey("/Outlines", root);
+
+    const std::string name = path.string();
+    QPDFWriter writer(pdf, name.c_str());
+    writer.write();
+}
+
+std::unique_ptr<QPDF> open(const Path& path)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->processFile(path.string().c_str());
+    return pdf;
+}
+
+// Output pages are told apart by what they show: a copied page by its "Seite N", a sheet by the input
+// pages of its cells ("Seite A|B", 0 for an empty cell).
+std::string label_of(QPDFPageObjectHelper page)
+{
+    std::string text;
+    for (QPDFObjectHandle stream : page.getPageContents()) {
+        const std::shared_ptr<Buffer> data = stream.getStreamData();
+        text.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+    const std::size_t at = text.find("(Seite ");
+    return at == std::string::npos ? "" : text.substr(at + 7, text.find(')', at) - at - 7);
+}
+
+// The output page (0-based) a destination array points at; -1 for none.
+int page_index(QPDF& pdf, QPDFObjectHandle dest)
+{
+    if (!dest.isArray() || !dest.getArrayItem(0).isDictionary()) {
+        return -1;
+    }
+    QPDFObjectHandle page = dest.getArrayItem(0);
+    return pdf.findPage(page);
+}
+
+struct Outline {
+    std::string title;
+    int page;  // output page of its destination, -1 for none
+    std::vector<Outline> children;
+    int count;
+    bool operator==(const Outline&) const = default;
+};
+void PrintTo(const Outline& o, std::ostream* out)
+{
+    *out << "{" << o.title << " @" << o.page << " #" << o.count;
+    for (const Outline& child : o.children) {
+        *out << " ";
+        PrintTo(child, out);
+    }
+    *out << "}";
+}
+
+std::vector<Outline> outline_of(QPDF& pdf, std::vector<QPDFOutlineObjectHelper> items)
+{
+    std::vector<Outline> result;
+    for (QPDFOutlineObjectHelper& item : items) {
+        result.push_back({item.getTitle(), page_index(pdf, item.getDest()), outline_of(pdf, item.getKids()),
+                          item.getCount()});
+    }
+    return result;
+}
+
+class Navigation : public ::testing::Test {
+protected:
+    TempDir dir;
+    Path input = dir / "verweise.pdf";
+    void SetUp() override { write_linked_input(input); }
+};
+
+TEST_F(Navigation, InOrderLinksAndOutlinePointAtThePagesThatCarryTheirTargets)
+{
+    const Path output = dir / "folge.pdf";
+    create_booklet_pdf(input, output, OutputMode::ORDER);
+    std::unique_ptr<QPDF> written = open(output);
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*written).getAllPages();
+    std::map<std::string, int> index;  // input page number -> output page
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        index[label_of(pages[i])] = static_cast<int>(i);
+    }
+    ASSERT_EQ(index.size(), 8u);
+
+    QPDFObjectHandle links = pages.at(static_cast<std::size_t>(index["1"])).getObjectHandle().getKey("/Annots");
+    ASSERT_EQ(links.getArrayNItems(), 5);
+    QPDFObjectHandle xyz = links.getArrayItem(0).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, xyz), index["5"]);
+    EXPECT_EQ(xyz.getArrayItem(1).getName() + " " + xyz.getArrayItem(2).unparse() + " " + xyz.getArrayItem(3).unparse(),
+              "/XYZ 100 700");
+    QPDFObjectHandle named = links.getArrayItem(1).getKey("/A");
+    EXPECT_EQ(named.getKey("/S").getName(), "/GoTo");
+    EXPECT_EQ(page_index(*written, named.getKey("/D")), index["6"]);
+    EXPECT_EQ(named.getKey("/D").getArrayItem(1).getName(), "/FitH");
+    EXPECT_EQ(page_index(*written, links.getArrayItem(2).getKey("/Dest")), index["7"]);
+    EXPECT_EQ(links.getArrayItem(3).getKey("/A").getKey("/URI").getUTF8Value(), "https://example.org/");
+    EXPECT_EQ(page_index(*written, links.getArrayItem(4).getKey("/Dest")), index["3"]);
+    QPDFObjectHandle back = pages.at(static_cast<std::size_t>(index["6"])).getObjectHandle().getKey("/Annots");
+    EXPECT_EQ(page_index(*written, back.getArrayItem(0).getKey("/Dest")), index["1"]);
+    // Named destinations are resolved into the links: the output needs no names of its own.
+    EXPECT_FALSE(written->getRoot().hasKey("/Names"));
+    EXPECT_FALSE(written->getRoot().hasKey("/Dests"));
+
+    const std::vector<Outline> expected = {
+        {"Teil A", index["1"], {{"Kapitel 1", index["2"], {}, 0}, {"Kapitel 2", index["6"], {}, 0}}, -2},
+        {"Teil B", index["7"], {{"Abschnitt", index["8"], {}, 0}}, 1},
+        {"Web", -1, {}, 0},
+    };
+    EXPECT_EQ(outline_of(*written, QPDFOutlineDocumentHelper(*written).getTopLevelOutlines()), expected);
+    EXPECT_EQ(written->getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 4);
+}
+
+// Where an input page lands in mode "sheets": the sheet and the cell's mapping.
+struct Landing {
+    int sheet;
+    CellMapping cell;
+};
+
+TEST_F(Navigation, OnSheetsLinksAreCarriedIntoTheirCellsAndPointAtTheSheetOfTheirTarget)
+{
+    const Path output = dir / "bogen.pdf";
+    create_booklet_pdf(input, output, OutputMode::SHEETS);
+    std::unique_ptr<QPDF> written = open(output);
+    std::unique_ptr<QPDF> source = open(input);
+    std::vector<QPDFPageObjectHelper> input_pages = QPDFPageDocumentHelper(*source).getAllPages();
+    std::map<int, Landing> at;
+    int sheet = 0;
+    for (const auto& [left, right] : booklet_pairs(8)) {
+        at.emplace(left, Landing{sheet, _cell_mapping(input_pages.at(static_cast<std::size_t>(left - 1)), 0, 0, HALF,
+                                                      A4_LANDSCAPE_HEIGHT)});
+        at.emplace(right, Landing{sheet, _cell_mapping(input_pages.at(static_cast<std::size_t>(right - 1)), HALF, 0,
+                                                       HALF, A4_LANDSCAPE_HEIGHT)});
+        ++sheet;
+    }
+    const auto x_of = [&](int page, double x) { return at.at(page).cell.matrix[0] * x + at.at(page).cell.matrix[4]; };
+    const auto y_of = [&](int page, double y) { return at.at(page).cell.matrix[3] * y + at.at(page).cell.matrix[5]; };
+    std::vector<QPDFPageObjectHelper> sheets = QPDFPageDocumentHelper(*written).getAllPages();
+
+    QPDFObjectHandle links = sheets.at(static_cast<std::size_t>(at.at(1).sheet)).getObjectHandle().getKey("/Annots");
+    ASSERT_EQ(links.getArrayNItems(), 5);
+    const auto rect = [](QPDFObjectHandle link) {
+        const QPDFObjectHandle::Rectangle r = link.getKey("/Rect").getArrayAsRectangle();
+        return std::vector<double>{r.llx, r.lly, r.urx, r.ury};
+    };
+    const auto near = [](const std::vector<double>& a, const std::vector<double>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            EXPECT_NEAR(a[i], b[i], 1e-6) << "item " << i;
+        }
+    };
+    near(rect(links.getArrayItem(0)), {x_of(1, 100), y_of(1, 700), x_of(1, 200), y_of(1, 720)});
+    std::vector<double> quads;
+    for (QPDFObjectHandle v : links.getArrayItem(0).getKey("/QuadPoints").aitems()) {
+        quads.push_back(v.getNumericValue());
+    }
+    near(quads, {x_of(1, 100), y_of(1, 720), x_of(1, 200), y_of(1, 720), x_of(1, 100), y_of(1, 700), x_of(1, 200),
+                 y_of(1, 700)});
+    for (int i = 0; i < links.getArrayNItems(); ++i) {
+        EXPECT_FALSE(links.getArrayItem(i).hasKey("/AP")) << "a carried link draws nothing";
+        EXPECT_EQ(links.getArrayItem(i).getKey("/P").getObjGen(),
+                  sheets.at(static_cast<std::size_t>(at.at(1).sheet)).getObjectHandle().getObjGen());
+    }
+
+    // Destinations: the sheet of the target, coordinates through the target's placement.
+    QPDFObjectHandle xyz = links.getArrayItem(0).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, xyz), at.at(5).sheet);
+    near({xyz.getArrayItem(2).getNumericValue(), xyz.getArrayItem(3).getNumericValue()}, {x_of(5, 100), y_of(5, 700)});
+    QPDFObjectHandle fit_h = links.getArrayItem(1).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, fit_h), at.at(6).sheet);
+    EXPECT_EQ(fit_h.getArrayItem(1).getName(), "/FitH");
+    EXPECT_NEAR(fit_h.getArrayItem(2).getNumericValue(), y_of(6, 500), 1e-6);
+    QPDFObjectHandle fit = links.getArrayItem(2).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, fit), at.at(7).sheet);
+    EXPECT_EQ(fit.getArrayItem(1).getName(), "/Fit");
+    EXPECT_EQ(links.getArrayItem(3).getKey("/A").getKey("/URI").getUTF8Value(), "https://example.org/");
+    // Page 3 is turned a quarter clockwise: its rectangle [100 100 300 300] lies at x 100-300 and
+    // y 295-495 of the upright page, and lands in the cell scaled from there.
+    QPDFObjectHandle fit_r = links.getArrayItem(4).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, fit_r), at.at(3).sheet);
+    const std::array<double, 6>& turned = at.at(3).cell.matrix;
+    const Placement upright = _fit_into_cell({0, 0, 842, 595}, turned[4] < HALF ? 0 : HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    std::vector<double> fit_r_values;
+    for (int i = 2; i < 6; ++i) {
+        fit_r_values.push_back(fit_r.getArrayItem(i).getNumericValue());
+    }
+    near(fit_r_values, {upright.tx + 100 * upright.scale, upright.ty + 295 * upright.scale,
+                        upright.tx + 300 * upright.scale, upright.ty + 495 * upright.scale});
+    QPDFObjectHandle back = sheets.at(static_cast<std::size_t>(at.at(6).sheet)).getObjectHandle().getKey("/Annots");
+    EXPECT_EQ(page_index(*written, back.getArrayItem(0).getKey("/Dest")), at.at(1).sheet);
+
+    const std::vector<Outline> expected = {
+        {"Teil A", at.at(1).sheet, {{"Kapitel 1", at.at(2).sheet, {}, 0}, {"Kapitel 2", at.at(6).sheet, {}, 0}}, -2},
+        {"Teil B", at.at(7).sheet, {{"Abschnitt", at.at(8).sheet, {}, 0}}, 1},
+        {"Web", -1, {}, 0},
+    };
+    EXPECT_EQ(outline_of(*written, QPDFOutlineDocumentHelper(*written).getTopLevelOutlines()), expected);
+}
+
+TEST_F(Navigation, EachSignatureKeepsTheLinksAndEntriesWhoseTargetsLieInIt)
+{
+    // One sheet per signature: pages 1-4 and 5-8.
+    for (OutputMode mode : {OutputMode::ORDER, OutputMode::SHEETS}) {
+        SCOPED_TRACE(mode == OutputMode::ORDER ? "order" : "sheets");
+        const BookletResult result = create_booklet_pdf(input, dir / "lagen", mode, {}, {}, 1);
+        ASSERT_EQ(result.output_paths().size(), 2u);
+        std::unique_ptr<QPDF> first = open(result.output_paths()[0]);
+        std::unique_ptr<QPDF> second = open(result.output_paths()[1]);
+
+        // The first file: page 1 keeps its links to the web and to page 3; the second drops page 6's
+        // link to page 1.
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*first).getAllPages();
+        QPDFObjectHandle links;
+        for (QPDFPageObjectHelper& page : pages) {
+            const std::string label = label_of(page);
+            if (label == "1" || (mode == OutputMode::SHEETS && page.getObjectHandle().hasKey("/Annots"))) {
+                links = page.getObjectHandle().getKey("/Annots");
+            }
+        }
+        ASSERT_TRUE(links.isArray());
+        ASSERT_EQ(links.getArrayNItems(), 2);
+        EXPECT_TRUE(links.getArrayItem(0).getKey("/A").getKey("/URI").isString());
+        EXPECT_GE(page_index(*first, links.getArrayItem(1).getKey("/Dest")), 0);
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*second).getAllPages()) {
+            QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
+            EXPECT_TRUE(!annotations.isArray() || annotations.getArrayNItems() == 0);
+        }
+
+        const std::vector<Outline> outline_one =
+            outline_of(*first, QPDFOutlineDocumentHelper(*first).getTopLevelOutlines());
+        ASSERT_EQ(outline_one.size(), 2u);
+        EXPECT_EQ(outline_one[0].title, "Teil A");
+        ASSERT_EQ(outline_one[0].children.size(), 1u);
+        EXPECT_EQ(outline_one[0].children[0].title, "Kapitel 1");
+        EXPECT_EQ(outline_one[0].count, -1);
+        EXPECT_EQ(outline_one[1].title, "Web");
+
+        const std::vector<Outline> outline_two =
+            outline_of(*second, QPDFOutlineDocumentHelper(*second).getTopLevelOutlines());
+        ASSERT_EQ(outline_two.size(), 3u);
+        // Teil A lies in the first file: here it only carries Kapitel 2, and points nowhere.
+        EXPECT_EQ(outline_two[0].title, "Teil A");
+        EXPECT_EQ(outline_two[0].page, -1);
+        ASSERT_EQ(outline_two[0].children.size(), 1u);
+        EXPECT_EQ(outline_two[0].children[0].title, "Kapitel 2");
+        EXPECT_GE(outline_two[0].children[0].page, 0);
+        EXPECT_EQ(outline_two[1].title, "Teil B");
+        EXPECT_GE(outline_two[1].page, 0);
+        EXPECT_EQ(outline_two[1].children.size(), 1u);
+        EXPECT_EQ(outline_two[2].title, "Web");
+        EXPECT_FALSE(second->getRoot().getKey("/Outlines").isNull());
+    }
+}
+
+TEST_F(Navigation, InputsWithoutLinksOrOutlineGetNone)
+{
+    testing::write_numbered_pdf(dir / "schlicht.pdf", 5);
+    for (OutputMode mode : {OutputMode::ORDER, OutputMode::SHEETS}) {
+        create_booklet_pdf(dir / "schlicht.pdf", dir / "ausgabe.pdf", mode);
+        std::unique_ptr<QPDF> written = open(dir / "ausgabe.pdf");
+        EXPECT_FALSE(written->getRoot().hasKey("/Outlines"));
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*written).getAllPages()) {
+            EXPECT_FALSE(page.getObjectHandle().hasKey("/Annots"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bindorel::pdf
