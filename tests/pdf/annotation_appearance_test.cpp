@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +223,64 @@ TEST_F(GeneratedAppearance, FreeTextNotesAndStampsLookAsInAViewer)
     }
 }
 
+
+TEST_F(GeneratedAppearance, TextFieldsThatAskForAppearancesLookAsInAViewer)
+{
+    struct FieldCase {
+        const char* name;
+        testing::TextFieldRecipe field;
+    };
+    const testing::Rect box = {100, 300, 500, 360};
+    const std::string comb = "/Ff 16777216 ";
+    const std::vector<FieldCase> cases = {
+        {"comb", {box, "code", "12345678", 24, comb + "/MaxLen 8"}},
+        {"comb with background", {box, "code", "12345678", 24, comb + "/MaxLen 8 /MK << /BG [0.8 0.8 1] >>"}},
+        {"comb of automatic size, partly filled",
+         {box, "code", "ABC", 0, comb + "/MaxLen 10 /DA (/Helv 0 Tf 0 0 1 rg)"}},
+        {"centred, automatic size", {box, "ort", "Mitte", 0, "/Q 1"}},
+        {"right, wide border", {box, "ort", "Rechts", 12, "/Q 2 /BS << /W 3 >>"}},
+        {"too long for its field", {box, "ort", "Ein sehr langer Feldinhalt, der nicht passt", 0, ""}},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRecipe page;
+        page.content = " ";
+        page.text_fields = {c.field};
+        const Ink ink = compare_cell(dir, page);
+        EXPECT_GE(ink.source_in_cell, 0.97);
+        EXPECT_GE(ink.cell_in_source, 0.97);
+    }
+}
+
+// Dictionaries no real annotation has: the run still succeeds, quickly and with a small output.
+TEST_F(GeneratedAppearance, HostileDictionariesStayBounded)
+{
+    std::string many_quads = "/QuadPoints [";
+    for (int i = 0; i < 2000; ++i) {
+        many_quads += "-5000000 700 5000000 700 -5000000 600 5000000 600 ";
+    }
+    many_quads += "] /C [0 0 0]";
+    PageRecipe page;
+    page.content = " ";
+    page.annotations = {
+        without_appearance("/Squiggly", {0, 600, 595, 700}, many_quads),
+        without_appearance("/FreeText", {100, 100, 110, 400},
+                           "/Contents (" + std::string(300000, 'W') + ") /DA (/Helv 12 Tf 0 g)"),
+        without_appearance("/FreeText", {100, 100, 500, 400},
+                           "/Contents (" + std::string(300000, ' ') + ") /DA (/Helv 1000000 Tf 0 g)"),
+        without_appearance("/Ink", {0, 0, 595, 842}, "/InkList [[1 2 (drei) 4] 5 [[6 7]]] /C [1 0 0]"),
+        without_appearance("/Line", {0, 0, 595, 842},
+                           "/L [100 100 99999999999999999999999.5 100] /C [1 0 0] /LE [/ClosedArrow]"),
+        without_appearance("/Polygon", {0, 0, 595, 842}, "/Vertices [100 100] /C [1 0 0 0 0] /IC (rot)"),
+        AnnotationRecipe{{0, 0, 0, 0}, "", 4, "/Stamp", "/Rect (nirgends)"},
+        without_appearance("/Text", {100, 100, 100, 100}, "/Name 42 /C [2 -1 0.5]"),
+    };
+    DocumentRecipe recipe;
+    recipe.pages = {page};
+    write_pdf(dir / "feindlich.pdf", recipe);
+    create_booklet_pdf(dir / "feindlich.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    EXPECT_LT(std::filesystem::file_size(dir / "bogen.pdf"), std::uintmax_t{2} << 20);
+}
 
 // The text of every form XObject of a document.
 std::vector<std::string> form_texts(QPDF& pdf)

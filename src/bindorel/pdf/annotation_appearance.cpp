@@ -3,6 +3,7 @@
 #include "bindorel/pdf/internal/composition.hpp"
 
 #include <qpdf/Constants.h>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 
 // Coordinates beyond this lie far outside any page; an annotation that holds them draws nothing there.
 constexpr double MAX_COORDINATE = 1e7;
+// What a generated appearance may hold; one that would grow beyond, from coordinates no real
+// annotation has, is not drawn at all.
+constexpr std::size_t MAX_GENERATED_BYTES = std::size_t{16} << 20;
 // Cubic Bézier handles for a quarter of a circle.
 constexpr double KAPPA = 0.5522847498307936;
 
@@ -193,12 +197,18 @@ class Canvas {
 public:
     void number(double value)
     {
+        if (text_.size() > MAX_GENERATED_BYTES) {
+            return;
+        }
         // A ten-thousandth of a point is far below what any device resolves.
         text_ += _pdf_number(std::round(value * 10000) / 10000);
         text_ += ' ';
     }
     void op(std::string_view text)
     {
+        if (text_.size() > MAX_GENERATED_BYTES) {
+            return;
+        }
         text_ += text;
         text_ += '\n';
     }
@@ -320,9 +330,15 @@ public:
         include(Point{box.left, box.bottom});
         include(Point{box.right, box.top});
     }
-    void raw(const std::string& text) { text_ += text; }
+    void raw(const std::string& text)
+    {
+        if (text_.size() <= MAX_GENERATED_BYTES) {
+            text_ += text;
+        }
+    }
 
-    bool empty() const { return !drawn_; }
+    bool full() const { return text_.size() > MAX_GENERATED_BYTES; }
+    bool empty() const { return !drawn_ || full(); }
     void drawn() { drawn_ = true; }
     const std::string& text() const { return text_; }
     const Box& bounds() const { return bounds_; }
@@ -393,6 +409,9 @@ void draw_text_markup(Canvas& canvas, QPDFObjectHandle annotation, const Box& re
     }
     canvas.colour(colour, !highlight);
     for (const Quad& q : quads_of(annotation, rect)) {
+        if (canvas.full()) {
+            return;
+        }
         const Point along = unit(q.lower_right - q.lower_left);
         const Point up = q.upper_left - q.lower_left;
         const double height = length(up);
@@ -425,7 +444,7 @@ void draw_text_markup(Canvas& canvas, QPDFObjectHandle annotation, const Box& re
             const double span = length(q.lower_right - q.lower_left);
             const int steps = static_cast<int>(std::min(std::ceil(span / 2), 100000.0));
             canvas.move(q.lower_left + lift * high);
-            for (int step = 1; step <= steps; ++step) {
+            for (int step = 1; step <= steps && !canvas.full(); ++step) {
                 const double at = std::min(step * 2.0, span);
                 canvas.line(q.lower_left + along * at + lift * (step % 2 == 1 ? low : high));
             }
@@ -785,54 +804,62 @@ std::string hex_string(const std::string& bytes)
 }
 
 // The lines of text as they fit into width: paragraphs at line breaks, words wrapped, words wider than
-// a line broken where they reach its end.
+// a line broken where they reach its end. Linear in the length of the text.
 std::vector<std::string> wrapped_lines(const std::string& text, const Font& font, double size, double width)
 {
     std::vector<std::string> lines;
-    std::string paragraph;
-    const auto wrap = [&](const std::string& words) {
-        std::string line;
-        std::size_t at = 0;
-        while (at <= words.size()) {
-            std::size_t end = words.find(' ', at);
-            if (end == std::string::npos) {
-                end = words.size();
-            }
-            std::string word = words.substr(at, end - at);
-            at = end + 1;
-            const std::string joined = line.empty() ? word : line + " " + word;
-            if (font.width(joined, size) <= width || joined.empty()) {
-                line = joined;
-                continue;
-            }
-            if (!line.empty()) {
-                lines.push_back(line);
-            }
-            line.clear();
-            while (font.width(word, size) > width && word.size() > 1) {
-                std::size_t fits = 1;
-                while (fits < word.size() && font.width(word.substr(0, fits + 1), size) <= width) {
-                    ++fits;
-                }
-                lines.push_back(word.substr(0, fits));
-                word.erase(0, fits);
-            }
-            line = word;
-        }
+    std::string line;
+    double line_width = 0;
+    const double space = font.advance(' ') * size / 1000;
+    const auto end_line = [&]() {
         lines.push_back(line);
+        line.clear();
+        line_width = 0;
     };
+    const auto add_word = [&](const std::string& word) {
+        const double word_width = font.width(word, size);
+        if (!line.empty() && line_width + space + word_width <= width) {
+            line += ' ';
+            line += word;
+            line_width += space + word_width;
+            return;
+        }
+        if (!line.empty()) {
+            end_line();
+        }
+        if (word_width <= width) {
+            line = word;
+            line_width = word_width;
+            return;
+        }
+        for (char c : word) {
+            const double advance = font.advance(static_cast<unsigned char>(c)) * size / 1000;
+            if (!line.empty() && line_width + advance > width) {
+                end_line();
+            }
+            line += c;
+            line_width += advance;
+        }
+    };
+    std::string word;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            wrap(paragraph);
-            paragraph.clear();
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        const char c = text[i];
+        if (c == ' ') {
+            add_word(word);
+            word.clear();
+        } else if (c == '\r' || c == '\n') {
+            add_word(word);
+            word.clear();
+            end_line();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
         } else {
-            paragraph += text[i];
+            word += c;
         }
     }
-    wrap(paragraph);
+    add_word(word);
+    end_line();
     return lines;
 }
 
@@ -1115,6 +1142,29 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     canvas.drawn();
 }
 
+// bytes as a PDF literal string: parentheses and backslashes escaped, other bytes outside the printable
+// ASCII range in octal.
+std::string literal_string(const std::string& bytes)
+{
+    std::string text = "(";
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 32 || byte > 126) {
+            static constexpr char OCTAL[] = "01234567";
+            text += '\\';
+            text += OCTAL[byte >> 6];
+            text += OCTAL[(byte >> 3) & 7];
+            text += OCTAL[byte & 7];
+        } else {
+            text += c;
+        }
+    }
+    return text + ")";
+}
+
 bool draws_from_dictionary(const std::string& kind)
 {
     static constexpr std::array<std::string_view, 13> KINDS = {
@@ -1191,6 +1241,134 @@ std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& docum
     copy.removeKey("/AS");
     copy.replaceKey("/Rect", rectangle_array(bounds));
     return QPDFAnnotationObjectHelper(copy);
+}
+
+bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper field,
+                                  QPDFAnnotationObjectHelper widget)
+{
+    QPDFObjectHandle dict = widget.getObjectHandle();
+    const std::optional<Box> rect = rectangle(dict.getKey("/Rect"));
+    QPDFObjectHandle characteristics = dict.getKey("/MK");
+    const double rotation =
+        characteristics.isDictionary() ? coordinate(characteristics.getKey("/R")).value_or(0) : 0;
+    QPDFObjectHandle value = field.getInheritableFieldValue("/V");
+    if (!rect || rect->width() <= 0 || rect->height() <= 0 || rotation != 0 || !value.isString()) {
+        return false;
+    }
+    constexpr int MULTILINE = 1 << 12;
+    constexpr int PASSWORD = 1 << 13;
+    constexpr int COMB = 1 << 24;
+    const int flags = field.getFlags();
+    std::string text;
+    QUtil::utf8_to_win_ansi(value.getUTF8Value(), text, '?');
+    if ((flags & PASSWORD) != 0) {
+        text.assign(text.size(), '*');
+    }
+    const DefaultAppearance look = parse_default_appearance(field.getDefaultAppearance());
+    const Font font = font_named(document, look.font);
+    const double width = rect->width();
+    const double height = rect->height();
+    // Only a border style gives the field a border that takes room from the text.
+    QPDFObjectHandle style = dict.getKey("/BS");
+    const Border border = border_of(dict);
+    const double inset = style.isDictionary() ? border.width : 0;
+    const double padding = 2 + inset;
+
+    Canvas canvas;
+    canvas.op("/Tx BMC");
+    if (characteristics.isDictionary()) {
+        const Colour background = colour_of(characteristics.getKey("/BG"));
+        if (background.present()) {
+            canvas.colour(background, false);
+            canvas.op("0 0 " + _pdf_number(width) + " " + _pdf_number(height) + " re f");
+        }
+        const Colour frame = colour_of(characteristics.getKey("/BC"));
+        if (frame.present() && style.isDictionary() && border.width > 0) {
+            canvas.colour(frame, true);
+            canvas.stroke_style(border);
+            canvas.point({border.width / 2, border.width / 2});
+            canvas.number(width - border.width);
+            canvas.number(height - border.width);
+            canvas.op("re S");
+        }
+    }
+    canvas.op("q");
+    canvas.point({inset, inset});
+    canvas.number(width - 2 * inset);
+    canvas.number(height - 2 * inset);
+    canvas.op("re W n");
+
+    // The widest character of the standard sans serif, which a comb's cell must hold.
+    constexpr double WIDEST = 944;
+    const std::optional<double> max_length = coordinate(field.getInheritableFieldValue("/MaxLen"));
+    const bool comb = (flags & COMB) != 0 && (flags & (MULTILINE | PASSWORD)) == 0 && max_length &&
+                      *max_length >= 1 && *max_length <= 10000;
+    const bool multiline = (flags & MULTILINE) != 0;
+    const double room = width - 4 * inset;
+    double size = look.size;
+    if (size <= 0) {
+        size = multiline ? 12 : height - 2 * inset;
+        const double natural = comb ? WIDEST * std::floor(*max_length) / 1000 : font.width(text, 1);
+        if (!multiline && natural > 0) {
+            size = std::min(size, room / natural);
+        }
+        size = std::max(std::floor(size), 1.0);
+    }
+    canvas.resource("/Font", font.name, font.dictionary);
+    canvas.op("BT");
+    canvas.raw(font.name + " ");
+    canvas.number(size);
+    canvas.op("Tf");
+    canvas.colour(look.colour, false);
+    const int quadding = field.getQuadding();
+    const auto show = [&](const std::string& line, double x, double baseline) {
+        canvas.raw("1 0 0 1 ");
+        canvas.number(x);
+        canvas.number(baseline);
+        canvas.op("Tm");
+        canvas.op(literal_string(line) + " Tj");
+    };
+    const auto aligned = [&](const std::string& line) {
+        const double line_width = font.width(line, size);
+        return quadding == 1 ? (width - line_width) / 2 : quadding == 2 ? width - padding - line_width : padding;
+    };
+    if (comb) {
+        const auto cells = static_cast<std::size_t>(*max_length);
+        const double cell = width / static_cast<double>(cells);
+        const double baseline = (height - 0.8 * size) / 2;
+        for (std::size_t i = 0; i < text.size() && i < cells; ++i) {
+            const std::string character(1, text[i]);
+            show(character, cell * static_cast<double>(i) + (cell - font.width(character, size)) / 2, baseline);
+        }
+    } else if (multiline) {
+        double baseline = height - padding - size * 0.97;
+        for (const std::string& line : wrapped_lines(text, font, size, room)) {
+            if (baseline + size < 0) {
+                break;
+            }
+            show(line, aligned(line), baseline);
+            baseline -= size;
+        }
+    } else {
+        show(text, aligned(text), (height - 0.8 * size) / 2);
+    }
+    canvas.op("ET");
+    canvas.op("Q");
+    canvas.op("EMC");
+    if (canvas.text().size() > MAX_GENERATED_BYTES) {
+        return false;
+    }
+
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&document, canvas.text());
+    QPDFObjectHandle form_dict = form.getDict();
+    form_dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    form_dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    form_dict.replaceKey("/BBox", rectangle_array({0, 0, width, height}));
+    form_dict.replaceKey("/Resources", canvas.resources());
+    QPDFObjectHandle appearances = QPDFObjectHandle::newDictionary();
+    appearances.replaceKey("/N", form);
+    dict.replaceKey("/AP", appearances);
+    return true;
 }
 
 }  // namespace bindorel::pdf

@@ -328,7 +328,12 @@ void _prepare_printed_appearances(QPDF& pdf)
     // document takes the stored data without that step, so the filled-in text is stored now.
     for (const QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
         for (QPDFAnnotationObjectHelper& widget : acroform.getWidgetAnnotationsForPage(page)) {
-            const std::string type = acroform.getFieldForAnnotation(widget).getFieldType();
+            QPDFFormFieldObjectHelper field = acroform.getFieldForAnnotation(widget);
+            const std::string type = field.getFieldType();
+            // QPDF writes a text in one line at the left, without comb cells or automatic size.
+            if (type == "/Tx" && _build_text_field_appearance(pdf, field, widget)) {
+                continue;
+            }
             if (type != "/Tx" && type != "/Ch") {
                 continue;
             }

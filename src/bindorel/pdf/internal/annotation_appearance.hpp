@@ -5,6 +5,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
+#include <qpdf/QPDFFormFieldObjectHelper.hh>
 
 #include <optional>
 
@@ -19,5 +20,13 @@ namespace bindorel::pdf {
 // nothing to draw.
 std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& document,
                                                                      QPDFAnnotationObjectHelper annotation);
+
+// For the widget of a text field in a form that asks viewers to build appearances (/NeedAppearances):
+// sets as its normal appearance what viewers build from the value, /DA, /Q and the flags: one line
+// centred in the height, the characters of a comb field (/MaxLen) one to a cell, wrapped lines for a
+// multiline field, asterisks for a password; an automatic size (0) fits the field. A widget turned by
+// /MK /R, and a field without a text value, keep the appearance they have: false for those.
+bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper field,
+                                  QPDFAnnotationObjectHelper widget);
 
 }  // namespace bindorel::pdf
