@@ -34,6 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(BINDOREL_DEBIAN_DEPENDS
   qt6-qpa-plugins                           # the platform plugins, without which no window opens
   "fonts-dejavu-core | fonts-liberation2"   # a font, without which no text is drawn
+  qt6-translations-l10n                     # Qt's German texts in the file dialogs and menus
 )
 list(JOIN BINDOREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Opening the output and the help pages goes through xdg-open; Wayland sessions run natively with

@@ -11,6 +11,7 @@
 // every picture starts from the first-start state.
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/run_gui.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 
 #include <QApplication>
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(bindorel::gui::settings_keys::APPLICATION);
     QApplication::setOrganizationName(bindorel::gui::settings_keys::ORGANIZATION);
+    bindorel::gui::use_german_qt_texts(app);
     const Options options = parse(app);
 
     QTemporaryDir settings_dir;

@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/run_gui.hpp"
 #include "bindorel/resources.hpp"
 #include "support/gui_test_env.hpp"
 
@@ -14,7 +15,9 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QPushButton>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
@@ -22,11 +25,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using bindorel::gui::MainWindow;
 
@@ -215,6 +220,38 @@ private slots:
         }
         QTRY_COMPARE(window.status->text(), status);
         QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    }
+
+    void qt_texts_are_german()
+    {
+        // As the program starts, whatever the locale the test runs in (LANG=C here, say).
+        QVERIFY(bindorel::gui::use_german_qt_texts(*qApp));
+        MainWindow window;
+
+        // Qt's own file dialog, as the window's dialogs show it where the desktop has none of its own.
+        QFileDialog dialog(&window, QStringLiteral("PDF auswählen"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        QVERIFY2(labels.contains(QStringLiteral("Suchen in:")), qPrintable(labels.join(QStringLiteral(" | "))));
+        // The dialog's own error box.
+        QVERIFY(!QCoreApplication::translate("QFileDialog", "%1\nDirectory not found.\nPlease verify the "
+                                                             "correct directory name was given.")
+                     .contains(QStringLiteral("Directory")));
+
+        // The fields' context menu.
+        std::unique_ptr<QMenu> menu(window.input_edit->createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            entries << action->text();
+        }
+        QVERIFY2(entries.filter(QRegularExpression(QStringLiteral("^&Kopieren\\b"))).size() == 1,
+                 qPrintable(entries.join(QStringLiteral(" | "))));
     }
 
     void help_menu_lists_its_six_entries_in_order()

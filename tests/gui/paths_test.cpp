@@ -1,5 +1,6 @@
 // Input and output paths: suggestions, generated-looking outputs, the three dialogs and drops.
 
+#include "bindorel/gui/folder_dialog.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/output_names.hpp"
 #include "support/gui_test_env.hpp"
@@ -7,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -491,6 +494,46 @@ private slots:
         // Taken as the dialog returns it.
         QCOMPARE(h.window->output_edit->text(), QStringLiteral("/ziel//Lagen/"));
         QCOMPARE(h.last_output_dir(), QStringLiteral("/ziel//Lagen/"));
+    }
+
+    void folder_dialog_takes_new_and_existing_folders_data()
+    {
+        QTest::addColumn<QString>("start");  // below the root folder
+        QTest::addColumn<QString>("typed");  // typed into the name field afterwards; empty: nothing
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("suggested folder, not there yet") << "Heft-bindelagen" << "" << "Heft-bindelagen";
+        QTest::newRow("another new name typed") << "Heft-bindelagen" << "Lagen neu" << "Lagen neu";
+        QTest::newRow("existing folder chosen, not opened") << "Heft-bindelagen" << "vorhanden" << "vorhanden";
+    }
+
+    void folder_dialog_takes_new_and_existing_folders()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("vorhanden")));
+        bindorel::gui::FolderDialog dialog(nullptr, QStringLiteral("Ausgabeordner wählen"),
+                                           root.filePath(start));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QCOMPARE(name->text(), start);
+        if (!typed.isEmpty()) {
+            name->clear();
+            QTest::keyClicks(name, typed);
+        }
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QPushButton* accept = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(accept);
+        QTRY_VERIFY(accept->isEnabled());
+        accept->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosen_folder(), root.filePath(chosen));
+        // Choosing creates nothing; the job does.
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"vorhanden"});
     }
 
     void cancelled_dialogs_change_nothing()

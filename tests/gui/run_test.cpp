@@ -9,8 +9,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -505,9 +507,9 @@ private slots:
     void closing_during_a_run_finishes_the_file_data()
     {
         QTest::addColumn<bool>("destroy_at_once");
-        // The program ends right after the window closes: the window's end must wait for the job.
+        // The program ends while the window waits (the session ends, say): its end must wait for the job.
         QTest::newRow("window destroyed at once") << true;
-        // The event loop goes on while the job ends: its outcome must not reach the closed window.
+        // The event loop goes on while the job ends: the window closes itself then, without its outcome.
         QTest::newRow("job ends while events run") << false;
     }
 
@@ -524,17 +526,28 @@ private slots:
         h->window->show();
         h->window->_process();
         QVERIFY(h->window->worker && h->window->worker->isRunning());
-        QVERIFY(h->window->close());
-        QVERIFY(!h->window->isVisible());
-        QCOMPARE(h->window->settings->value(QStringLiteral("mode")).toString(), QStringLiteral("order"));
-        QVERIFY(h->window->settings->contains(QStringLiteral("geometry")));
+
+        // The window stays, says that it is finishing the file and shows a busy cursor; a second
+        // attempt changes nothing.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!h->window->close());
+            QVERIFY(h->window->isVisible());
+            QCOMPARE(h->window->status->text(), QStringLiteral("Die PDF wird noch fertig geschrieben …"));
+            QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            QVERIFY(!h->window->centralWidget()->isEnabled());
+        }
 
         if (!destroy_at_once) {
-            h->window->worker->wait();
+            QTRY_VERIFY_WITH_TIMEOUT(!h->window->isVisible(), 120000);
+            QVERIFY(!h->window->worker->isRunning());
+            QCOMPARE(h->window->settings->value(QStringLiteral("mode")).toString(), QStringLiteral("order"));
+            QVERIFY(h->window->settings->contains(QStringLiteral("geometry")));
             QTest::qWait(100);
             QCOMPARE(h->boxes.size(), 0);
         }
         h->window.reset();
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QCOMPARE(h->boxes.size(), 0);
         QVERIFY(std::filesystem::is_regular_file(output));
         QCOMPARE(page_count(output), 1200);

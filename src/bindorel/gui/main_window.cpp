@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/folder_dialog.hpp"
 #include "bindorel/gui/open_path.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/settings_keys.hpp"
@@ -35,7 +36,8 @@ DialogHooks DialogHooks::standard()
         return QFileDialog::getSaveFileName(parent, title, start, filter);
     };
     hooks.folder = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start);
+        FolderDialog dialog(parent, title, start);
+        return dialog.exec() == QDialog::Accepted ? dialog.chosen_folder() : QString();
     };
     hooks.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
         QMessageBox box(icon, title, text, QMessageBox::Ok, parent);

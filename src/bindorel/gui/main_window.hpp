@@ -66,6 +66,8 @@ public:
     QPdfDocument* output_document = nullptr;
     QPdfDocument* active_document = nullptr;
     DialogHooks dialogs = DialogHooks::standard();
+    // Set while a close waits for the running job to finish its file.
+    bool closing_after_run = false;
 
     // ---- Widgets ------------------------------------------------------------------------------------
     QSplitter* splitter = nullptr;
@@ -156,6 +158,9 @@ public:
     void _ensure_readable_window();
     void _ensure_readable_splitter();
     static void _set_combo_value(QComboBox* combo, const QString& value);
+    // Closing during a run: says that the file is being finished, shows a busy cursor and closes the
+    // window once the job has ended.
+    void _close_after_run();
 
     // ---- Style (main_window_style.cpp) --------------------------------------------------------------
     void _apply_style();

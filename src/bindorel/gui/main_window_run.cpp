@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -67,6 +68,9 @@ MainWindow::~MainWindow()
     if (worker) {
         worker->disconnect();
         worker->wait();
+    }
+    if (closing_after_run) {
+        QGuiApplication::restoreOverrideCursor();
     }
 }
 

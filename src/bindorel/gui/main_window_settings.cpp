@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -196,6 +198,16 @@ void MainWindow::_set_combo_value(QComboBox* combo, const QString& value)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A job still running goes on to the end of its file: stopping it halfway would leave a half-written
+    // output. The window stays until then and says why, and closes by itself when the job has ended.
+    if (worker && worker->isRunning()) {
+        if (!closing_after_run) {
+            _close_after_run();
+        }
+        event->ignore();
+        return;
+    }
+
     settings->setValue(settings_keys::GEOMETRY, saveGeometry());
     settings->setValue(settings_keys::SPLITTER, splitter->saveState());
     settings->setValue(settings_keys::MODE, QString::fromStdString(pdf::to_text(_selected_mode())));
@@ -208,17 +220,29 @@ void MainWindow::closeEvent(QCloseEvent* event)
         settings->setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(output, _uses_signatures()));
     }
 
-    // A job still running goes on to the end of its file (the destructor waits for it), but a window
-    // that is gone shows no result and no error box any more: its outcome and the queued reports
-    // that have not arrived yet are dropped.
-    if (worker && !process_button->isEnabled()) {
-        worker->disconnect(this);
-        worker->disconnect(progress);
-        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-        QCoreApplication::removePostedEvents(progress, QEvent::MetaCall);
-    }
-
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::_close_after_run()
+{
+    closing_after_run = true;
+    // A window that is closing shows no result and no error box any more: the job's outcome and the
+    // queued reports that have not arrived yet are dropped.
+    worker->disconnect(this);
+    worker->disconnect(progress);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    QCoreApplication::removePostedEvents(progress, QEvent::MetaCall);
+
+    status->setText(QStringLiteral("Die PDF wird noch fertig geschrieben …"));
+    // Nothing may start meanwhile: no dialog, no second run, no menu entry.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(worker.get(), &QThread::finished, this, [this] {
+        QGuiApplication::restoreOverrideCursor();
+        closing_after_run = false;
+        close();
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace bindorel::gui

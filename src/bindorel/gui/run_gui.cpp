@@ -1,17 +1,35 @@
 #include "bindorel/gui/run_gui.hpp"
 
 #include "bindorel/gui/main_window.hpp"
-#include "bindorel/gui/settings_keys.hpp"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace bindorel::gui {
+
+bool use_german_qt_texts(QCoreApplication& app)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    auto* translator = new QTranslator(&app);
+    // qtbase holds the texts of the widgets and dialogs the window uses.
+    if (!translator->load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 int run_gui(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(settings_keys::APPLICATION);
-    QApplication::setOrganizationName(settings_keys::ORGANIZATION);
+    QApplication::setApplicationName(QStringLiteral("Bindorel"));
+    QApplication::setOrganizationName(QStringLiteral("Morvelan"));
+    use_german_qt_texts(app);
     MainWindow window;
     window.show();
     return QApplication::exec();
