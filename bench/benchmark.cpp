@@ -1,8 +1,14 @@
 // Measures the engine's two operations against what QPDF itself needs for the same work, on realistic
 // inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
 //
-//   bindorel_benchmark [--pages=100,1000,5000] [--repeats=5] [--only=open,analyze,copy,sheets,order,split]
-//                      [--font=FILE] [--workdir=DIR] [--keep] [--reuse]
+//   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] [--office=400,2000] [--repeats=5]
+//                      [--only=open,analyze,copy,sheets,order,split] [--font=FILE] [--workdir=DIR] [--keep]
+//                      [--reuse]
+//
+// --pages sizes the generated documents with a classic cross-reference table, on which every operation
+// runs. --tex and --office size documents as typesetting and office programs write them (object streams,
+// a cross-reference stream, many more objects than pages); on those the analysis is measured against
+// QPDF's own open + page count.
 //
 // Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
 // operation, memory the child's peak resident set from wait4. Of the repeats, the best time (the run
@@ -10,6 +16,7 @@
 
 #include "child_process.hpp"
 #include "realistic_pdf.hpp"
+#include "structured_pdf.hpp"
 
 #include "bindorel/pdf.hpp"
 
@@ -38,6 +45,8 @@ namespace {
 
 struct Options {
     std::vector<int> sizes{100, 1000, 5000};
+    std::vector<int> tex_sizes{300, 1200, 3000};
+    std::vector<int> office_sizes{400, 2000};
     int repeats = 5;
     fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::optional<fs::path> workdir;
@@ -218,6 +227,10 @@ Options parse_options(int argc, char** argv)
         };
         if (auto v = value("--pages=")) {
             options.sizes = parse_sizes(*v);
+        } else if (auto t = value("--tex=")) {
+            options.tex_sizes = parse_sizes(*t);
+        } else if (auto c = value("--office=")) {
+            options.office_sizes = parse_sizes(*c);
         } else if (auto r = value("--repeats=")) {
             options.repeats = std::max(1, std::atoi(std::string(*r).c_str()));
         } else if (auto f = value("--font=")) {
@@ -240,7 +253,8 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--reuse") {
             options.reuse = true;
         } else {
-            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--repeats=5] "
+            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] "
+                                     "[--office=400,2000] [--repeats=5] "
                                      "[--only=open,analyze,copy,sheets,order,split] [--font=FILE] "
                                      "[--workdir=DIR] [--keep] [--reuse]");
         }
@@ -285,6 +299,53 @@ std::string verdict(double ratio, double goal)
     return text;
 }
 
+// Runs the selected operations on input, round-robin, prints their table and returns their figures.
+std::array<Figure, OPERATION_COUNT> measure_operations(const Options& options, const std::vector<bool>& selected,
+                                                       const fs::path& input, const fs::path& work, int pages)
+{
+    std::array<Figure, OPERATION_COUNT> figures;
+    std::printf("%-44s %9s %10s %11s %5s\n", "operation", "time s", "peak MiB", "output MiB", "runs");
+    // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
+    // Short operations get extra runs: a few milliseconds are easily lost to another process.
+    std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
+    std::array<double, OPERATION_COUNT> spent{};
+    const auto wants_more = [&](int op) {
+        const std::size_t done = runs[op].size();
+        if (!selected[static_cast<std::size_t>(op)] || (done > 0 && !runs[op].back().ok)) {
+            return false;
+        }
+        return done < static_cast<std::size_t>(options.repeats) ||
+               (spent[op] < MIN_SECONDS_PER_OPERATION && done < MAX_RUNS);
+    };
+    for (bool any = true; any;) {
+        any = false;
+        for (int op = 0; op < OPERATION_COUNT; ++op) {
+            if (!wants_more(op)) {
+                continue;
+            }
+            any = true;
+            remove_outputs(work);
+            runs[op].push_back(measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
+            spent[op] += runs[op].back().seconds;
+        }
+    }
+    remove_outputs(work);
+    for (int op = 0; op < OPERATION_COUNT; ++op) {
+        if (!selected[static_cast<std::size_t>(op)]) {
+            continue;
+        }
+        const Figure figure = summarise(runs[op]);
+        figures[op] = figure;
+        const bool writes = op >= COPY;
+        std::printf("%-44s %9s %10s %11s %5zu%s%s\n", LABELS[op], cell(figure, figure.seconds, "%.3f").c_str(),
+                    cell(figure, figure.peak_mib, "%.1f").c_str(),
+                    writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-", runs[op].size(),
+                    figure.ok || runs[op].empty() ? "" : "  ", figure.ok || runs[op].empty() ? "" : figure.error.c_str());
+    }
+    std::fflush(stdout);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,42 +379,7 @@ int main(int argc, char** argv)
                         made.seconds);
             std::printf("%-44s %9s %10s %11s %5s\n", "operation", "time s", "peak MiB", "output MiB", "runs");
 
-            // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
-            // Short operations get extra runs: a few milliseconds are easily lost to another process.
-            std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
-            std::array<double, OPERATION_COUNT> spent{};
-            const auto wants_more = [&](int op) {
-                const std::size_t done = runs[op].size();
-                if (!options.selected[static_cast<std::size_t>(op)] || (done > 0 && !runs[op].back().ok)) {
-                    return false;
-                }
-                return done < static_cast<std::size_t>(options.repeats) ||
-                       (spent[op] < MIN_SECONDS_PER_OPERATION && done < MAX_RUNS);
-            };
-            for (bool any = true; any;) {
-                any = false;
-                for (int op = 0; op < OPERATION_COUNT; ++op) {
-                    if (!wants_more(op)) {
-                        continue;
-                    }
-                    any = true;
-                    remove_outputs(work);
-                    runs[op].push_back(
-                        measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
-                    spent[op] += runs[op].back().seconds;
-                }
-            }
-            remove_outputs(work);
-            for (int op = 0; op < OPERATION_COUNT; ++op) {
-                const Figure figure = summarise(runs[op]);
-                results[pages][op] = figure;
-                const bool writes = op >= COPY;
-                std::printf("%-44s %9s %10s %11s %5zu%s%s\n", LABELS[op],
-                            cell(figure, figure.seconds, "%.3f").c_str(), cell(figure, figure.peak_mib, "%.1f").c_str(),
-                            writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-", runs[op].size(),
-                            figure.ok || runs[op].empty() ? "" : "  ",
-                            figure.ok || runs[op].empty() ? "" : figure.error.c_str());
-            }
+            results[pages] = measure_operations(options, options.selected, input, work, pages);
             std::fflush(stdout);
         }
 
@@ -419,6 +445,50 @@ int main(int argc, char** argv)
                 const double memory_slope = (b.peak_mib - a.peak_mib) * 1024 / (large - small);
                 std::printf("%-44s %12.3f %12.3f %7.2f %16.1f\n", LABELS[op], per_small, per_large,
                             per_large / per_small, memory_slope);
+            }
+        }
+
+        // Documents as typesetting and office programs write them: only the live check is measured here.
+        struct Structured {
+            const char* kind;
+            void (*write)(const fs::path&, int);
+            int pages;
+            std::array<Figure, OPERATION_COUNT> figures;
+        };
+        std::vector<Structured> structured;
+        for (const int pages : options.tex_sizes) {
+            structured.push_back({"tex", &bindorel::bench::write_tex_like_pdf, pages, {}});
+        }
+        for (const int pages : options.office_sizes) {
+            structured.push_back({"office", &bindorel::bench::write_office_like_pdf, pages, {}});
+        }
+        std::vector<bool> live_check(OPERATION_COUNT, false);
+        live_check[OPEN_COUNT] = options.selected[OPEN_COUNT];
+        live_check[ANALYZE] = options.selected[ANALYZE];
+        for (Structured& item : structured) {
+            const fs::path input = work / (std::string(item.kind) + "-" + std::to_string(item.pages) + ".pdf");
+            const bool reused = options.reuse && fs::is_regular_file(input);
+            const Measurement made = measure_in_child([&] {
+                if (!reused) {
+                    item.write(input, item.pages);
+                }
+                return fs::file_size(input);
+            });
+            if (!made.ok) {
+                throw std::runtime_error("cannot make the input: " + made.error);
+            }
+            std::printf("\n== %s-like, %d pages, object and cross-reference streams: input %.2f MiB, %s in %.2f s ==\n",
+                        item.kind, item.pages, static_cast<double>(made.output_bytes) / (1024.0 * 1024.0),
+                        reused ? "reused" : "made", made.seconds);
+            item.figures = measure_operations(options, live_check, input, work, item.pages);
+        }
+        if (!structured.empty()) {
+            std::printf("\n== Live check on real-world-like inputs: analyze_pdf / open+count, time (goal <= 1.2) ==\n");
+            for (const Structured& item : structured) {
+                const Figure& a = item.figures[ANALYZE];
+                const Figure& b = item.figures[OPEN_COUNT];
+                std::printf("%-12s %6d pages %18s\n", item.kind, item.pages,
+                            a.ok && b.ok && b.seconds > 0 ? verdict(a.seconds / b.seconds, 1.2).c_str() : "n/a");
             }
         }
 
