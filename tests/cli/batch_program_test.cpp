@@ -407,11 +407,12 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     EXPECT_FALSE(fs::exists(dir / "leer-druckbogen.pdf"));
     EXPECT_FALSE(fs::exists(dir / "gesperrt-druckbogen.pdf"));
 
-    // A file that is no PDF at all: the PDF library's own message, after the input's name.
+    // A file that is no PDF at all: a German sentence with the PDF library's text, the path named once.
     std::ofstream(dir / "text.pdf") << "Das ist keine PDF.\n";
     ProgramRun run = cli({"-q", "text.pdf"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("bindorel-cli: text.pdf: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "bindorel-cli: text.pdf: Die Datei ist keine PDF. (unable to find trailer dictionary while "
+                       "recovering damaged file)\n");
 
     // A batch goes on after a refusal, and the status still tells of it.
     // With --json every input has its line, a refused one its message, with and without --check.

@@ -1,6 +1,6 @@
 // The file system failing a job: no permission, a file where a folder should be, a write that stops
-// halfway, a full disk, the process killed while it writes. Each failure ends with the system's message
-// and the path, and leaves no half-written file under a final name and every earlier output intact.
+// halfway, a full disk, the process killed while it writes. Each failure ends with a German sentence that
+// names the path, the system's reason after it, and leaves no half-written file under a final name and every earlier output intact.
 // What a test must not do to its own process (give up root, meet a size limit, be killed) runs in a
 // child process.
 
@@ -125,8 +125,10 @@ TEST_F(FileFaults, AFolderWithoutWritePermissionKeepsItsFiles)
     fs::permissions(lagen, fs::perms::owner_all);
 
     ASSERT_TRUE(ending.exited);
-    EXPECT_EQ(ending.text, (folder / "aus.pdf").string() + ": Permission denied\n" +
-                               (lagen / "Heft-lage-01.pdf").string() + ": Permission denied\n");
+    EXPECT_EQ(ending.text,
+              "Keine Berechtigung, die Ausgabe " + (folder / "aus.pdf").string() + " zu schreiben. (Permission denied)\n"
+              "Keine Berechtigung, die Ausgabe " + (lagen / "Heft-lage-01.pdf").string() +
+                  " zu schreiben. (Permission denied)\n");
     EXPECT_EQ(read_bytes(folder / "aus.pdf"), "frueher");
     EXPECT_EQ(read_bytes(lagen / "Heft-lage-01.pdf"), "frueher 1");
     EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), "alter Plan");
@@ -149,7 +151,8 @@ TEST_F(FileFaults, AFileWhereAFolderShouldBe)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_job(input, c.output, OutputMode::SHEETS, c.sheets), c.folder.string() + ": Not a directory");
+        EXPECT_EQ(run_job(input, c.output, OutputMode::SHEETS, c.sheets),
+                  "Die Ausgabe " + c.folder.string() + " kann nicht geschrieben werden. (Not a directory)");
         EXPECT_EQ(read_bytes(dir / "belegt"), "Datei");
         EXPECT_EQ(joined(names_in(dir.path())), "Heft.pdf belegt");
     }
@@ -179,7 +182,8 @@ TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
     });
     const ChildProcess::Ending ending = child.wait();
     ASSERT_TRUE(ending.exited);
-    EXPECT_EQ(ending.text, (lagen / "Heft-lage-02.pdf").string() + ": File too large");
+    EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (lagen / "Heft-lage-02.pdf").string() +
+                               ". (File too large)");
     EXPECT_TRUE(read_bytes(lagen / "Heft-lage-01.pdf") != old_first) << "the first file was not replaced";
     EXPECT_TRUE(read_bytes(lagen / "Heft-lage-02.pdf") == old_second) << "the earlier second file was lost";
     EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), old_plan);
@@ -208,7 +212,8 @@ TEST_F(FileFaults, AFullDiskKeepsTheEarlierFile)
     if (ending.text.rfind("skip: ", 0) == 0) {
         GTEST_SKIP() << ending.text.substr(6);
     }
-    EXPECT_EQ(ending.text, (mount_point / "aus.pdf").string() + ": No space left on device\nfrueher\naus.pdf");
+    EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (mount_point / "aus.pdf").string() +
+                               ". (No space left on device)\nfrueher\naus.pdf");
 }
 
 // The temporary files of writes in progress to final: hidden names beside it, ".{name}.{token}.tmp".

@@ -69,8 +69,10 @@ std::string outcome_of(const std::function<std::string()>& run)
         return std::string("not found: ") + error.what();
     } catch (const InvalidValueError& error) {
         return std::string("invalid: ") + error.what();
-    } catch (const QPDFExc& error) {
+    } catch (const LibraryError& error) {
         return std::string("library: ") + error.what();
+    } catch (const QPDFExc& error) {
+        return std::string("unworded library: ") + error.what();
     } catch (const QPDFSystemError& error) {
         return std::string("system: ") + error.what();
     } catch (const std::system_error& error) {
@@ -209,13 +211,16 @@ std::string deep_fields(int count)
 const std::string BIG = "1" + std::string(400, '0') + ".0";  // beyond double: reads as infinity
 const std::string E30 = "1" + std::string(30, '0') + ".0";    // beyond any integer type, a real
 
-// QPDF's words for a file in which it finds no PDF, even after trying to repair it.
-const std::string NO_TRAILER = "library: {input}: unable to find trailer dictionary while recovering damaged file";
+// A file in which QPDF finds no PDF, even after trying to repair it: without a PDF header it is none,
+// with one it is damaged beyond repair. QPDF's words follow the sentence.
+const std::string NO_TRAILER = " (unable to find trailer dictionary while recovering damaged file)";
+const std::string NOT_A_PDF = "library: Die Datei ist keine PDF." + NO_TRAILER;
+const std::string BEYOND_REPAIR = "library: Die Datei ist keine lesbare PDF oder ist zu stark beschädigt." + NO_TRAILER;
 
 std::string loop_at(int object)
 {
-    return "library: {input} (object " + std::to_string(object) +
-           " 0): Loop detected in /Pages structure (getAllPages)";
+    return "library: Das Seitenverzeichnis der PDF ist fehlerhaft. (object " + std::to_string(object) +
+           " 0: Loop detected in /Pages structure (getAllPages))";
 }
 
 struct HostileCase {
@@ -244,7 +249,7 @@ std::function<Path(const TempDir&)> bytes(std::string content)
 }
 
 const HostileCase CASES[] = {
-    {"ZeroBytes", bytes(""), NO_TRAILER, NO_TRAILER, NO_TRAILER},
+    {"ZeroBytes", bytes(""), NOT_A_PDF, NOT_A_PDF, NOT_A_PDF},
     {"FolderNamedLikeAPdf",
      [](const TempDir& dir) {
          std::filesystem::create_directory(dir / "x.pdf");
@@ -252,8 +257,9 @@ const HostileCase CASES[] = {
      },
      std::string("not found: ") + NOT_FOUND, std::string("not found: ") + NOT_FOUND,
      std::string("not found: ") + NOT_FOUND},
-    {"RandomBytes", bytes(random_bytes(4096, 7)), NO_TRAILER, NO_TRAILER, NO_TRAILER},
-    {"RandomBytesBehindAHeader", bytes("%PDF-1.7\n" + random_bytes(4096, 11)), NO_TRAILER, NO_TRAILER, NO_TRAILER},
+    {"RandomBytes", bytes(random_bytes(4096, 7)), NOT_A_PDF, NOT_A_PDF, NOT_A_PDF},
+    {"RandomBytesBehindAHeader", bytes("%PDF-1.7\n" + random_bytes(4096, 11)), BEYOND_REPAIR, BEYOND_REPAIR,
+     BEYOND_REPAIR},
     {"Truncated",
      [](const TempDir& dir) {
          const Path path = dir / "eingabe.pdf";
@@ -262,7 +268,7 @@ const HostileCase CASES[] = {
          write_bytes(path, content.substr(0, content.size() * 6 / 10));
          return path;
      },
-     NO_TRAILER, NO_TRAILER, NO_TRAILER},
+     BEYOND_REPAIR, BEYOND_REPAIR, BEYOND_REPAIR},
     {"BrokenCrossReferenceTableRecovered",
      [](const TempDir& dir) {
          const Path path = dir / "eingabe.pdf";
@@ -615,6 +621,46 @@ TEST(BombFixture, InflatesToThePrefixAndTheZeros)
     EXPECT_LT(data.size(), size / 1000);
 }
 
+// A pre-check refuses only what exceeds its bound: an object stream that no page needs and that cannot
+// be decoded is QPDF's to ignore, as QPDF alone does. The analysis checks only the streams of the page
+// tree; a job, which may read any object, checks them all and refuses one that decodes beyond the bound.
+TEST(PreCheck, AnObjectStreamNoPageNeedsIsLeftToQpdfWhateverItsFault)
+{
+    const std::string unused = "5 0 << /Ungenutzt true >>";
+    const struct {
+        const char* name;
+        std::string object_stream;
+        bool beyond_bound;
+    } cases[] = {
+        {"predictor without columns",
+         raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 0 >>",
+                    deflated(unused)),
+         false},
+        {"predictor of absurd width",
+         raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode"
+                    " /DecodeParms << /Predictor 12 /Columns 2147483647 /Colors 64 /BitsPerComponent 16 >>",
+                    deflated(unused)),
+         true},
+        {"data that is no deflate stream", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", unused),
+         false},
+        {"unknown filter", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /Unbekannt", unused), false},
+        {"no stream at all", "<< /Type /ObjStm /N 1 /First 4 >>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Path input = file_with(dir, xref_stream_pdf({CATALOG, ONE_KID, BOMB_PAGE, PAGE_CONTENT, "", c.object_stream},
+                                                          6, [](const std::string& rows) { return rows; }, ""));
+        QPDF alone;
+        alone.setSuppressWarnings(true);
+        alone.processFile(input.string().c_str());
+        ASSERT_EQ(alone.getAllPages().size(), 1u) << "QPDF alone should show the page";
+        EXPECT_EQ(analysis(input), "pages 1");
+        EXPECT_EQ(job(input, OutputMode::SHEETS, dir / "bogen"), c.beyond_bound ? TOO_BIG : "pages 1, output 2");
+        EXPECT_EQ(job(input, OutputMode::ORDER, dir / "reihe"), c.beyond_bound ? TOO_BIG : "pages 1, output 4");
+    }
+}
+
 // ---- Unreadable files and long documents ------------------------------------------------------------
 
 // root reads every file, so the check runs as an unprivileged user in a child of its own.
@@ -650,7 +696,7 @@ TEST(Unreadable, AFileWithoutReadPermissionGivesTheSystemsMessage)
         });
     const ChildProcess::Ending ending = child.wait();
     ASSERT_TRUE(ending.exited);
-    const std::string refusal = "system: open " + input.string() + ": Permission denied";
+    const std::string refusal = "library: Keine Berechtigung, die Eingabe-PDF zu lesen. (Permission denied)";
     EXPECT_EQ(ending.text, refusal + "\n" + refusal + " (0 files)\n" + refusal + " (0 files)\n");
 }
 

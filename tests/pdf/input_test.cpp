@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 
 namespace bindorel::pdf {
 
@@ -106,16 +107,88 @@ TEST_F(InputTest, OnlyAnExistingRegularFileIsFound)
     EXPECT_EQ(analyze_pdf(dir / "verweis.pdf").input_pages(), 3);
 }
 
-TEST_F(InputTest, LibraryErrorsPassUnchangedAndSilently)
+TEST_F(InputTest, LibraryFailuresAreWordedInGermanWithTheLibrarysTextAndTheirCause)
 {
-    const Path text = dir / "kein.pdf";
-    std::ofstream(text) << "Dies ist keine PDF-Datei.\n";
+    const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>";
+    const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const std::string one_kid = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    const std::string sound = testing::raw_pdf({catalog, one_kid, page});
+    std::string huge_offset = sound.substr(0, sound.rfind("startxref")) + "startxref\n99999999999999999999999\n%%EOF\n";
 
-    ::testing::internal::CaptureStderr();
-    ::testing::internal::CaptureStdout();
-    EXPECT_THROW(analyze_pdf(text), QPDFExc);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+        int library_code;  // of the nested QPDFExc; -1: another cause
+    } cases[] = {
+        {"not a PDF", "Dies ist keine PDF-Datei.\n",
+         "Die Datei ist keine PDF. (unable to find trailer dictionary while recovering damaged file)", qpdf_e_damaged_pdf},
+        {"truncated", sound.substr(0, 40),
+         "Die Datei ist keine lesbare PDF oder ist zu stark beschädigt. (unable to find trailer dictionary while "
+         "recovering damaged file)",
+         qpdf_e_damaged_pdf},
+        {"page-tree loop",
+         testing::raw_pdf({catalog, one_kid, "<< /Type /Pages /Parent 2 0 R /Kids [2 0 R] /Count 1 >>"}),
+         "Das Seitenverzeichnis der PDF ist fehlerhaft. (object 3 0: Loop detected in /Pages structure "
+         "(getAllPages))",
+         qpdf_e_pages},
+        {"huge number", huge_offset,
+         "Die PDF enthält eine Zahl außerhalb des lesbaren Bereichs. (overflow/underflow converting "
+         "99999999999999999999999 to 64-bit integer)",
+         -1},
+        {"broken encryption dictionary", testing::raw_pdf({catalog, one_kid, page}, "/Encrypt 42 /ID [<00> <00>]"),
+         "Die Verschlüsselungsangaben der PDF sind fehlerhaft. (trailer, offset N: /Encrypt in trailer dictionary "
+         "is not a dictionary)",
+         qpdf_e_damaged_pdf},
+        {"unknown encryption",
+         testing::raw_pdf({catalog, one_kid, page, "<< /Filter /Fremd /V 2 /R 3 >>"}, "/Encrypt 4 0 R /ID [<00> <00>]"),
+         "Die PDF nutzt eine Verschlüsselung oder Technik, die nicht unterstützt wird. (encryption dictionary, offset "
+         "N: unsupported encryption filter)",
+         qpdf_e_unsupported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path path = dir / (std::string(c.name) + ".pdf");
+        testing::write_bytes(path, c.bytes);
+        // Where in the file QPDF met the fault depends on the fixture's bytes, not on the wording.
+        const auto worded = [](const std::exception& error) {
+            return std::regex_replace(error.what(), std::regex("offset [0-9]+"), "offset N");
+        };
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        std::exception_ptr failure;
+        try {
+            analyze_pdf(path);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        try {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            ADD_FAILURE() << "the file was read";
+        } catch (const LibraryError& error) {
+            EXPECT_EQ(worded(error), c.message);
+            EXPECT_EQ(std::string(error.what()).find(path.string()), std::string::npos) << "the path is named";
+            try {
+                std::rethrow_if_nested(error);
+                ADD_FAILURE() << "no cause attached";
+            } catch (const QPDFExc& cause) {
+                EXPECT_EQ(cause.getErrorCode(), c.library_code);
+            } catch (const std::range_error&) {
+                EXPECT_EQ(c.library_code, -1);
+            }
+        }
+        // A job words it the same way.
+        try {
+            create_booklet_pdf(path, dir / "aus.pdf");
+            ADD_FAILURE() << "the job ran";
+        } catch (const LibraryError& error) {
+            EXPECT_EQ(worded(error), c.message);
+        }
+    }
 }
 
 TEST_F(InputTest, DamagedFileIsRecoveredWithoutAWord)
@@ -157,7 +230,10 @@ TEST_F(InputTest, EncryptionIsRefusedUnlessTheEmptyPasswordOpensAPrintableFile)
         if (c.opens) {
             EXPECT_EQ(analyze_pdf(path).input_pages(), 5);
         } else {
-            expect_refusal<InvalidValueError>([&] { _read_pdf(path); }, ENCRYPTED);
+            // A file that opens without a password, but whose owner forbids printing, is told apart.
+            expect_refusal<InvalidValueError>([&] { _read_pdf(path); },
+                                              c.allow_print ? ENCRYPTED
+                                                            : "Die PDF ist geschützt: ihre Rechte erlauben kein Drucken.");
         }
     }
 }

@@ -538,7 +538,7 @@ TEST_F(Job, ASignatureFolderThatIsAFileFailsAfterPlanning)
     Reports reports;
     EXPECT_THROW(create_booklet_pdf(numbered("Heft.pdf", 4), file, OutputMode::SHEETS, reports.progress(),
                                     reports.log(), 1),
-                 std::system_error);
+                 LibraryError);
     EXPECT_EQ(reports.events, (std::vector<std::string>{"Eingabe: 4 Seite(n).",
                                                         "Bindelagen: 1 Lage(n) mit maximal 1 Blatt/Blättern pro Lage.",
                                                         "Keine leeren Seiten nötig.", "#15"}));

@@ -1,5 +1,6 @@
 #include "bindorel/pdf/analysis.hpp"
 
+#include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 
@@ -10,8 +11,12 @@ namespace bindorel::pdf {
 BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<int> sheets_per_signature)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
-    const std::unique_ptr<QPDF> document = _read_pdf(input_pdf);
-    return _plan_for_page_count(_count_pages(*document), mode, normalized);
+    try {
+        const std::unique_ptr<QPDF> document = _read_pdf(input_pdf, InputUse::PAGE_COUNT);
+        return _plan_for_page_count(_count_pages(*document), mode, normalized);
+    } catch (...) {
+        _rethrow_worded(input_pdf);
+    }
 }
 
 BookletResult analyze_pdf(const Path& input_pdf, std::string_view mode, std::optional<int> sheets_per_signature)

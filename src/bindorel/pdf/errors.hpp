@@ -5,8 +5,7 @@
 
 namespace bindorel::pdf {
 
-// The engine's own refusals. Both carry the German sentence meant for the user as what().
-// Errors of the PDF library and of the file system are not wrapped: they pass with their own message.
+// The engine's refusals. Each carries the German sentence meant for the user as what().
 
 // The input file does not exist (or is no regular file).
 class NotFoundError : public std::runtime_error {
@@ -18,6 +17,14 @@ public:
 class InvalidValueError : public std::runtime_error {
 public:
     explicit InvalidValueError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A failure of the PDF library or of the file system, worded for the user: a German sentence that says
+// what is wrong, then the library's own text in parentheses, without the input's path. The original
+// error is nested (std::rethrow_if_nested).
+class LibraryError : public std::runtime_error {
+public:
+    explicit LibraryError(const std::string& message) : std::runtime_error(message) {}
 };
 
 }  // namespace bindorel::pdf

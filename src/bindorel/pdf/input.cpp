@@ -38,7 +38,7 @@ void _silence(QPDF& pdf)
     pdf.setSuppressWarnings(true);
 }
 
-std::unique_ptr<QPDF> _read_pdf(const Path& path)
+std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
@@ -57,12 +57,15 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path)
         }
         throw;
     }
-    // Opened with the empty password: its owner still counts it as locked when it may not be printed.
+    // Opened with the empty password, but its owner forbids printing it.
     if (pdf->isEncrypted() && !pdf->allowPrintLowRes()) {
-        throw InvalidValueError(messages::ENCRYPTED);
+        throw InvalidValueError(messages::PRINTING_FORBIDDEN);
     }
-    _check_object_streams(*pdf);
-    _check_page_tree_depth(*pdf);
+    ObjectStreamGuard streams(*pdf);
+    if (use == InputUse::WHOLE_DOCUMENT) {
+        streams.check_all();
+    }
+    _check_page_tree_depth(*pdf, streams);
     return pdf;
 }
 

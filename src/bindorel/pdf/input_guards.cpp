@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -107,11 +108,138 @@ void check_stream_size(const std::shared_ptr<InputSource>& input, QPDFObjectHand
     pipe_within(stream, bounded, qpdf_dl_specialized);
 }
 
+// The most one stored byte can decode to through a filter: deflate codes at best 258 bytes in two bits,
+// an LZW code of nine bits or more stands for at most 4096 bytes, a run-length pair for 128, an ASCII85
+// "z" for 4. Absent for any other filter.
+std::optional<double> expansion_of(QPDFObjectHandle filter)
+{
+    if (!filter.isName()) {
+        return std::nullopt;
+    }
+    const std::string name = filter.getName();
+    if (name == "/FlateDecode" || name == "/Fl") {
+        return 1032.0;
+    }
+    if (name == "/LZWDecode" || name == "/LZW") {
+        return 4096.0;
+    }
+    if (name == "/RunLengthDecode" || name == "/RL") {
+        return 128.0;
+    }
+    if (name == "/ASCII85Decode" || name == "/A85") {
+        return 4.0;
+    }
+    if (name == "/ASCIIHexDecode" || name == "/AHx") {
+        return 1.0;
+    }
+    return std::nullopt;
+}
+
+// Counts the bytes that pass.
+class Counter final : public Pipeline {
+public:
+    Counter() : Pipeline("counter", nullptr) {}
+    void write(unsigned char const*, std::size_t len) override { count += len; }
+    void finish() override {}
+    std::size_t count = 0;
+};
+
+// Whether the stream's data could decode beyond bound, judged from its stored size and its filters
+// without decoding it: only streams whose filters all have a known bound and that use no predictor (whose
+// row width alone can make much from little) are judged; any other could.
+bool could_exceed(QPDFObjectHandle stream, std::size_t bound)
+{
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle filters = dict.getKey("/Filter");
+    std::vector<QPDFObjectHandle> chain;
+    if (filters.isArray()) {
+        chain = filters.getArrayAsVector();
+    } else if (!filters.isNull()) {
+        chain.push_back(filters);
+    }
+    QPDFObjectHandle parameters = dict.getKey("/DecodeParms");
+    std::vector<QPDFObjectHandle> all_parameters =
+        parameters.isArray() ? parameters.getArrayAsVector() : std::vector<QPDFObjectHandle>{parameters};
+    for (QPDFObjectHandle& entry : all_parameters) {
+        if (entry.isDictionary() && !entry.getKey("/Predictor").isNull()) {
+            return true;
+        }
+    }
+    double factor = 1.0;
+    for (QPDFObjectHandle& filter : chain) {
+        const std::optional<double> expansion = expansion_of(filter);
+        if (!expansion) {
+            return true;
+        }
+        factor *= *expansion;
+    }
+    // The stored bytes as QPDF reads them, which may differ from a wrong /Length; no decoding.
+    Counter stored;
+    if (!stream.pipeStreamData(&stored, nullptr, 0, qpdf_dl_none, true, false)) {
+        return true;
+    }
+    return static_cast<double>(stored.count) * factor > static_cast<double>(bound);
+}
+
 }  // namespace
+
+ObjectStreamGuard::ObjectStreamGuard(QPDF& pdf) : pdf_(pdf)
+{
+    // Objects in object streams have generation 0, and object numbers are dense: a table by number.
+    for (const auto& [object, entry] : pdf.getXRefTable()) {
+        if (entry.getType() == 2 && object.getGen() == 0 && object.getObj() > 0) {
+            const auto number = static_cast<std::size_t>(object.getObj());
+            if (number >= stream_of_.size()) {
+                stream_of_.resize(number + 1, 0);
+            }
+            stream_of_[number] = entry.getObjStreamNumber();
+        }
+    }
+}
+
+void ObjectStreamGuard::before_reading(QPDFObjectHandle object)
+{
+    if (!object.isIndirect() || object.getGeneration() != 0 || object.getObjectID() <= 0) {
+        return;
+    }
+    const auto number = static_cast<std::size_t>(object.getObjectID());
+    if (number < stream_of_.size() && stream_of_[number] != 0) {
+        check(stream_of_[number]);
+    }
+}
+
+void ObjectStreamGuard::check_all()
+{
+    for (const int number : stream_of_) {
+        if (number != 0) {
+            check(number);
+        }
+    }
+}
+
+void ObjectStreamGuard::check(int number)
+{
+    if (!checked_.insert(number).second) {
+        return;
+    }
+    try {
+        QPDFObjectHandle stream = pdf_.getObjectByID(number, 0);
+        if (!stream.isStream() || !could_exceed(stream, MAX_OBJECT_STREAM_BYTES)) {
+            return;
+        }
+        Pl_Discard discard;
+        Bounded bounded(&discard, MAX_OBJECT_STREAM_BYTES);
+        pipe_within(stream, bounded, qpdf_dl_specialized);
+    } catch (const InvalidValueError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Any other fault of the stream is QPDF's to report, or to ignore where no page needs it.
+    }
+}
 
 // The height of the page tree, counted in nodes along its longest path, found without recursion; each
 // node is measured once, so shared subtrees cost nothing more. A loop is not followed: QPDF reports it.
-void _check_page_tree_depth(QPDF& pdf)
+void _check_page_tree_depth(QPDF& pdf, ObjectStreamGuard& streams)
 {
     QPDFObjectHandle root = pdf.getRoot().getKey("/Pages");
     if (!is_node(root)) {
@@ -128,6 +256,7 @@ void _check_page_tree_depth(QPDF& pdf)
     std::vector<Level> path;
     const auto enter = [&](QPDFObjectHandle node) {
         QPDFObjectHandle kids = node.getKey("/Kids");
+        streams.before_reading(kids);
         path.push_back({node, kids.isArray() ? kids.getArrayAsVector() : std::vector<QPDFObjectHandle>{}});
         on_path.insert(node.getObjGen());
     };
@@ -145,6 +274,7 @@ void _check_page_tree_depth(QPDF& pdf)
             continue;
         }
         QPDFObjectHandle kid = level.kids[level.next++];
+        streams.before_reading(kid);
         if (!is_node(kid) || on_path.count(kid.getObjGen()) > 0) {
             continue;
         }
@@ -156,26 +286,6 @@ void _check_page_tree_depth(QPDF& pdf)
         if (path.back().height > MAX_PAGE_TREE_DEPTH || static_cast<int>(path.size()) > MAX_PAGE_TREE_DEPTH) {
             throw InvalidValueError(messages::TOO_DEEP);
         }
-    }
-}
-
-// Decodes each object stream once, counting, before QPDF holds any of them whole.
-void _check_object_streams(QPDF& pdf)
-{
-    std::set<int> numbers;
-    for (const auto& [object, entry] : pdf.getXRefTable()) {
-        if (entry.getType() == 2) {
-            numbers.insert(entry.getObjStreamNumber());
-        }
-    }
-    for (int number : numbers) {
-        QPDFObjectHandle stream = pdf.getObjectByID(number, 0);
-        if (!stream.isStream()) {
-            continue;
-        }
-        Pl_Discard discard;
-        Bounded bounded(&discard, MAX_OBJECT_STREAM_BYTES);
-        pipe_within(stream, bounded, qpdf_dl_specialized);
     }
 }
 

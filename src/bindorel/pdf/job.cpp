@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
@@ -22,8 +23,10 @@
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -50,7 +53,7 @@ void create_folders(const Path& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw std::system_error(error, native_text(folder));
+        throw PathError(error, native_text(folder));
     }
 }
 
@@ -275,7 +278,13 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
         } else {
             writer.setMinimumPDFVersion(input.getPDFVersion(), input.getExtensionLevel());
         }
-        writer.write();
+        try {
+            writer.write();
+        } catch (const QPDFSystemError& failure) {
+            // QPDF's own writes to the file fail with the system's error number, which names the fault.
+            throw PathError(std::error_code(failure.getErrno() != 0 ? failure.getErrno() : EIO, std::generic_category()),
+                            description);
+        }
     });
 }
 
@@ -333,9 +342,10 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     return result.with_print_plan_path(print_plan);
 }
 
-BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, OutputMode mode,
-                                 const ProgressCallback& progress, const LogCallback& log,
-                                 std::optional<int> sheets_per_signature)
+namespace {
+
+BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode mode, const ProgressCallback& progress,
+                      const LogCallback& log, std::optional<int> sheets_per_signature)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
     const Emit emit = [&log](const std::string& line) {
@@ -382,6 +392,19 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
     emit("Fertig: " + native_text(output_pdf));
     folders.keep();
     return result;
+}
+
+}  // namespace
+
+BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, OutputMode mode,
+                                 const ProgressCallback& progress, const LogCallback& log,
+                                 std::optional<int> sheets_per_signature)
+{
+    try {
+        return run_job(input_pdf, output_pdf, mode, progress, log, sheets_per_signature);
+    } catch (...) {
+        _rethrow_worded(input_pdf);
+    }
 }
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,

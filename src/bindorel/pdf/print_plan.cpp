@@ -93,7 +93,7 @@ Path _write_print_plan(const Path& output_dir, const Path& input_path, const Boo
     write_file_atomically(target, [&bytes, &target](std::FILE* stream) {
         errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
-            throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), utf8_text(target));
+            throw PathError(std::error_code(errno != 0 ? errno : EIO, std::generic_category()), native_form(utf8_text(target)));
         }
     });
     return target;

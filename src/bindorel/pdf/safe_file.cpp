@@ -27,7 +27,7 @@ constexpr int MAX_LINK_HOPS = 40;
 
 [[noreturn]] void fail(const std::error_code& error, const Path& path)
 {
-    throw std::system_error(error, native_form(utf8_text(path)));
+    throw PathError(error, native_form(utf8_text(path)));
 }
 
 [[noreturn]] void fail(int error, const Path& path)

@@ -28,9 +28,12 @@ struct Box {
 // Throws NotFoundError("Die Eingabe-PDF wurde nicht gefunden.") unless path names an existing regular
 // file (links followed); passes QPDF's own errors for unreadable files; throws
 // InvalidValueError("Verschlüsselte PDFs werden nicht unterstützt.") for a file that needs a user
-// password (QPDF's error nested as the cause) or whose permissions forbid printing. A file with only an
-// owner password opens with the empty password and passes.
-std::unique_ptr<QPDF> _read_pdf(const Path& path);
+// password (QPDF's error nested as the cause) and InvalidValueError("Die PDF ist geschützt: ihre Rechte
+// erlauben kein Drucken.") for one whose permissions forbid printing. A file with only an owner password
+// opens with the empty password and passes. use says what the caller reads: the page count alone (its object streams are checked as the page tree
+// is walked) or the whole document (every object stream is checked at once).
+enum class InputUse { PAGE_COUNT, WHOLE_DOCUMENT };
+std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use = InputUse::WHOLE_DOCUMENT);
 
 // The first of the page's effective CropBox, TrimBox and MediaBox with positive width and height, the
 // first two clipped to the MediaBox when that is usable (an empty intersection does not count);

@@ -7,7 +7,9 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace bindorel::pdf {
 
@@ -16,12 +18,30 @@ namespace bindorel::pdf {
 // Refuses one that decodes beyond its bound ("Die PDF enthält Daten, die entpackt zu groß sind.").
 void _check_cross_reference_streams(const std::string& file_name);
 
-// Decodes each object stream of an opened pdf once, counting, before QPDF holds any of them whole;
-// refuses one beyond its bound ("Die PDF enthält Daten, die entpackt zu groß sind.").
-void _check_object_streams(QPDF& pdf);
+// Guards the object streams of an opened pdf: QPDF reads an object stream whole, into memory, the first
+// time it needs an object of it. Each stream is checked once, before QPDF reads it: one whose stored size
+// and filters show that it cannot decode beyond its bound is not decoded; any other is decoded once,
+// counting, and refused beyond the bound ("Die PDF enthält Daten, die entpackt zu groß sind."). Any other
+// fault of a stream is left to QPDF, which reports it where it needs the stream and ignores it elsewhere.
+class ObjectStreamGuard {
+public:
+    explicit ObjectStreamGuard(QPDF& pdf);
+    // Checks the object stream that holds object, if it is held in one, before object is read.
+    void before_reading(QPDFObjectHandle object);
+    // Checks every object stream of the file, for a reader that may need any object.
+    void check_all();
+
+private:
+    void check(int number);
+
+    QPDF& pdf_;
+    std::vector<int> stream_of_;  // by object number: its object stream, or 0
+    std::set<int> checked_;
+};
 
 // Refuses a page tree of an opened pdf nested deeper than any real document
-// ("Die PDF ist zu tief verschachtelt."), before QPDF walks it recursively.
-void _check_page_tree_depth(QPDF& pdf);
+// ("Die PDF ist zu tief verschachtelt."), before QPDF walks it recursively; checks the object stream of
+// every node and /Kids array with streams before it reads it.
+void _check_page_tree_depth(QPDF& pdf, ObjectStreamGuard& streams);
 
 }  // namespace bindorel::pdf

@@ -7,14 +7,30 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <system_error>
 
 namespace bindorel::pdf {
+
+// A failure of the file system on an output: what() is the path in native form, ": " and the system's
+// reason; path() is the path alone.
+class PathError : public std::system_error {
+public:
+    PathError(std::error_code code, const std::string& native_path)
+        : std::system_error(code, native_path), path_(native_path)
+    {
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // Calls write with a stream opened on a new temporary file in the folder of final_path; when write
 // returns, flushes and syncs the file and renames it onto final_path (a link at final_path is followed,
 // so its target is replaced; a replaced file keeps its permissions). On any failure the temporary file
 // is removed and the error propagates; final_path is untouched. Failures of the file system are thrown
-// as std::system_error with the path in native form as the message before the system's reason.
+// as PathError.
 void write_file_atomically(const Path& final_path, const std::function<void(std::FILE*)>& write);
 
 }  // namespace bindorel::pdf
