@@ -127,7 +127,7 @@ private slots:
                                       << "Bitte wähle einen Speicherort für die Ausgabe-PDF.";
         QTest::newRow("blank output, signatures") << "{pdf}" << " " << true << "Ausgabe fehlt"
                                                   << "Bitte wähle einen Ausgabeordner für die Bindelagen.";
-        QTest::newRow("signature output is a file") << "{pdf}" << "{pdf}" << true << "Ausgabe ungültig"
+        QTest::newRow("signature output is a file") << "{pdf}" << "{dir}/belegt.txt" << true << "Ausgabe ungültig"
                                                     << "Für Bindelagen muss die Ausgabe ein Ordner sein.";
         QTest::newRow("output is a dot") << "{pdf}" << " . " << false << "Ausgabe ungültig"
                                          << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
@@ -144,6 +144,7 @@ private slots:
         TempDir dir;
         const auto pdf = dir / "Heft.pdf";
         bindorel::testing::write_numbered_pdf(pdf, 3);
+        bindorel::testing::write_bytes(dir / "belegt.txt", "Datei");
         const auto fill = [&](QString value) {
             return value.replace(QStringLiteral("{pdf}"), text_of(pdf)).replace(QStringLiteral("{dir}"), text_of(dir.path()));
         };
@@ -365,13 +366,18 @@ private slots:
         bindorel::testing::write_numbered_pdf(input, 8);
         const std::string original = bindorel::testing::read_bytes(input);
 
+        // Refused by the checks before a run, in the error box of a failed run.
         Harness h;
         h.set_job(input, text_of(input));
-        QVERIFY(h.run());
+        h.window->_process();
         const QString message = QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.");
+        QCOMPARE(h.boxes.size(), 1);
         QCOMPARE(h.boxes.back().icon, QMessageBox::Critical);
+        QCOMPARE(h.boxes.back().title, QStringLiteral("Fehler"));
         QCOMPARE(h.boxes.back().text, message);
         QCOMPARE(lines_of(h.window->log), QStringList{QStringLiteral("Fehler: ") + message});
+        QVERIFY(!h.window->worker);
+        QVERIFY(h.window->process_button->isEnabled());
         QCOMPARE(bindorel::testing::read_bytes(input), original);
     }
 

@@ -45,11 +45,13 @@ TEST(RunCheck, RefusalsInTheirOrderAndTheOutputARunWrites)
     fs::create_symlink(dir / "Heft.pdf", dir / "link.pdf");
     fs::create_symlink(dir / "ordner", dir / "ordner-link");
     fs::create_symlink(dir / "fehlt", dir / "kaputt");
+    fs::create_hard_link(dir / "Heft.pdf", dir / "zweitname.pdf");
 
     constexpr auto INPUT_NOT_FOUND = RunRefusal::INPUT_NOT_FOUND;
     constexpr auto OUTPUT_MISSING = RunRefusal::OUTPUT_MISSING;
     constexpr auto OUTPUT_NOT_A_FOLDER = RunRefusal::OUTPUT_NOT_A_FOLDER;
     constexpr auto OUTPUT_WITHOUT_FILE_NAME = RunRefusal::OUTPUT_WITHOUT_FILE_NAME;
+    constexpr auto OUTPUT_IS_INPUT = RunRefusal::OUTPUT_IS_INPUT;
     const auto SHEETS = OutputMode::SHEETS;
     const auto ORDER = OutputMode::ORDER;
     const std::vector<CheckCase> cases = {
@@ -81,6 +83,14 @@ TEST(RunCheck, RefusalsInTheirOrderAndTheOutputARunWrites)
         {"single output a root", "{dir}/Heft.pdf", "/", SHEETS, false, OUTPUT_WITHOUT_FILE_NAME, ""},
         {"single output a dot", "{dir}/Heft.pdf", ".", SHEETS, false, OUTPUT_WITHOUT_FILE_NAME, ""},
         {"single output folder and dot", "{dir}/Heft.pdf", "{dir}/.", ORDER, false, OUTPUT_WITHOUT_FILE_NAME, ""},
+        // The input itself as the output, however it is named.
+        {"output the input", "{dir}/Heft.pdf", "{dir}/Heft.pdf", SHEETS, false, OUTPUT_IS_INPUT, ""},
+        {"output the input, other case of .pdf", "{dir}/link.pdf", "{dir}/Heft.final", ORDER, false, OUTPUT_IS_INPUT,
+         ""},
+        {"output a link to the input", "{dir}/Heft.pdf", "{dir}/link.pdf", SHEETS, false, OUTPUT_IS_INPUT, ""},
+        {"output a hard link to the input", "{dir}/Heft.pdf", "{dir}/zweitname.pdf", SHEETS, false, OUTPUT_IS_INPUT,
+         ""},
+        {"signature folder the input", "{dir}/Heft.pdf", "{dir}/link.pdf", SHEETS, true, OUTPUT_IS_INPUT, ""},
         // No output given: the suggestion beside the input.
         {"suggested sheets", "{dir}/Heft.pdf", std::nullopt, SHEETS, false, std::nullopt,
          "{dir}/Heft-druckbogen.pdf"},

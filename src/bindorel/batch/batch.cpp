@@ -32,6 +32,8 @@ std::string refusal_text(pdf::RunRefusal refusal)
     case pdf::RunRefusal::OUTPUT_MISSING:  // not met: -o takes no empty path
     case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
         return "Die Ausgabe braucht einen Dateinamen.";
+    case pdf::RunRefusal::OUTPUT_IS_INPUT:
+        return "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.";
     }
     return "Unbekannter Fehler.";
 }

@@ -44,6 +44,8 @@ RefusalBox refusal_box(pdf::RunRefusal refusal, bool signatures)
         // "/", "C:" or "." name a place but no file that could receive ".pdf".
         return {QStringLiteral("Ausgabe ungültig"),
                 QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.")};
+    case pdf::RunRefusal::OUTPUT_IS_INPUT:
+        return {QStringLiteral("Fehler"), QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.")};
     }
     return {};
 }
@@ -81,6 +83,11 @@ void MainWindow::_process()
     const RunCheck check = _check_run(input, output_edit->text().trimmed(), _selected_mode(), signatures);
     if (check.refusal) {
         const RefusalBox box = refusal_box(*check.refusal, signatures);
+        // The engine's own refusal, shown as a failed run is, in the error box.
+        if (*check.refusal == pdf::RunRefusal::OUTPUT_IS_INPUT) {
+            _failed(box.text);
+            return;
+        }
         _show_message(QMessageBox::Warning, box.title, box.text);
         return;
     }

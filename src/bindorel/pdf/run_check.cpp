@@ -1,5 +1,6 @@
 #include "bindorel/pdf/run_check.hpp"
 
+#include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"
 
@@ -49,12 +50,18 @@ RunCheck check_run(const Path& input, std::optional<std::string_view> output, Ou
         return refused(RunRefusal::OUTPUT_MISSING);
     }
     if (signatures) {
+        if (_is_same_file(input, path_from_utf8(target))) {
+            return refused(RunRefusal::OUTPUT_IS_INPUT);
+        }
         if (names_existing_non_folder(path_from_utf8(target))) {
             return refused(RunRefusal::OUTPUT_NOT_A_FOLDER);
         }
         return RunCheck{std::nullopt, target};
     }
     if (auto corrected = corrected_output_pdf(target, flavor)) {
+        if (_is_same_file(input, path_from_utf8(*corrected))) {
+            return refused(RunRefusal::OUTPUT_IS_INPUT);
+        }
         return RunCheck{std::nullopt, std::move(*corrected)};
     }
     return refused(RunRefusal::OUTPUT_WITHOUT_FILE_NAME);

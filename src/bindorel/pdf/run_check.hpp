@@ -19,6 +19,8 @@ enum class RunRefusal {
     OUTPUT_MISSING,            // the output text is empty
     OUTPUT_NOT_A_FOLDER,       // with signatures: the output names something that exists and is no folder
     OUTPUT_WITHOUT_FILE_NAME,  // without signatures: the output has no last component to name the PDF
+    OUTPUT_IS_INPUT,           // the output PDF or the signature folder is the input file itself (links and
+                               // hard links followed); the job refuses a signature file that is, too
 };
 
 // What the checks found: a refusal, or the output the run writes.
