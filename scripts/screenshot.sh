@@ -6,6 +6,8 @@
 #
 # e.g. scripts/screenshot.sh shots -- --mode order --signatures 3
 # BUILD_DIR (default build/screenshot) is configured with the tests, which bring the tool along.
+# SAMPLE_FOLDER (default: a temporary folder) is where the sample PDF is written, as the window shows it;
+# a sample already there is refused, and the one written is removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/build/screenshots}
@@ -19,12 +21,15 @@ cmake -S "$root" -B "$build" -DBINDOREL_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Releas
 cmake --build "$build" --parallel "$(nproc)" --target bindorel_screenshot >/dev/null
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sample_folder=${SAMPLE_FOLDER:-$work}
+sample="$sample_folder/Vereinsheft Frühjahr.pdf"
+[ -e "$sample" ] && { echo "$sample exists already; not overwriting it" >&2; exit 1; }
+mkdir -p "$sample_folder"
+trap 'rm -rf "$work"; rm -f "$sample"' EXIT
 mkdir -p "$out"
 
 # A sample booklet: A4 pages with a heading, body text with umlauts (WinAnsi octal escapes),
 # a figure placeholder and a page number, written with a correct cross-reference table.
-sample="$work/Vereinsheft Frühjahr.pdf"
 pages=24
 {
   offsets=()

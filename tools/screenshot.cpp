@@ -2,7 +2,11 @@
 //
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
-//                       [--run [--run-output PATH]]
+//                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
+//
+// --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of the screen around the window, since the menu is a window of its own), the folder
+// dialog for the signatures at its suggested start, or the window just after it was closed while a
+// run goes on.
 //
 // With --run the picture shows the finished state: "PDF erzeugen" is clicked, the job runs to its
 // end, and the status line and the result box's text are printed before the picture is taken.
@@ -10,11 +14,15 @@
 // The window reads and writes its settings in a temporary folder, never the user's own, so that
 // every picture starts from the first-start state.
 
+#include "bindorel/gui/folder_dialog.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/run_gui.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QLabel>
@@ -25,6 +33,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -43,6 +52,7 @@ struct Options {
     // --run: produce the booklet first, into run_output or else the output the window suggests.
     bool run = false;
     QString run_output;
+    QString scene;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -77,6 +87,9 @@ Options parse(const QApplication& app)
                                         QStringLiteral("Output of the run instead of the suggested one."),
                                         QStringLiteral("path"));
     parser.addOptions({run, run_output});
+    const QCommandLineOption scene(QStringLiteral("scene"),
+                                   QStringLiteral("menu, folder-dialog or closing."), QStringLiteral("scene"));
+    parser.addOption(scene);
     parser.process(app);
     const bool wants_run = parser.isSet(run);
     const QString run_output_value = parser.value(run_output);
@@ -112,6 +125,14 @@ Options parse(const QApplication& app)
     options.settle_ms = parser.value(settle).toInt(&settle_ok);
     if (!settle_ok || options.settle_ms < 0) {
         fail(QStringLiteral("--settle must be a number of milliseconds"));
+    }
+    options.scene = parser.value(scene);
+    if (!options.scene.isEmpty() && options.scene != QLatin1String("menu") &&
+        options.scene != QLatin1String("folder-dialog") && options.scene != QLatin1String("closing")) {
+        fail(QStringLiteral("--scene must be menu, folder-dialog or closing"));
+    }
+    if (options.scene == QLatin1String("closing") && options.input.isEmpty()) {
+        fail(QStringLiteral("--scene closing needs --input"));
     }
     options.run = wants_run;
     options.run_output = run_output_value;
@@ -202,7 +223,32 @@ int main(int argc, char** argv)
         settle(options.settle_ms);
     }
 
-    const QPixmap picture = window.grab();
+    QPixmap picture;
+    if (options.scene == QLatin1String("menu")) {
+        QAction* help = window.menuBar()->actions().value(0);
+        window.menuBar()->setActiveAction(help);
+        settle(300);
+        if (help != nullptr && help->menu() != nullptr) {
+            help->menu()->setActiveAction(help->menu()->actions().value(2));
+        }
+        settle(300);
+        const QRect around = window.frameGeometry();
+        picture = window.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height() / 2);
+    } else if (options.scene == QLatin1String("folder-dialog")) {
+        window.signature_check->setChecked(true);
+        bindorel::gui::FolderDialog dialog(&window, QStringLiteral("Ausgabeordner wählen"),
+                                           window._suggested_output_path());
+        dialog.show();
+        settle(options.settle_ms);
+        picture = dialog.grab();
+    } else if (options.scene == QLatin1String("closing")) {
+        // The job is short; the picture is taken before the window has handled its end.
+        window.process_button->click();
+        window.close();
+        picture = window.grab();
+    } else {
+        picture = window.grab();
+    }
     if (!picture.save(options.output, "PNG")) {
         fail(QStringLiteral("cannot write %1").arg(options.output));
     }

@@ -1,6 +1,7 @@
 #include "bindorel/gui/folder_dialog.hpp"
 
 #include <QFileInfo>
+#include <QWidget>
 
 namespace bindorel::gui {
 
@@ -14,6 +15,12 @@ FolderDialog::FolderDialog(QWidget* parent, const QString& title, const QString&
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
     setLabelText(QFileDialog::FileName, QStringLiteral("Ordner:"));
+    // Only folders are shown; a choice of file types would have nothing to choose.
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"}) {
+        if (QWidget* widget = findChild<QWidget*>(QLatin1String(name))) {
+            widget->hide();
+        }
+    }
 
     const QFileInfo info(start);
     if (info.isDir()) {
