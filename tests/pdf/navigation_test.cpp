@@ -366,5 +366,52 @@ TEST_F(Navigation, InputsWithoutLinksOrOutlineGetNone)
     }
 }
 
+TEST_F(Navigation, DamagedLinksAndOutlinesAreLeftOutWithoutAWord)
+{
+    // An outline whose entries loop back on themselves and links to a page tree node, to a page number
+    // beyond the document, to a name nobody defines and with a short /FitR.
+    testing::write_bytes(
+        dir / "kaputt.pdf",
+        testing::raw_pdf({
+            "<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Dests << /knoten [2 0 R /Fit] >> >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R "
+            "/Annots [9 0 R 10 0 R 11 0 R 12 0 R] >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 5 0 R >>",
+            testing::raw_stream("", "0 0 1 rg 10 10 100 100 re f\n"),
+            "<< /Type /Outlines /First 7 0 R /Last 8 0 R /Count 2 >>",
+            "<< /Title (Schleife) /Parent 6 0 R /Dest [3 0 R /Fit] /Next 8 0 R /First 7 0 R /Count 1 >>",
+            "<< /Title (Zur\\374ck) /Parent 6 0 R /Dest /knoten /Next 7 0 R /Prev 7 0 R >>",
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest [2 0 R /Fit] >>",
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest [99 /Fit] >>",
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest (fehlt) >>",
+            "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest [4 0 R /FitR 1 2 3] >>",
+        }));
+    for (OutputMode mode : {OutputMode::ORDER, OutputMode::SHEETS}) {
+        SCOPED_TRACE(mode == OutputMode::ORDER ? "order" : "sheets");
+        create_booklet_pdf(dir / "kaputt.pdf", dir / "ausgabe.pdf", mode);
+        std::unique_ptr<QPDF> written = open(dir / "ausgabe.pdf");
+        const std::vector<Outline> outline =
+            outline_of(*written, QPDFOutlineDocumentHelper(*written).getTopLevelOutlines());
+        ASSERT_EQ(outline.size(), 1u);
+        EXPECT_EQ(outline[0].title, "Schleife");
+        EXPECT_GE(outline[0].page, 0);
+        EXPECT_TRUE(outline[0].children.empty());
+        int links = 0;
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*written).getAllPages()) {
+            QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
+            for (int i = 0; annotations.isArray() && i < annotations.getArrayNItems(); ++i) {
+                ++links;
+                QPDFObjectHandle dest = annotations.getArrayItem(i).getKey("/Dest");
+                EXPECT_GE(page_index(*written, dest), 0);
+                if (mode == OutputMode::SHEETS) {
+                    EXPECT_EQ(dest.getArrayItem(1).getName(), "/Fit");
+                }
+            }
+        }
+        EXPECT_EQ(links, 1);
+    }
+}
+
 }  // namespace
 }  // namespace bindorel::pdf
