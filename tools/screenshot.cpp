@@ -3,10 +3,14 @@
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
+//                       [--run --print-dialog dialog.png [--printer NAME]]
 //
 // --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of the screen around the window, since the menu is a window of its own), the folder
 // dialog for the signatures at its suggested start, or the window just after it was closed while a
 // run goes on.
+//
+// --print-dialog (after --run) also opens "Drucken…" and saves a picture of the print dialog once the
+// printers are listed (NAME chosen when given), and closes it without printing.
 //
 // With --run the picture shows the finished state: "PDF erzeugen" is clicked, the job runs to its
 // end, and the status line and the result box's text are printed before the picture is taken.
@@ -24,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +58,8 @@ struct Options {
     bool run = false;
     QString run_output;
     QString scene;
+    QString print_dialog;
+    QString printer;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -90,6 +97,12 @@ Options parse(const QApplication& app)
     const QCommandLineOption scene(QStringLiteral("scene"),
                                    QStringLiteral("menu, folder-dialog or closing."), QStringLiteral("scene"));
     parser.addOption(scene);
+    const QCommandLineOption print_dialog(QStringLiteral("print-dialog"),
+                                          QStringLiteral("After --run, a picture of the print dialog."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Printer to choose in the dialog."),
+                                     QStringLiteral("name"));
+    parser.addOptions({print_dialog, printer});
     parser.process(app);
     const bool wants_run = parser.isSet(run);
     const QString run_output_value = parser.value(run_output);
@@ -136,6 +149,11 @@ Options parse(const QApplication& app)
     }
     options.run = wants_run;
     options.run_output = run_output_value;
+    options.print_dialog = parser.value(print_dialog);
+    options.printer = parser.value(printer);
+    if (!options.print_dialog.isEmpty() && !options.run) {
+        fail(QStringLiteral("--print-dialog needs --run"));
+    }
     if (options.run && options.input.isEmpty()) {
         fail(QStringLiteral("--run needs --input"));
     }
@@ -197,6 +215,33 @@ void run_job(bindorel::gui::MainWindow& window, const Options& options)
                 qPrintable(window.status->text()));
 }
 
+// Opens the print dialog as "Drucken…" does, and saves its picture instead of printing.
+void grab_print_dialog(bindorel::gui::MainWindow& window, const Options& options)
+{
+    window.print_hooks.run_dialog = [&options](bindorel::gui::PrintDialog& dialog) {
+        dialog.show();
+        QElapsedTimer timer;
+        timer.start();
+        while (!dialog.printers_answered() && timer.elapsed() < 30000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        const int index = dialog.printer_combo->findData(options.printer);
+        if (index >= 0) {
+            dialog.printer_combo->setCurrentIndex(index);
+        }
+        settle(options.settle_ms);
+        const QPixmap picture = dialog.grab();
+        if (!picture.save(options.print_dialog, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(options.print_dialog));
+        }
+        std::printf("%s: %dx%d, %s\n", qPrintable(options.print_dialog), picture.width(), picture.height(),
+                    qPrintable(dialog.message->text()));
+        return int(QDialog::Rejected);
+    };
+    window.print_button->click();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -221,6 +266,9 @@ int main(int argc, char** argv)
     if (options.run) {
         run_job(window, options);
         settle(options.settle_ms);
+        if (!options.print_dialog.isEmpty()) {
+            grab_print_dialog(window, options);
+        }
     }
 
     QPixmap picture;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bindorel/gui/drop_line_edit.hpp"
+#include "bindorel/gui/print_dialog.hpp"
+#include "bindorel/gui/print_session.hpp"
 #include "bindorel/gui/worker.hpp"
 #include "bindorel/pdf.hpp"
 
@@ -68,6 +70,8 @@ public:
     DialogHooks dialogs = DialogHooks::standard();
     // Set while a close waits for the running job to finish its file.
     bool closing_after_run = false;
+    PrintHooks print_hooks = PrintHooks::standard();
+    std::unique_ptr<PrintSession> print_session;
 
     // ---- Widgets ------------------------------------------------------------------------------------
     QSplitter* splitter = nullptr;
@@ -84,6 +88,7 @@ public:
     QHBoxLayout* action_row = nullptr;
     QPushButton* process_button = nullptr;
     QPushButton* open_button = nullptr;
+    QPushButton* print_button = nullptr;
     QProgressBar* progress = nullptr;
     QLabel* status = nullptr;
     QPlainTextEdit* log = nullptr;
@@ -143,6 +148,10 @@ public:
     void _finished(const QString& output_path, const QString& preview_path, const QString& summary);
     void _failed(const QString& message);
     void _open_output();
+
+    // ---- Printing (main_window_print.cpp) -----------------------------------------------------------
+    QPushButton* _build_print_button();
+    void _print();
 
     // ---- Preview pane (main_window_preview.cpp) -----------------------------------------------------
     QFrame* _build_preview();

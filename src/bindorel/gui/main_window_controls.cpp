@@ -112,6 +112,7 @@ QFrame* MainWindow::_build_action_area()
     open_button->setEnabled(false);
     action_row->addWidget(process_button, 1);
     action_row->addWidget(open_button, 1);
+    action_row->addWidget(_build_print_button(), 1);
     layout->addLayout(action_row);
     connect(process_button, &QPushButton::clicked, this, [this] { _process(); });
     connect(open_button, &QPushButton::clicked, this, [this] { _open_output(); });

@@ -19,5 +19,7 @@ inline const QString SIGNATURE_ENABLED = QStringLiteral("signature_enabled");
 inline const QString SHEETS_PER_SIGNATURE = QStringLiteral("sheets_per_signature");
 inline const QString ZOOM = QStringLiteral("zoom");
 inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
+// Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs".
+inline const QString PAPER_PATH = QStringLiteral("paper_path");
 
 }  // namespace bindorel::gui::settings_keys

@@ -29,6 +29,7 @@ void Worker::run()
             throw pdf::InvalidValueError("Es wurde keine PDF geschrieben.");
         }
         const QString preview = native_text(text_from_path(result.output_paths().front()));
+        finished_result = result;
         emit finished_ok(native_text(text_from_path(output_pdf)), preview, summary);
     } catch (const std::exception& error) {
         emit failed(QString::fromUtf8(error.what()));

@@ -24,6 +24,8 @@ public:
     const pdf::Path output_pdf;
     const pdf::OutputMode mode;
     const std::optional<int> sheets_per_signature;
+    // The job's result, set by run() before finished_ok() and read only after that signal.
+    std::optional<pdf::BookletResult> finished_result;
 
 signals:
     void finished_ok(const QString& output_path, const QString& preview_path, const QString& summary);

@@ -1,0 +1,70 @@
+// Printing from the window: the "Drucken…" button, the print dialog and the request it starts.
+
+#include "bindorel/gui/main_window.hpp"
+
+#include "bindorel/gui/print_session.hpp"
+#include "bindorel/print/print_jobs.hpp"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace bindorel::gui {
+namespace {
+
+// Keeps a button enabled exactly when another one is, whoever changes that one.
+class EnabledMirror : public QObject {
+public:
+    EnabledMirror(QWidget* source, QWidget* target) : QObject(target), source_(source), target_(target)
+    {
+        source->installEventFilter(this);
+        target->setEnabled(source->isEnabled());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == source_ && event->type() == QEvent::EnabledChange) {
+            target_->setEnabled(source_->isEnabled());
+        }
+        return false;
+    }
+
+private:
+    QWidget* source_;
+    QWidget* target_;
+};
+
+}  // namespace
+
+QPushButton* MainWindow::_build_print_button()
+{
+    print_button = new QPushButton(QStringLiteral("Drucken…"));
+    print_button->setObjectName(QStringLiteral("printButton"));
+    // What a run leaves to print is what "Ausgabe öffnen" opens.
+    new EnabledMirror(open_button, print_button);
+    connect(print_button, &QPushButton::clicked, this, [this] { _print(); });
+    return print_button;
+}
+
+void MainWindow::_print()
+{
+    if (!worker || !worker->finished_result || !last_output) {
+        return;
+    }
+    if (print_session && print_session->submitting()) {
+        _show_message(QMessageBox::Information, QStringLiteral("Drucken"),
+                      QStringLiteral("Die Druckaufträge werden noch übergeben."));
+        return;
+    }
+    const pdf::BookletResult result = *worker->finished_result;
+    PrintDialog dialog(this, result, *settings);
+    if (print_hooks.run_dialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    print_session.reset();
+    print_session = std::make_unique<PrintSession>(this, dialog.request(), print::files_to_print(result), result.mode());
+    print_session->start();
+}
+
+}  // namespace bindorel::gui

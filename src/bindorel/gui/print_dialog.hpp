@@ -1,0 +1,118 @@
+#pragma once
+
+// The print dialog: printer, copies and the way to print both sides, and for manual two-sided printing
+// the printer's paper path, told once with the test sheet and kept per printer.
+
+#include "bindorel/gui/server_call.hpp"
+#include "bindorel/pdf/records.hpp"
+#include "bindorel/print/manual_duplex.hpp"
+#include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/printers.hpp"
+
+#include <QDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace bindorel::gui {
+
+struct PrintRequest {
+    std::string printer;
+    int copies = 1;
+    print::DuplexWay way = print::DuplexWay::SHORT_EDGE;
+    print::PaperPath paper_path;
+};
+
+// The paper path kept for printer, face down and not turned when none is kept.
+print::PaperPath remembered_paper_path(QSettings& settings, const QString& printer);
+void remember_paper_path(QSettings& settings, const QString& printer, const print::PaperPath& path);
+
+// The print plan as the dialog lists it: for signatures one line per signature and a closing line
+// on folding; for a single booklet its file.
+QStringList print_plan_steps(const pdf::BookletResult& result);
+
+// What to do with the stack of fronts before the backs are printed, for path.
+QString reinsert_instructions(const print::PaperPath& path);
+
+// A small picture of the stack going back into the paper tray: printed side up, the arrow into the
+// printer, the marked edge (the test sheet's leading edge) in front or behind.
+class ReinsertPicture : public QWidget {
+public:
+    explicit ReinsertPicture(QWidget* parent = nullptr);
+    void set_paper_path(const print::PaperPath& path);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    print::PaperPath path_;
+};
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Lists the printers off the GUI thread as soon as it is made.
+    PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSettings& settings);
+    ~PrintDialog() override;
+
+    QComboBox* printer_combo = nullptr;
+    QSpinBox* copies_spin = nullptr;
+    QRadioButton* short_edge_radio = nullptr;
+    QRadioButton* manual_radio = nullptr;
+    QComboBox* stack_combo = nullptr;
+    QCheckBox* same_edge_check = nullptr;
+    QPushButton* test_sheet_button = nullptr;
+    QWidget* manual_box = nullptr;
+    QLabel* instructions = nullptr;
+    ReinsertPicture* picture = nullptr;
+    QLabel* message = nullptr;
+    QLabel* plan = nullptr;
+    QPushButton* print_button = nullptr;
+
+    std::vector<print::Printer> printers;
+    // Whether the list of printers has come back (or failed; message then tells why).
+    bool printers_answered() const { return printers_answered_; }
+    bool server_call_running() const { return call_.busy(); }
+
+    PrintRequest request() const;
+    // Keeps the paper path of a manual request for its printer, then closes.
+    void accept() override;
+
+    void _on_printer_changed();
+    void _on_paper_path_changed();
+    void _print_test_sheet();
+
+signals:
+    void printers_listed();
+
+private:
+    print::PaperPath _selected_paper_path() const;
+    QSettings& settings_;
+    ServerCall call_;
+    QTemporaryDir test_sheet_dir_;
+    bool printers_answered_ = false;
+};
+
+// Asks to put the stack of fronts of file_name back; true when the backs shall be printed.
+bool confirm_reinsert(QWidget* parent, const QString& file_name, const print::PaperPath& path);
+
+// The modal steps of printing. The defaults show the real dialogs; tests replace them.
+struct PrintHooks {
+    std::function<int(PrintDialog& dialog)> run_dialog;
+    std::function<bool(QWidget* parent, const QString& file_name, const print::PaperPath& path)> confirm_reinsert;
+
+    static PrintHooks standard();
+};
+
+}  // namespace bindorel::gui

@@ -1,0 +1,226 @@
+#include "bindorel/gui/print_session.hpp"
+
+#include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/path_text.hpp"
+#include "bindorel/print/print_error.hpp"
+#include "bindorel/print/print_jobs.hpp"
+
+#include <QLabel>
+
+#include <memory>
+
+namespace bindorel::gui {
+namespace {
+
+// How often and how long the accepted jobs are watched for a cancellation or a failure.
+constexpr int WATCH_INTERVAL_MS = 2000;
+constexpr int WATCH_ROUNDS = 150;
+
+QString file_name_of(const pdf::Path& file)
+{
+    return text_from_path(file.filename());
+}
+
+}  // namespace
+
+PrintSession::PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files,
+                           pdf::OutputMode mode)
+    : QObject(window), window_(window), request_(std::move(request)), files_(std::move(files)), mode_(mode)
+{
+    watch_timer_.setInterval(WATCH_INTERVAL_MS);
+    connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
+}
+
+PrintSession::~PrintSession()
+{
+    watch_timer_.stop();
+    call_.wait();
+}
+
+void PrintSession::start()
+{
+    submitting_ = true;
+    window_->status->setText(QStringLiteral("Druckaufträge werden übergeben ..."));
+    if (request_.way == print::DuplexWay::SHORT_EDGE) {
+        _submit_duplex();
+    } else {
+        _submit_fronts();
+    }
+}
+
+void PrintSession::_accepted(int id, const QString& file_name)
+{
+    job_ids_.push_back(id);
+    watched_.push_back(id);
+    window_->_append_log(QStringLiteral("Druckauftrag %1 an %2: %3")
+                             .arg(id)
+                             .arg(QString::fromStdString(request_.printer), file_name));
+}
+
+void PrintSession::_failed(const std::string& message)
+{
+    submitting_ = false;
+    const QString text = QString::fromStdString(message);
+    window_->status->setText(QStringLiteral("Fehler beim Drucken."));
+    window_->_append_log(QStringLiteral("Fehler: ") + text);
+    window_->_show_message(QMessageBox::Critical, QStringLiteral("Drucken fehlgeschlagen"),
+                           text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+}
+
+void PrintSession::_submit_duplex()
+{
+    std::vector<print::PrintJob> jobs;
+    for (const pdf::Path& file : files_) {
+        jobs.push_back(print::job_for(file, mode_, request_.copies, true));
+    }
+    auto ids = std::make_shared<std::vector<int>>();
+    const std::string printer = request_.printer;
+    call_.run(
+        this,
+        [printer, jobs, ids] {
+            for (const print::PrintJob& job : jobs) {
+                ids->push_back(print::submit(printer, job));
+            }
+        },
+        [this, jobs, ids](const std::optional<std::string>& error) {
+            // Jobs accepted before a refusal still print: they are named.
+            for (std::size_t i = 0; i < ids->size(); ++i) {
+                _accepted((*ids)[i], QString::fromStdString(jobs[i].title));
+            }
+            if (error) {
+                _failed(*error);
+                return;
+            }
+            _all_submitted();
+        });
+}
+
+void PrintSession::_submit_fronts()
+{
+    const pdf::Path file = files_.at(next_file_);
+    const print::DuplexHalves halves =
+        print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false);
+    const std::string printer = request_.printer;
+    const print::PaperPath path = request_.paper_path;
+    const pdf::OutputMode mode = mode_;
+    auto id = std::make_shared<int>(0);
+    window_->status->setText(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
+    call_.run(
+        this,
+        [file, halves, job, printer, path, mode, id] {
+            print::write_duplex_halves(file, mode, path, halves);
+            *id = print::submit(printer, job);
+        },
+        [this, job, id](const std::optional<std::string>& error) {
+            if (error) {
+                _failed(*error);
+                return;
+            }
+            _accepted(*id, QString::fromStdString(job.title));
+            _ask_for_backs(*id);
+        });
+}
+
+void PrintSession::_ask_for_backs(int fronts_id)
+{
+    const QString name = file_name_of(files_.at(next_file_));
+    window_->status->setText(QStringLiteral("Vorderseiten von %1 werden gedruckt.").arg(name));
+    if (!window_->print_hooks.confirm_reinsert(window_, name, request_.paper_path)) {
+        submitting_ = false;
+        window_->status->setText(QStringLiteral("Drucken abgebrochen."));
+        window_->_append_log(QStringLiteral("Drucken abgebrochen: die Rückseiten von %1 wurden nicht gedruckt.").arg(name));
+        return;
+    }
+    _submit_backs(fronts_id);
+}
+
+void PrintSession::_submit_backs(int fronts_id)
+{
+    const pdf::Path file = files_.at(next_file_);
+    const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false);
+    const std::string printer = request_.printer;
+    auto id = std::make_shared<int>(0);
+    call_.run(
+        this,
+        [printer, job, fronts_id, id] {
+            // Backs on a stack whose fronts never printed would waste the paper.
+            const std::string problem = print::outcome_problem(print::job_outcome(printer, fronts_id), fronts_id);
+            if (!problem.empty()) {
+                throw print::PrintError(problem);
+            }
+            *id = print::submit(printer, job);
+        },
+        [this, job, id](const std::optional<std::string>& error) {
+            if (error) {
+                _failed(*error);
+                return;
+            }
+            _accepted(*id, QString::fromStdString(job.title));
+            if (++next_file_ < files_.size()) {
+                _submit_fronts();
+            } else {
+                _all_submitted();
+            }
+        });
+}
+
+void PrintSession::_all_submitted()
+{
+    submitting_ = false;
+    QStringList ids;
+    for (const int id : job_ids_) {
+        ids << QString::number(id);
+    }
+    window_->status->setText(QStringLiteral("An %1 übergeben: Auftrag %2.")
+                                 .arg(QString::fromStdString(request_.printer), ids.join(QStringLiteral(", "))));
+    watch_timer_.start();
+}
+
+void PrintSession::_watch()
+{
+    if (call_.busy() || watched_.empty()) {
+        return;
+    }
+    if (++watch_rounds_ > WATCH_ROUNDS) {
+        watch_timer_.stop();
+        return;
+    }
+    const std::string printer = request_.printer;
+    const std::vector<int> ids = watched_;
+    auto outcomes = std::make_shared<std::vector<print::JobOutcome>>();
+    call_.run(
+        this,
+        [printer, ids, outcomes] {
+            for (const int id : ids) {
+                outcomes->push_back(print::job_outcome(printer, id));
+            }
+        },
+        [this, ids, outcomes](const std::optional<std::string>& error) {
+            if (error) {
+                // The server gone quiet after taking the jobs: nothing to report about them.
+                watch_timer_.stop();
+                return;
+            }
+            std::vector<int> open;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                const std::string problem = print::outcome_problem((*outcomes)[i], ids[i]);
+                if (!problem.empty()) {
+                    const QString text = QString::fromStdString(problem);
+                    window_->status->setText(text);
+                    window_->_append_log(text);
+                    window_->_show_message(QMessageBox::Warning, QStringLiteral("Druckauftrag nicht gedruckt"),
+                                           text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+                } else if ((*outcomes)[i] != print::JobOutcome::DONE) {
+                    open.push_back(ids[i]);
+                }
+            }
+            watched_ = open;
+            if (watched_.empty()) {
+                watch_timer_.stop();
+            }
+        });
+}
+
+}  // namespace bindorel::gui

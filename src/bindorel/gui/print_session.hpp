@@ -1,0 +1,57 @@
+#pragma once
+
+#include "bindorel/gui/print_dialog.hpp"
+#include "bindorel/gui/server_call.hpp"
+#include "bindorel/pdf/records.hpp"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <vector>
+
+namespace bindorel::gui {
+
+class MainWindow;
+
+// One print request of the window, from the first submission to the last job's end: every call to the
+// print server off the GUI thread; for manual two-sided printing per file the fronts, the stack put back
+// (confirmed through the window's print hooks), then the backs. Reports go to the window's status line,
+// log and message boxes. Destroying it waits for a call still running.
+class PrintSession : public QObject {
+    Q_OBJECT
+public:
+    PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode);
+    ~PrintSession() override;
+
+    void start();
+    // Whether a submission is still under way (the jobs' later watch does not count).
+    bool submitting() const { return submitting_; }
+    // The ids of the jobs the server has accepted, in order.
+    const std::vector<int>& job_ids() const { return job_ids_; }
+
+private:
+    void _submit_duplex();
+    void _submit_fronts();
+    void _ask_for_backs(int fronts_id);
+    void _submit_backs(int fronts_id);
+    void _accepted(int id, const QString& file_name);
+    void _failed(const std::string& message);
+    void _all_submitted();
+    void _watch();
+
+    MainWindow* window_;
+    PrintRequest request_;
+    std::vector<pdf::Path> files_;
+    pdf::OutputMode mode_;
+    std::size_t next_file_ = 0;
+    std::vector<int> job_ids_;
+    std::vector<int> watched_;
+    bool submitting_ = false;
+    int watch_rounds_ = 0;
+    QTemporaryDir halves_dir_;
+    QTimer watch_timer_;
+    ServerCall call_;
+};
+
+}  // namespace bindorel::gui

@@ -1,0 +1,321 @@
+// Printing from the window, offscreen, against a CUPS server of the test's own: the button beside
+// "Ausgabe öffnen", the dialog's printers and preselection, the remembered paper path, manual two-sided
+// printing step by step, refusals, a cancelled job and closing during a submission.
+
+#include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/path_text.hpp"
+#include "print/cups_test_server.hpp"
+#include "support/gui_test_env.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <memory>
+
+using bindorel::gui::MainWindow;
+using bindorel::gui::PrintDialog;
+using namespace bindorel::testing;
+
+namespace {
+
+constexpr int RUN_TIMEOUT_MS = 120000;
+// Every server call is bounded by ten seconds; a busy machine gets a generous margin on top.
+constexpr int SERVER_TIMEOUT_MS = 60000;
+
+struct Box {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+QStringList combo_items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    return items;
+}
+
+class Harness {
+public:
+    Harness() : window(std::make_unique<MainWindow>())
+    {
+        window->dialogs.message = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
+            boxes.push_back({icon, title, text});
+        };
+    }
+
+    // A run of an eight-page PDF in folder, as sheets, with one sheet per signature when asked.
+    bool run(const TempDir& folder, const std::string& stem, bool signatures)
+    {
+        write_numbered_pdf(folder / (stem + ".pdf"), 8);
+        window->sheets_radio->setChecked(true);
+        window->signature_check->setChecked(signatures);
+        window->signature_spin->setValue(1);
+        window->input_edit->setText(bindorel::gui::text_from_path(folder / (stem + ".pdf")));
+        window->output_edit->setText(bindorel::gui::text_from_path(
+            folder / (stem + (signatures ? "-bindelagen" : "-druckbogen.pdf"))));
+        const qsizetype before = boxes.size();
+        window->_process();
+        return QTest::qWaitFor([&] { return boxes.size() > before; }, RUN_TIMEOUT_MS) &&
+               window->open_button->isEnabled();
+    }
+
+    // Opens the print dialog; answer runs on it once the printers are listed (or failed) and decides:
+    // Accepted stands for a click on "Drucken".
+    void print(const std::function<int(PrintDialog&)>& answer)
+    {
+        window->print_hooks.run_dialog = [answer](PrintDialog& dialog) {
+            if (!QTest::qWaitFor([&] { return dialog.printers_answered(); }, SERVER_TIMEOUT_MS)) {
+                return int(QDialog::Rejected);
+            }
+            if (answer(dialog) != QDialog::Accepted) {
+                return int(QDialog::Rejected);
+            }
+            dialog.print_button->click();
+            return dialog.result();
+        };
+        window->_print();
+    }
+
+    bool submitted() const
+    {
+        return QTest::qWaitFor(
+            [&] { return window->print_session && !window->print_session->submitting(); }, SERVER_TIMEOUT_MS);
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QList<Box> boxes;
+};
+
+}  // namespace
+
+class PrintDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { server = std::make_unique<CupsTestServer>(); }
+    void cleanupTestCase() { server.reset(); }
+    void init() { clear_settings(); }
+
+    void button_follows_open_output_and_prints_both_sides_on_the_default()
+    {
+        Harness harness;
+        QVERIFY(!harness.window->print_button->isEnabled());
+        QCOMPARE(harness.window->print_button->text(), QStringLiteral("Drucken…"));
+        QCOMPARE(harness.window->print_button->parentWidget(), harness.window->open_button->parentWidget());
+
+        const TempDir folder;
+        const std::string stem = unique_stem("gd");
+        QVERIFY(harness.run(folder, stem, false));
+        QVERIFY(harness.window->print_button->isEnabled());
+
+        QStringList listed;
+        bool short_edge_for_default = false;
+        bool manual_for_simplex = false;
+        harness.print([&](PrintDialog& dialog) {
+            listed = combo_items(dialog.printer_combo);
+            short_edge_for_default = dialog.short_edge_radio->isChecked() && dialog.short_edge_radio->isEnabled();
+            dialog.printer_combo->setCurrentIndex(1);
+            manual_for_simplex = dialog.manual_radio->isChecked() && !dialog.short_edge_radio->isEnabled() &&
+                                 dialog.manual_box->isVisibleTo(&dialog);
+            dialog.printer_combo->setCurrentIndex(0);
+            dialog.copies_spin->setValue(2);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(listed, (QStringList{QString::fromStdString(DUPLEX_PRINTER) + QStringLiteral(" (Standard)"),
+                                      QString::fromStdString(SIMPLEX_PRINTER)}));
+        QVERIFY(short_edge_for_default);
+        QVERIFY(manual_for_simplex);
+
+        QVERIFY(harness.submitted());
+        const std::vector<int> ids = harness.window->print_session->job_ids();
+        QCOMPARE(ids.size(), std::size_t(1));
+        auto attributes = server->job_attributes(ids[0]);
+        QCOMPARE(attributes["job-name"], stem + "-druckbogen.pdf");
+        QCOMPARE(attributes["sides"], std::string("two-sided-short-edge"));
+        QCOMPARE(attributes["copies"], std::string("2"));
+        QVERIFY(harness.window->log->toPlainText().contains(
+            QStringLiteral("Druckauftrag %1 an %2: %3-druckbogen.pdf")
+                .arg(ids[0])
+                .arg(QString::fromStdString(DUPLEX_PRINTER), QString::fromStdString(stem))));
+        QVERIFY(harness.window->status->text().startsWith(QStringLiteral("An ")));
+
+        // A failed run leaves nothing to print: the button goes off with "Ausgabe öffnen".
+        harness.window->input_edit->setText(bindorel::gui::text_from_path(folder / "fehlt.pdf"));
+        write_bytes(folder / "kaputt.pdf", "kein PDF");
+        harness.window->input_edit->setText(bindorel::gui::text_from_path(folder / "kaputt.pdf"));
+        const qsizetype before = harness.boxes.size();
+        harness.window->_process();
+        QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));
+        QVERIFY(!harness.window->open_button->isEnabled());
+        QVERIFY(!harness.window->print_button->isEnabled());
+    }
+
+    void manual_duplex_prints_fronts_then_backs_and_remembers_the_paper_path()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gm");
+        QVERIFY(harness.run(folder, stem, true));
+
+        QStringList asked;
+        std::vector<int> ids_when_asked;
+        harness.window->print_hooks.confirm_reinsert = [&](QWidget*, const QString& file, const bindorel::print::PaperPath& path) {
+            asked << file + (path == bindorel::print::PaperPath{bindorel::print::StackFace::FACE_UP, true}
+                                 ? QStringLiteral(" face-up turned")
+                                 : QStringLiteral(" other path"));
+            ids_when_asked.push_back(static_cast<int>(harness.window->print_session->job_ids().size()));
+            return true;
+        };
+        QString plan;
+        harness.print([&](PrintDialog& dialog) {
+            plan = dialog.plan->text();
+            dialog.printer_combo->setCurrentIndex(1);
+            dialog.stack_combo->setCurrentIndex(1);
+            dialog.same_edge_check->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        const QString name = QString::fromStdString(stem);
+        QCOMPARE(plan, QStringLiteral("Druckplan:\nLage 01: Seiten 1-4, 1 Blatt/Blätter, Datei: %1-lage-01.pdf\n"
+                                      "Lage 02: Seiten 5-8, 1 Blatt/Blätter, Datei: %1-lage-02.pdf\n"
+                                      "Jede Bindelage einzeln falten, sortieren und danach zum Buchblock "
+                                      "zusammenlegen.")
+                           .arg(name));
+
+        QVERIFY(QTest::qWaitFor([&] { return harness.window->print_session->job_ids().size() == 4 &&
+                                             !harness.window->print_session->submitting(); },
+                                SERVER_TIMEOUT_MS));
+        QCOMPARE(asked, (QStringList{name + "-lage-01.pdf face-up turned", name + "-lage-02.pdf face-up turned"}));
+        // Each signature's backs wait for its stack.
+        QCOMPARE(ids_when_asked, (std::vector<int>{1, 3}));
+        const std::vector<int> ids = harness.window->print_session->job_ids();
+        const std::vector<std::string> names = {"-lage-01-vorderseiten.pdf", "-lage-01-rueckseiten.pdf",
+                                                "-lage-02-vorderseiten.pdf", "-lage-02-rueckseiten.pdf"};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            auto attributes = server->job_attributes(ids[i]);
+            QCOMPARE(attributes["job-name"], stem + names[i]);
+            QCOMPARE(attributes["sides"], std::string("one-sided"));
+        }
+
+        // The paper path stays with the printer, for the next dialog.
+        bool remembered = false;
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(1);
+            remembered = dialog.stack_combo->currentIndex() == 1 && dialog.same_edge_check->isChecked();
+            dialog.printer_combo->setCurrentIndex(0);
+            remembered = remembered && dialog.stack_combo->currentIndex() == 0 && !dialog.same_edge_check->isChecked();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(remembered);
+
+        // Stopping at the stack: the backs are not sent.
+        harness.window->print_hooks.confirm_reinsert = [](QWidget*, const QString&, const bindorel::print::PaperPath&) {
+            return false;
+        };
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(1);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(harness.submitted());
+        QCOMPARE(harness.window->print_session->job_ids().size(), std::size_t(1));
+        QCOMPARE(harness.window->status->text(), QStringLiteral("Drucken abgebrochen."));
+    }
+
+    void no_printer_and_no_server_are_told_in_german()
+    {
+        Harness harness;
+        const TempDir folder;
+        QVERIFY(harness.run(folder, unique_stem("gn"), false));
+        QString shown;
+        bool can_print = true;
+        const auto look = [&](PrintDialog& dialog) {
+            shown = dialog.message->text();
+            can_print = dialog.print_button->isEnabled();
+            return int(QDialog::Rejected);
+        };
+        {
+            CupsTestServer empty(false);
+            harness.print(look);
+            QCOMPARE(shown, QStringLiteral("Kein Drucker gefunden."));
+            QVERIFY(!can_print);
+            empty.stop();
+            harness.print(look);
+            QCOMPARE(shown, QStringLiteral("Der Druckdienst CUPS ist nicht erreichbar."));
+            QVERIFY(!can_print);
+        }
+    }
+
+    void refused_and_cancelled_jobs_are_reported_and_the_pdf_stays()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gr");
+        QVERIFY(harness.run(folder, stem, false));
+        const auto accept = [](PrintDialog&) { return int(QDialog::Accepted); };
+
+        QCOMPARE(std::system(("/usr/sbin/cupsreject " + DUPLEX_PRINTER).c_str()), 0);
+        const qsizetype before = harness.boxes.size();
+        harness.print(accept);
+        QVERIFY(harness.submitted());
+        QCOMPARE(harness.boxes.size(), before + 1);
+        QCOMPARE(harness.boxes.back().title, QStringLiteral("Drucken fehlgeschlagen"));
+        QCOMPARE(harness.boxes.back().text,
+                 QStringLiteral("Der Druckauftrag wurde abgelehnt: Der Drucker nimmt zurzeit keine Aufträge an.\n"
+                                "Die geschriebene PDF bleibt erhalten."));
+        QCOMPARE(harness.window->status->text(), QStringLiteral("Fehler beim Drucken."));
+        QVERIFY(std::filesystem::is_regular_file(folder / (stem + "-druckbogen.pdf")));
+        QCOMPARE(std::system(("/usr/sbin/cupsaccept " + DUPLEX_PRINTER).c_str()), 0);
+
+        // A stopped printer holds the job until it is cancelled; the window's watch reports it.
+        QCOMPARE(std::system(("/usr/sbin/cupsdisable " + DUPLEX_PRINTER).c_str()), 0);
+        harness.print(accept);
+        QVERIFY(harness.submitted());
+        const int id = harness.window->print_session->job_ids().at(0);
+        QCOMPARE(cupsCancelJob(DUPLEX_PRINTER.c_str(), id), 1);
+        const QString cancelled = QStringLiteral("Der Druckauftrag %1 wurde abgebrochen.").arg(id);
+        QVERIFY(QTest::qWaitFor([&] { return harness.window->status->text() == cancelled; }, SERVER_TIMEOUT_MS));
+        QCOMPARE(harness.boxes.back().title, QStringLiteral("Druckauftrag nicht gedruckt"));
+        QVERIFY(harness.window->log->toPlainText().contains(cancelled));
+        QCOMPARE(std::system(("/usr/sbin/cupsenable " + DUPLEX_PRINTER).c_str()), 0);
+    }
+
+    void closing_during_a_submission_waits_for_it()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gc");
+        QVERIFY(harness.run(folder, stem, false));
+        harness.print([](PrintDialog&) { return int(QDialog::Accepted); });
+        QVERIFY(harness.window->print_session->submitting());
+        harness.window->close();
+        harness.window.reset();
+        // The window is gone only after the server has the whole document.
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, DUPLEX_PRINTER.c_str(), 0, CUPS_WHICHJOBS_ALL);
+        bool found = false;
+        for (int i = 0; i < count; ++i) {
+            found = found || std::string(jobs[i].title) == stem + "-druckbogen.pdf";
+        }
+        cupsFreeJobs(count, jobs);
+        QVERIFY(found);
+    }
+
+private:
+    std::unique_ptr<CupsTestServer> server;
+};
+
+BINDOREL_GUI_TEST_MAIN(PrintDialogTest)
+#include "print_dialog_test.moc"
