@@ -298,11 +298,18 @@ private slots:
         const TempDir folder;
         const std::string stem = unique_stem("gc");
         QVERIFY(harness.run(folder, stem, false));
+        harness.window->show();
         harness.print([](PrintDialog&) { return int(QDialog::Accepted); });
         QVERIFY(harness.window->print_session->submitting());
+        // As with a run, the window stays and says why, then closes by itself.
         harness.window->close();
+        QVERIFY(harness.window->isVisible());
+        QCOMPARE(harness.window->status->text(), QStringLiteral("Die Druckaufträge werden noch übergeben …"));
+        QVERIFY(!harness.window->centralWidget()->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !harness.window->isVisible(); }, SERVER_TIMEOUT_MS));
+        QVERIFY(harness.boxes.isEmpty() || harness.boxes.back().title != QStringLiteral("Drucken fehlgeschlagen"));
         harness.window.reset();
-        // The window is gone only after the server has the whole document.
+        // It closed only after the server had the whole document.
         cups_job_t* jobs = nullptr;
         const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, DUPLEX_PRINTER.c_str(), 0, CUPS_WHICHJOBS_ALL);
         bool found = false;

@@ -152,6 +152,8 @@ public:
     // ---- Printing (main_window_print.cpp) -----------------------------------------------------------
     QPushButton* _build_print_button();
     void _print();
+    // A close while print jobs are being handed over waits for that; true when the close is put off.
+    bool _close_after_submission();
 
     // ---- Preview pane (main_window_preview.cpp) -----------------------------------------------------
     QFrame* _build_preview();

@@ -6,7 +6,9 @@
 #include "bindorel/print/print_jobs.hpp"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 
 namespace bindorel::gui {
@@ -65,6 +67,32 @@ void MainWindow::_print()
     print_session.reset();
     print_session = std::make_unique<PrintSession>(this, dialog.request(), print::files_to_print(result), result.mode());
     print_session->start();
+}
+
+}  // namespace bindorel::gui
+
+namespace bindorel::gui {
+
+bool MainWindow::_close_after_submission()
+{
+    if (!print_session || !print_session->submitting()) {
+        return false;
+    }
+    if (print_session->ending_for_close()) {
+        return true;
+    }
+    // As with a run: the window stays, says why, takes nothing new, and closes when the server has
+    // taken the jobs or refused them.
+    print_session->end_for_close();
+    status->setText(QStringLiteral("Die Druckaufträge werden noch übergeben …"));
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(print_session.get(), &PrintSession::submission_ended, this, [this] {
+        QGuiApplication::restoreOverrideCursor();
+        close();
+    }, Qt::QueuedConnection);
+    return true;
 }
 
 }  // namespace bindorel::gui

@@ -207,6 +207,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (_close_after_submission()) {
+        event->ignore();
+        return;
+    }
 
     settings->setValue(settings_keys::GEOMETRY, saveGeometry());
     settings->setValue(settings_keys::SPLITTER, splitter->saveState());

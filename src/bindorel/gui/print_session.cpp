@@ -57,14 +57,31 @@ void PrintSession::_accepted(int id, const QString& file_name)
                              .arg(QString::fromStdString(request_.printer), file_name));
 }
 
-void PrintSession::_failed(const std::string& message)
+void PrintSession::_end_submission()
 {
     submitting_ = false;
+    emit submission_ended();
+}
+
+bool PrintSession::_ended_by_close()
+{
+    if (closing_) {
+        _end_submission();
+    }
+    return closing_;
+}
+
+void PrintSession::_failed(const std::string& message)
+{
+    if (_ended_by_close()) {
+        return;
+    }
     const QString text = QString::fromStdString(message);
     window_->status->setText(QStringLiteral("Fehler beim Drucken."));
     window_->_append_log(QStringLiteral("Fehler: ") + text);
     window_->_show_message(QMessageBox::Critical, QStringLiteral("Drucken fehlgeschlagen"),
                            text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+    _end_submission();
 }
 
 void PrintSession::_submit_duplex()
@@ -118,7 +135,9 @@ void PrintSession::_submit_fronts()
                 return;
             }
             _accepted(*id, QString::fromStdString(job.title));
-            _ask_for_backs(*id);
+            if (!_ended_by_close()) {
+                _ask_for_backs(*id);
+            }
         });
 }
 
@@ -127,9 +146,9 @@ void PrintSession::_ask_for_backs(int fronts_id)
     const QString name = file_name_of(files_.at(next_file_));
     window_->status->setText(QStringLiteral("Vorderseiten von %1 werden gedruckt.").arg(name));
     if (!window_->print_hooks.confirm_reinsert(window_, name, request_.paper_path)) {
-        submitting_ = false;
         window_->status->setText(QStringLiteral("Drucken abgebrochen."));
         window_->_append_log(QStringLiteral("Drucken abgebrochen: die Rückseiten von %1 wurden nicht gedruckt.").arg(name));
+        _end_submission();
         return;
     }
     _submit_backs(fronts_id);
@@ -158,6 +177,9 @@ void PrintSession::_submit_backs(int fronts_id)
                 return;
             }
             _accepted(*id, QString::fromStdString(job.title));
+            if (_ended_by_close()) {
+                return;
+            }
             if (++next_file_ < files_.size()) {
                 _submit_fronts();
             } else {
@@ -168,7 +190,9 @@ void PrintSession::_submit_backs(int fronts_id)
 
 void PrintSession::_all_submitted()
 {
-    submitting_ = false;
+    if (_ended_by_close()) {
+        return;
+    }
     QStringList ids;
     for (const int id : job_ids_) {
         ids << QString::number(id);
@@ -176,6 +200,7 @@ void PrintSession::_all_submitted()
     window_->status->setText(QStringLiteral("An %1 übergeben: Auftrag %2.")
                                  .arg(QString::fromStdString(request_.printer), ids.join(QStringLiteral(", "))));
     watch_timer_.start();
+    _end_submission();
 }
 
 void PrintSession::_watch()

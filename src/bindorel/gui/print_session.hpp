@@ -29,6 +29,13 @@ public:
     bool submitting() const { return submitting_; }
     // The ids of the jobs the server has accepted, in order.
     const std::vector<int>& job_ids() const { return job_ids_; }
+    // The window is closing: the call under way ends the submission, without a box or a further step.
+    void end_for_close() { closing_ = true; }
+    bool ending_for_close() const { return closing_; }
+
+signals:
+    // The submission has ended: every job accepted, one refused, or stopped by the user.
+    void submission_ended();
 
 private:
     void _submit_duplex();
@@ -39,6 +46,9 @@ private:
     void _failed(const std::string& message);
     void _all_submitted();
     void _watch();
+    void _end_submission();
+    // True when the window is closing; the submission then ends here.
+    bool _ended_by_close();
 
     MainWindow* window_;
     PrintRequest request_;
@@ -48,6 +58,7 @@ private:
     std::vector<int> job_ids_;
     std::vector<int> watched_;
     bool submitting_ = false;
+    bool closing_ = false;
     int watch_rounds_ = 0;
     QTemporaryDir halves_dir_;
     QTimer watch_timer_;
