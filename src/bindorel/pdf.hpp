@@ -4,6 +4,7 @@
 // Only the public interface; what bindorel/pdf/internal/ declares is the engine's own (and its tests').
 
 #include "bindorel/pdf/analysis.hpp"
+#include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/job.hpp"
 #include "bindorel/pdf/output_mode.hpp"

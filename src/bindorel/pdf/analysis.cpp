@@ -8,20 +8,23 @@
 
 namespace bindorel::pdf {
 
-BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<int> sheets_per_signature)
+BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<int> sheets_per_signature,
+                          const BookletOptions& options)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
+    check_booklet_options(options, mode == OutputMode::SHEETS);
     try {
         const std::unique_ptr<QPDF> document = _read_pdf(input_pdf, InputUse::PAGE_COUNT);
-        return _plan_for_page_count(_count_pages(*document), mode, normalized);
+        return _plan_for_page_count(_count_pages(*document), mode, normalized).with_options(options);
     } catch (...) {
         _rethrow_worded(input_pdf);
     }
 }
 
-BookletResult analyze_pdf(const Path& input_pdf, std::string_view mode, std::optional<int> sheets_per_signature)
+BookletResult analyze_pdf(const Path& input_pdf, std::string_view mode, std::optional<int> sheets_per_signature,
+                          const BookletOptions& options)
 {
-    return analyze_pdf(input_pdf, output_mode_from_text(mode), sheets_per_signature);
+    return analyze_pdf(input_pdf, output_mode_from_text(mode), sheets_per_signature, options);
 }
 
 }  // namespace bindorel::pdf

@@ -225,49 +225,31 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
     return form;
 }
 
-// How a source page is fitted into a cell: its visible box, turned upright, scaled and centred.
-struct CellFit {
-    Box visible;
-    int rotation;
-    Upright turn;
-    Placement placement;
-};
-
-CellFit fit_into_cell(QPDFPageObjectHelper source, double x, double y, double width, double height)
-{
-    const Box visible = _visible_box(source);
-    int rotation = 0;
-    try {
-        rotation = _page_rotation(source);
-    } catch (const std::exception&) {
-        // An unreadable /Rotate leaves the page as it is stored.
-    }
-    const Upright turn = upright(visible, rotation);
-    const Placement placement = _fit_into_cell(turn.box, x, y, width, height);
-    // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
-    for (double value : placement.matrix) {
-        if (!std::isfinite(value)) {
-            throw InvalidValueError(messages::NO_PAGE_FORMAT);
-        }
-    }
-    return {visible, rotation, turn, placement};
-}
-
 }  // namespace
 
-CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height)
+CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell)
 {
-    const CellFit fit = fit_into_cell(source, x, y, width, height);
+    const PagePlacement placed = _page_placement(source, cell);
     // The turn first, then the placement.
-    const std::array<double, 6>& t = fit.turn.matrix;
-    const std::array<double, 6>& p = fit.placement.matrix;
+    const std::array<double, 6>& t = placed.upright;
+    const std::array<double, 6>& p = placed.fit.matrix;
     const std::array<double, 6> matrix = {t[0] * p[0] + t[1] * p[2],        t[0] * p[1] + t[1] * p[3],
                                           t[2] * p[0] + t[3] * p[2],        t[2] * p[1] + t[3] * p[3],
                                           t[4] * p[0] + t[5] * p[2] + p[4], t[4] * p[1] + t[5] * p[3] + p[5]};
-    const double s = fit.placement.scale;
-    const Box shown{fit.placement.tx, fit.placement.ty, fit.placement.tx + fit.turn.box.width() * s,
-                    fit.placement.ty + fit.turn.box.height() * s};
+    const double s = placed.fit.scale;
+    Box shown{placed.fit.tx, placed.fit.ty, placed.fit.tx + placed.upright_box.width() * s,
+              placed.fit.ty + placed.upright_box.height() * s};
+    if (placed.clipped) {
+        // What lies beyond the fold is cut off, and nothing there can be clicked.
+        shown.left = std::max(shown.left, cell.x);
+        shown.right = std::min(shown.right, cell.x + cell.width);
+    }
     return {matrix, shown};
+}
+
+CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height)
+{
+    return _cell_mapping(source, Cell{x, y, width, height});
 }
 
 std::string _pdf_number(double value)
@@ -373,11 +355,46 @@ Placement _fit_into_cell(const Box& visible, double x, double y, double width, d
     return Placement{s, tx, ty, {s, 0, 0, s, tx - s * visible.left, ty - s * visible.bottom}};
 }
 
+PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell)
+{
+    const Box visible = _visible_box(source);
+    int rotation = 0;
+    try {
+        rotation = _page_rotation(source);
+    } catch (const std::exception&) {
+        // An unreadable /Rotate leaves the page as it is stored.
+    }
+    Upright turn = upright(visible, rotation);
+    if (cell.turn_landscape && turn.box.width() > turn.box.height()) {
+        // A quarter turn counter-clockwise more is three quarters clockwise.
+        rotation = (rotation + 270) % 360;
+        turn = upright(visible, rotation);
+    }
+    // A moved page is fitted into the cell moved with it, so it keeps the scale of the unmoved one.
+    const Placement fit = _fit_into_cell(turn.box, cell.x + cell.shift, cell.y, cell.width, cell.height);
+    // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
+    for (double value : fit.matrix) {
+        if (!std::isfinite(value)) {
+            throw InvalidValueError(messages::NO_PAGE_FORMAT);
+        }
+    }
+    const double rendered_width = turn.box.width() * fit.scale;
+    const double cut =
+        std::max(0.0, cell.x - fit.tx) + std::max(0.0, fit.tx + rendered_width - (cell.x + cell.width));
+    return PagePlacement{visible, rotation, turn.matrix, turn.box, fit, cell.shift != 0, cut};
+}
+
 void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,
                  double y, double width, double height)
 {
+    _place_page(target, source, Cell{x, y, width, height});
+}
+
+std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
+                                         const std::optional<QPDFPageObjectHelper>& source, const Cell& cell)
+{
     if (!source) {
-        return;
+        return std::nullopt;
     }
     QPDF* output = target.getObjectHandle().getOwningQPDF();
     QPDF* input = source->getObjectHandle().getOwningQPDF();
@@ -385,13 +402,9 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
         throw std::invalid_argument("pages to compose must belong to a document");
     }
 
-    const CellFit fit = fit_into_cell(*source, x, y, width, height);
-    const Box& visible = fit.visible;
-    const int rotation = fit.rotation;
-    const Upright& turn = fit.turn;
-    const Placement& placement = fit.placement;
-
-    QPDFObjectHandle form = page_form(*input, *source, visible, rotation, turn);
+    const PagePlacement placement = _page_placement(*source, cell);
+    QPDFObjectHandle form =
+        page_form(*input, *source, placement.visible, placement.rotation, Upright{placement.upright, placement.upright_box});
     if (input != output) {
         form = _copy_foreign(*output, form);
     }
@@ -411,13 +424,19 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
     const std::string name = resources.getUniqueResourceName("/Fx", next);
     xobjects.replaceKey(name, form);
 
-    const std::array<double, 6>& m = placement.matrix;
     std::string content = "q ";
-    for (double value : m) {
+    if (placement.clipped) {
+        for (double value : {cell.x, cell.y, cell.width, cell.height}) {
+            content += _pdf_number(value) + " ";
+        }
+        content += "re W n ";
+    }
+    for (double value : placement.fit.matrix) {
         content += _pdf_number(value) + " ";
     }
     content += "cm " + name + " Do Q\n";
     target.addPageContents(QPDFObjectHandle::newStream(output, content), false);
+    return placement;
 }
 
 }  // namespace bindorel::pdf

@@ -1,6 +1,8 @@
 #include "bindorel/pdf/job.hpp"
 
+#include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/booklet_layout.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
@@ -26,6 +28,7 @@
 #include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <memory>
@@ -34,8 +37,6 @@
 
 namespace bindorel::pdf {
 namespace {
-
-constexpr double HALF_WIDTH = A4_LANDSCAPE_WIDTH / 2;
 
 // The page attributes a page may take from the page tree above it.
 constexpr const char* INHERITABLE_KEYS[] = {"/MediaBox", "/CropBox", "/Resources", "/Rotate"};
@@ -137,19 +138,53 @@ bool has_annotations(QPDFPageObjectHelper page)
     return annotations.isArray() && annotations.getArrayNItems() > 0;
 }
 
-void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                       const SignatureInfo& signature, const Advance& advance, PageTargets& targets)
+// The /Rotate a page takes in mode "order" when landscape pages are turned: a quarter turn
+// counter-clockwise more for a page shown wider than high; absent for a page that stays as it is.
+std::optional<int> turned_rotation(QPDFPageObjectHelper page)
 {
-    const auto [blank_width, blank_height] = _page_size(source_pages.at(0));
+    const int rotation = _page_rotation(page);
+    const auto [width, height] = _page_size(page);
+    const bool on_its_side = rotation == 90 || rotation == 270;
+    if ((on_its_side ? height : width) > (on_its_side ? width : height)) {
+        return (rotation + 270) % 360;
+    }
+    return std::nullopt;
+}
+
+// The size of blank pages in mode "order": the first page's visible box as stored; when landscape
+// pages are turned, that page as it is then shown.
+std::pair<double, double> blank_page_size(QPDFPageObjectHelper first, bool turn_landscape)
+{
+    const auto [width, height] = _page_size(first);
+    if (!turn_landscape) {
+        return {width, height};
+    }
+    const int shown = turned_rotation(first).value_or(_page_rotation(first));
+    if (shown == 90 || shown == 270) {
+        return {height, width};
+    }
+    return {width, height};
+}
+
+void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
+                       const SignatureInfo& signature, const BookletOptions& options, const Advance& advance,
+                       PageTargets& targets)
+{
+    const auto [blank_width, blank_height] = blank_page_size(source_pages.at(0), options.turn_landscape);
     // Created on the first page with annotations: building one costs a walk over all form fields.
     std::unique_ptr<QPDFAcroFormDocumentHelper> input_form;
     std::unique_ptr<QPDFAcroFormDocumentHelper> output_form;
-    for (int number : booklet_order(signature.input_pages())) {
+    for (int number : _printed_order(signature.input_pages(), options.right_to_left)) {
         if (number > signature.input_pages()) {
             QPDFPageDocumentHelper(output).addPage(new_page(output, blank_width, blank_height), false);
         } else {
             const QPDFPageObjectHelper& source = source_pages.at(static_cast<std::size_t>(number - 1));
             QPDFObjectHandle copy = append_unchanged(output, source);
+            if (options.turn_landscape) {
+                if (const std::optional<int> rotation = turned_rotation(source)) {
+                    copy.replaceKey("/Rotate", QPDFObjectHandle::newInteger(*rotation));
+                }
+            }
             targets.add_copy(source, copy);
             if (has_annotations(source)) {
                 // A copied page refers to its form fields, but the fields must also be listed in the
@@ -167,9 +202,57 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     }
 }
 
+// "4-6, 9" for the sheets 4, 5, 6 and 9, given in rising order.
+std::string sheet_ranges(const std::vector<int>& sheets)
+{
+    std::string text;
+    for (std::size_t i = 0; i < sheets.size();) {
+        std::size_t last = i;
+        while (last + 1 < sheets.size() && sheets[last + 1] == sheets[last] + 1) {
+            ++last;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(sheets[i]);
+        if (last > i) {
+            text += "-" + std::to_string(sheets[last]);
+        }
+        i = last + 1;
+    }
+    return text;
+}
+
+// Creep compensation cuts pages at the fold; the user hears of the sheets where more than 1 mm is lost.
+class FoldCuts {
+public:
+    void note(int sheet, const std::optional<PagePlacement>& placement)
+    {
+        if (placement && placement->cut > LIMIT) {
+            if (sheets_.empty() || sheets_.back() != sheet) {
+                sheets_.push_back(sheet);
+            }
+            largest_ = std::max(largest_, placement->cut);
+        }
+    }
+
+    void report(const Emit& emit) const
+    {
+        if (sheets_.empty()) {
+            return;
+        }
+        const int hundredths = static_cast<int>(std::lround(largest_ / MM_TO_PT * 100));
+        emit("Papierstärke: Auf Blatt " + sheet_ranges(sheets_) + " gehen an der Falz mehr als 1 mm verloren (bis zu " +
+             paper_thickness_text(hundredths) + ").");
+    }
+
+private:
+    // 1 mm, with room for the rounding of a cut that is exactly 1 mm.
+    static constexpr double LIMIT = MM_TO_PT + 1e-9;
+    std::vector<int> sheets_;
+    double largest_ = 0;
+};
+
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                       const SignatureInfo& signature, int global_offset, const Emit& emit,
-                       const Advance& advance, PageTargets& targets)
+                       const SignatureInfo& signature, int global_offset, const BookletOptions& options,
+                       const Emit& emit, const Advance& advance, PageTargets& targets)
 {
     const int input_pages = signature.input_pages();
     const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
@@ -178,15 +261,23 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         }
         return source_pages.at(static_cast<std::size_t>(local_number - 1));
     };
+    const SheetDimensions sheet_size = sheet_dimensions(options.sheet);
+    const double half = sheet_size.width / 2;
+    FoldCuts cuts;
     int pair_number = 0;
-    for (const auto& [left, right] : booklet_pairs(input_pages)) {
+    for (const auto& [left, right] : _printed_pairs(input_pages, options.right_to_left)) {
         ++pair_number;
-        QPDFPageObjectHelper sheet = new_page(output, A4_LANDSCAPE_WIDTH, A4_LANDSCAPE_HEIGHT);
-        for (const auto& [number, x] : {std::pair{left, 0.0}, std::pair{right, HALF_WIDTH}}) {
+        const int sheet_number = _sheet_of_pair(pair_number);
+        // Both cells move towards the fold, the left one to the right and the right one to the left.
+        const double creep = _creep_shift(sheet_number, options.paper_thickness_hundredths);
+        QPDFPageObjectHelper sheet = new_page(output, sheet_size.width, sheet_size.height);
+        for (const auto& [number, cell] :
+             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep}},
+              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep}}}) {
             const std::optional<QPDFPageObjectHelper> source = source_of(number);
-            _place_page(sheet, source, x, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+            cuts.note(sheet_number, _place_page(sheet, source, cell));
             if (source) {
-                targets.add_cell(*source, sheet.getObjectHandle(), x, 0, HALF_WIDTH, A4_LANDSCAPE_HEIGHT);
+                targets.add_cell(*source, sheet.getObjectHandle(), cell);
             }
         }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
@@ -195,6 +286,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
              _display_page_number(right, input_pages, global_offset) + ".");
         advance();
     }
+    cuts.report(emit);
 }
 
 }  // namespace
@@ -220,15 +312,15 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance)
+                            const Advance& advance, const BookletOptions& options)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
         emit("Modus: Nur Seitenreihenfolge umsortieren.");
-        write_order_pages(output, source_pages, signature, advance, targets);
+        write_order_pages(output, source_pages, signature, options, advance, targets);
     } else {
-        emit("Modus: Druckfertige A4-Bögen erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, emit, advance, targets);
+        emit("Modus: " + sheets_mode_name(options.sheet) + " erzeugen.");
+        write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, targets);
     }
     if (!source_pages.empty()) {
         _carry_navigation(source_pages.front().getObjectHandle().getQPDF(), output, targets);
@@ -298,7 +390,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     output.emptyPDF();
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance);
+    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance, plan.options());
     _write_pdf(input, output, output_path);
     return plan.with_outputs({signature.with_output_path(output_path)}, {output_path});
 }
@@ -326,7 +418,7 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
         const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
                                                                 pages.begin() + signature.last_page());
         _write_signature_pages(output, signature_pages, signature, plan.mode(), signature.first_page() - 1, emit,
-                               advance);
+                               advance, plan.options());
         _write_pdf(input, output, file);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -345,9 +437,10 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
 namespace {
 
 BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode mode, const ProgressCallback& progress,
-                      const LogCallback& log, std::optional<int> sheets_per_signature)
+                      const LogCallback& log, std::optional<int> sheets_per_signature, const BookletOptions& options)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
+    check_booklet_options(options, mode == OutputMode::SHEETS);
     const Emit emit = [&log](const std::string& line) {
         if (log) {
             log(line);
@@ -363,7 +456,8 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     // file may change in between, and the pages written must be the pages planned.
     const std::unique_ptr<QPDF> input = _read_pdf(input_pdf);
     const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*input).getAllPages();
-    const BookletResult plan = _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized);
+    const BookletResult plan =
+        _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized).with_options(options);
     // Writing over the input would lose the document the booklet is made from.
     _refuse_output_that_is_input(input_pdf, output_pdf, plan);
     // A run that fails takes the empty folders it made with it.
@@ -398,10 +492,10 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, OutputMode mode,
                                  const ProgressCallback& progress, const LogCallback& log,
-                                 std::optional<int> sheets_per_signature)
+                                 std::optional<int> sheets_per_signature, const BookletOptions& options)
 {
     try {
-        return run_job(input_pdf, output_pdf, mode, progress, log, sheets_per_signature);
+        return run_job(input_pdf, output_pdf, mode, progress, log, sheets_per_signature, options);
     } catch (...) {
         _rethrow_worded(input_pdf);
     }
@@ -409,10 +503,10 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,
                                  const ProgressCallback& progress, const LogCallback& log,
-                                 std::optional<int> sheets_per_signature)
+                                 std::optional<int> sheets_per_signature, const BookletOptions& options)
 {
     return create_booklet_pdf(input_pdf, output_pdf, output_mode_from_text(mode), progress, log,
-                              sheets_per_signature);
+                              sheets_per_signature, options);
 }
 
 }  // namespace bindorel::pdf

@@ -13,12 +13,16 @@ namespace bindorel::pdf {
 // Reports German log lines and progress (15 once planned, one value per output page up to 90, then 100)
 // through the optional callbacks, synchronously on the calling thread. Every failure propagates with its
 // own message; each file is written completely under a temporary name before it replaces its final name.
+// options (default: none) choose the sheet, turning, creep and binding direction; they are checked
+// before the input is opened (check_booklet_options), and the result carries them.
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf,
                                  OutputMode mode = OutputMode::SHEETS, const ProgressCallback& progress = {},
                                  const LogCallback& log = {},
-                                 std::optional<int> sheets_per_signature = std::nullopt);
+                                 std::optional<int> sheets_per_signature = std::nullopt,
+                                 const BookletOptions& options = {});
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,
                                  const ProgressCallback& progress = {}, const LogCallback& log = {},
-                                 std::optional<int> sheets_per_signature = std::nullopt);
+                                 std::optional<int> sheets_per_signature = std::nullopt,
+                                 const BookletOptions& options = {});
 
 }  // namespace bindorel::pdf

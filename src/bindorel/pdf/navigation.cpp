@@ -16,16 +16,15 @@ namespace bindorel::pdf {
 void PageTargets::add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy)
 {
     const QPDFObjGen key = source.getObjectHandle().getObjGen();
-    if (targets_.emplace(key, Target{source, copy, true, 0, 0, 0, 0}).second) {
+    if (targets_.emplace(key, Target{source, copy, true, Cell{0, 0, 0, 0}}).second) {
         order_.push_back(key);
     }
 }
 
-void PageTargets::add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, double x, double y, double width,
-                           double height)
+void PageTargets::add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const Cell& cell)
 {
     const QPDFObjGen key = source.getObjectHandle().getObjGen();
-    if (targets_.emplace(key, Target{source, sheet, false, x, y, width, height}).second) {
+    if (targets_.emplace(key, Target{source, sheet, false, cell}).second) {
         order_.push_back(key);
     }
 }
@@ -292,7 +291,7 @@ public:
         auto found = mappings_.find(key);
         if (found == mappings_.end()) {
             found = mappings_
-                        .emplace(key, _cell_mapping(target.source, target.x, target.y, target.width, target.height))
+                        .emplace(key, _cell_mapping(target.source, target.cell))
                         .first;
         }
         return found->second;

@@ -5,7 +5,8 @@ namespace bindorel::pdf {
 std::string live_check_text(const BookletResult& plan)
 {
     const std::string separator = " \u00b7 ";
-    const std::string output_kind = plan.mode() == OutputMode::ORDER ? "Ausgabeseiten" : "A4-Seiten";
+    const std::string output_kind =
+        plan.mode() == OutputMode::ORDER ? "Ausgabeseiten" : sheet_name(plan.options().sheet) + "-Seiten";
     const std::string blanks = plan.blanks_added() > 0 ? std::to_string(plan.blanks_added()) + " leere Seite(n)"
                                                        : std::string("keine leeren Seiten");
 
@@ -22,7 +23,8 @@ std::string live_check_text(const BookletResult& plan)
 
 std::string result_summary_text(const BookletResult& result)
 {
-    const std::string output_kind = result.mode() == OutputMode::ORDER ? "Ausgabeseite(n)" : "A4-Seite(n)";
+    const std::string output_kind =
+        result.mode() == OutputMode::ORDER ? "Ausgabeseite(n)" : sheet_name(result.options().sheet) + "-Seite(n)";
     std::string text = std::to_string(result.input_pages()) + " Eingabeseite(n), ";
     if (result.sheets_per_signature()) {
         text += std::to_string(result.signature_count()) + " Bindelage(n), ";

@@ -9,7 +9,8 @@
 namespace bindorel::pdf {
 
 // The live check of a planned input, items separated by " · ", e.g.
-// "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)".
+// "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)"; the output pages of mode
+// SHEETS are named by the plan's sheet ("A3-Seiten").
 std::string live_check_text(const BookletResult& plan);
 
 // The summary of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."

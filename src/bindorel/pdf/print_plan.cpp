@@ -13,9 +13,9 @@
 namespace bindorel::pdf {
 namespace {
 
-std::string mode_text(OutputMode mode)
+std::string mode_text(OutputMode mode, SheetSize sheet)
 {
-    return mode == OutputMode::ORDER ? "Nur Seitenreihenfolge" : "Druckfertige A4-Bögen";
+    return mode == OutputMode::ORDER ? "Nur Seitenreihenfolge" : sheets_mode_name(sheet);
 }
 
 int largest_signature(const BookletResult& result)
@@ -59,7 +59,10 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     line("Druckplan Bindorel");
     line("");
     line("Eingabe: " + last_component(utf8_text(input_path), flavor));
-    line("Modus: " + mode_text(result.mode()));
+    line("Modus: " + mode_text(result.mode(), result.options().sheet));
+    if (const std::string options = options_summary(result.options()); !options.empty()) {
+        line("Optionen: " + options);
+    }
     line("Blätter pro Bindelage: " + std::to_string(sheets_per_signature));
     line("Bindelagen: " + std::to_string(result.signature_count()));
     line("Eingabeseiten: " + std::to_string(result.input_pages()));
@@ -76,7 +79,7 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     }
     line("");
     line("Druckhinweis:");
-    line("A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.");
+    line(sheet_name(result.options().sheet) + " quer, beidseitig drucken, an der kurzen Seite spiegeln.");
     line("Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.");
     if (!stale_files.empty()) {
         line(_stale_files_line(stale_files));

@@ -25,4 +25,11 @@ BookletResult BookletResult::with_print_plan_path(const Path& path) const
     return BookletResult(std::move(changed));
 }
 
+BookletResult BookletResult::with_options(const BookletOptions& options) const
+{
+    Fields changed = fields_;
+    changed.options = options;
+    return BookletResult(std::move(changed));
+}
+
 }  // namespace bindorel::pdf

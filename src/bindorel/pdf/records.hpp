@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/output_mode.hpp"
 
 #include <filesystem>
@@ -71,6 +72,7 @@ public:
         std::vector<SignatureInfo> signatures = {};
         std::vector<Path> output_paths = {};                  // filled only by a job
         std::optional<Path> print_plan_path = std::nullopt;   // filled only by a split job
+        BookletOptions options = {};                          // the options the plan was made for
 
         bool operator==(const Fields&) const = default;
     };
@@ -88,11 +90,14 @@ public:
     const std::vector<SignatureInfo>& signatures() const { return fields_.signatures; }
     const std::vector<Path>& output_paths() const { return fields_.output_paths; }
     const std::optional<Path>& print_plan_path() const { return fields_.print_plan_path; }
+    const BookletOptions& options() const { return fields_.options; }
 
     // A copy with the written signatures and output files filled in.
     BookletResult with_outputs(std::vector<SignatureInfo> signatures, std::vector<Path> output_paths) const;
     // A copy with the print plan's path filled in.
     BookletResult with_print_plan_path(const Path& path) const;
+    // A copy made for other options.
+    BookletResult with_options(const BookletOptions& options) const;
 
     // Equal when every field is.
     bool operator==(const BookletResult&) const = default;

@@ -39,6 +39,36 @@ struct Placement {
 };
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height);
 
+// A cell of an output sheet, [x, y, x + width, y + height], and what the booklet options do to the page
+// laid into it. With the defaults a page is fitted into the cell as it is shown.
+struct Cell {
+    double x;
+    double y;
+    double width;
+    double height;
+    // A page shown wider than high is turned 90 degrees counter-clockwise (its top to the left) first.
+    bool turn_landscape = false;
+    // The fitted page moves this many points to the right (to the left when negative) and is clipped to
+    // the cell, so it never draws into the neighbouring cell.
+    double shift = 0;
+};
+
+// How a source page lands in a cell, computed in one place for the drawing and for everything that
+// has to follow the page into the cell. A point p of the source page goes to fit.matrix * (upright * p).
+struct PagePlacement {
+    Box visible;                    // the source's visible box
+    int rotation;                   // clockwise degrees the page is shown turned by: /Rotate, plus 270 if turned
+    std::array<double, 6> upright;  // carries the visible box, turned by rotation, onto upright_box
+    Box upright_box;                // [0 0 w h] (the visible box itself when not turned)
+    Placement fit;                  // the fit of upright_box into the cell, moved by the cell's shift
+    bool clipped;                   // drawn clipped to the cell, because it was moved
+    double cut;                     // points of the page's rendered width that lie beyond the cell
+};
+
+// The placement of source in cell. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges
+// Seitenformat.") when the source has no usable box.
+PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell);
+
 // Where _place_page puts source in the cell (x, y, width, height): the matrix from the source page's
 // user space to the target page's, its /Rotate applied, and the part of the cell the page covers.
 // Throws what _place_page throws for a page without a usable box.
@@ -47,6 +77,9 @@ struct CellMapping {
     Box shown;
 };
 CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height);
+// The same for a cell with options: the page turned and moved as _place_page draws it; a moved page
+// covers only what lies inside the cell.
+CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell);
 
 // Draws source (a page of an input document; absent for a blank slot) into the cell (x, y, width,
 // height) of target, an indirect page of the output document: the source, with its /Rotate applied and
@@ -57,5 +90,9 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, doubl
 // when the source has no usable box, std::invalid_argument when a page belongs to no document.
 void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,
                  double y, double width, double height);
+
+// _place_page into a cell with options; returns the placement, absent for a blank slot.
+std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
+                                         const std::optional<QPDFPageObjectHelper>& source, const Cell& cell);
 
 }  // namespace bindorel::pdf

@@ -30,10 +30,12 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // pages of the first page's visible size. Mode SHEETS: one A4 landscape page per pair, each followed
 // by its log line. advance is called after every appended page. The input's optional content
 // configuration comes along for the groups these pages use, and the links and outline entries whose
-// targets lie in these pages point at them.
+// targets lie in these pages point at them. options change the sheet, the order (right to left), turn
+// landscape pages and move cells by creep; with creep a line after the pages names the sheets that
+// lose more than 1 mm at the fold.
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance);
+                            const Advance& advance, const BookletOptions& options = {});
 
 // Writes output to output_path: document information copied from input (entries without a value
 // dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID, object

@@ -15,6 +15,8 @@ inline constexpr const char* TOO_DEEP = "Die PDF ist zu tief verschachtelt.";
 inline constexpr const char* TOO_BIG = "Die PDF enthält Daten, die entpackt zu groß sind.";
 inline constexpr const char* OUTPUT_IS_INPUT = "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.";
 inline constexpr const char* SHEETS_BELOW_ONE = "Blätter pro Bindelage müssen mindestens 1 sein.";
+inline constexpr const char* PAPER_THICKNESS_RANGE = "Die Papierstärke muss zwischen 0 und 1 mm liegen.";
+inline constexpr const char* PAPER_THICKNESS_IN_ORDER = "Die Papierstärke gilt nur für druckfertige Bögen.";
 
 // What failed when the PDF library or the file system refused: the kinds the user can act on. Which
 // failure is which kind is decided by QPDF's error code and the system's error number (failures.cpp).

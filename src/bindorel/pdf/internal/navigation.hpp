@@ -18,15 +18,14 @@ class PageTargets {
 public:
     // source was appended unchanged as copy (mode "order").
     void add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy);
-    // source was drawn into the cell (x, y, width, height) of sheet (mode "sheets").
-    void add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, double x, double y, double width,
-                  double height);
+    // source was drawn into cell of sheet (mode "sheets"), turned and moved as the cell says.
+    void add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const Cell& cell);
 
     struct Target {
         QPDFPageObjectHelper source;
         QPDFObjectHandle page;  // the output page that shows source
         bool copied;            // page is source's own copy; else a sheet with source in a cell
-        double x, y, width, height;  // the cell, for a sheet
+        Cell cell;              // the cell, for a sheet
     };
 
     // The target of an input page, or nullptr when the page lies in no cell or copy of this output.

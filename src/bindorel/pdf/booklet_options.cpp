@@ -1,0 +1,129 @@
+#include "bindorel/pdf/booklet_options.hpp"
+
+#include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/messages.hpp"
+#include "bindorel/pdf/internal/sheet_geometry.hpp"
+
+namespace bindorel::pdf {
+namespace {
+
+constexpr double INCH = 72;
+
+}  // namespace
+
+std::string to_text(SheetSize size)
+{
+    switch (size) {
+    case SheetSize::A3:
+        return "a3";
+    case SheetSize::LETTER:
+        return "letter";
+    case SheetSize::LEGAL:
+        return "legal";
+    case SheetSize::A4:
+        break;
+    }
+    return "a4";
+}
+
+std::optional<SheetSize> sheet_size_from_text(std::string_view text)
+{
+    for (SheetSize size : {SheetSize::A4, SheetSize::A3, SheetSize::LETTER, SheetSize::LEGAL}) {
+        if (text == to_text(size)) {
+            return size;
+        }
+    }
+    return std::nullopt;
+}
+
+void check_booklet_options(const BookletOptions& options, bool sheets_mode)
+{
+    if (options.paper_thickness_hundredths < 0 || options.paper_thickness_hundredths > MAX_PAPER_THICKNESS_HUNDREDTHS) {
+        throw InvalidValueError(messages::PAPER_THICKNESS_RANGE);
+    }
+    if (options.paper_thickness_hundredths > 0 && !sheets_mode) {
+        throw InvalidValueError(messages::PAPER_THICKNESS_IN_ORDER);
+    }
+}
+
+SheetDimensions sheet_dimensions(SheetSize size)
+{
+    switch (size) {
+    case SheetSize::A3:
+        return {420 * MM_TO_PT, 297 * MM_TO_PT};
+    case SheetSize::LETTER:
+        return {11 * INCH, 8.5 * INCH};
+    case SheetSize::LEGAL:
+        return {14 * INCH, 8.5 * INCH};
+    case SheetSize::A4:
+        break;
+    }
+    return {A4_LANDSCAPE_WIDTH, A4_LANDSCAPE_HEIGHT};
+}
+
+std::string sheet_name(SheetSize size)
+{
+    switch (size) {
+    case SheetSize::A3:
+        return "A3";
+    case SheetSize::LETTER:
+        return "US-Letter";
+    case SheetSize::LEGAL:
+        return "US-Legal";
+    case SheetSize::A4:
+        break;
+    }
+    return "A4";
+}
+
+std::string booklet_page_name(SheetSize size)
+{
+    switch (size) {
+    case SheetSize::A3:
+        return "A4";
+    case SheetSize::LETTER:
+        return "Halb-Letter";
+    case SheetSize::LEGAL:
+        return "Halb-Legal";
+    case SheetSize::A4:
+        break;
+    }
+    return "A5";
+}
+
+std::string sheets_mode_name(SheetSize size)
+{
+    return "Druckfertige " + sheet_name(size) + "-Bögen";
+}
+
+std::string paper_thickness_text(int hundredths)
+{
+    std::string fraction = std::to_string(hundredths % 100);
+    if (fraction.size() < 2) {
+        fraction.insert(0, 1, '0');
+    }
+    return std::to_string(hundredths / 100) + "," + fraction + " mm";
+}
+
+std::string options_summary(const BookletOptions& options)
+{
+    std::string summary;
+    const auto add = [&summary](const std::string& item) {
+        summary += summary.empty() ? item : ", " + item;
+    };
+    if (options.sheet != SheetSize::A4) {
+        add("Bogen " + sheet_name(options.sheet));
+    }
+    if (options.turn_landscape) {
+        add("Querformat gedreht");
+    }
+    if (options.paper_thickness_hundredths > 0) {
+        add("Papierstärke " + paper_thickness_text(options.paper_thickness_hundredths));
+    }
+    if (options.right_to_left) {
+        add("Bindung rechts");
+    }
+    return summary;
+}
+
+}  // namespace bindorel::pdf

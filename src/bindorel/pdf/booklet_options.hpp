@@ -1,0 +1,67 @@
+#pragma once
+
+// Choices beyond the plain A5 booklet: the sheet the booklet is printed on, turned landscape pages,
+// creep compensation and right-to-left binding. Default-constructed options give the plain booklet,
+// and every output, log line and text is then exactly what it is without them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bindorel::pdf {
+
+// The paper of one printed sheet, used in landscape; the booklet page is half of it.
+enum class SheetSize { A4, A3, LETTER, LEGAL };
+
+// "a4", "a3", "letter" or "legal": the value the command line and the settings store use.
+std::string to_text(SheetSize size);
+
+// Accepts exactly the four values of to_text; absent for any other text.
+std::optional<SheetSize> sheet_size_from_text(std::string_view text);
+
+// The thickest paper creep compensation accepts: 1 mm, in hundredths of a millimetre.
+inline constexpr int MAX_PAPER_THICKNESS_HUNDREDTHS = 100;
+
+struct BookletOptions {
+    SheetSize sheet = SheetSize::A4;
+    // "Querformatige Seiten drehen": a page shown wider than high is turned 90° counter-clockwise
+    // (its top to the left) to fill the portrait booklet page.
+    bool turn_landscape = false;
+    // "Papierstärke" in hundredths of a millimetre, 0 (no creep compensation) to 100; mode SHEETS only.
+    int paper_thickness_hundredths = 0;
+    // "Bindung rechts": the booklet reads from right to left.
+    bool right_to_left = false;
+
+    bool operator==(const BookletOptions&) const = default;
+};
+
+// Refuses options that cannot be carried out, with InvalidValueError: a paper thickness outside 0 to
+// 1 mm ("Die Papierstärke muss zwischen 0 und 1 mm liegen."), a thickness in mode ORDER, which keeps
+// the pages as they are ("Die Papierstärke gilt nur für druckfertige Bögen.").
+void check_booklet_options(const BookletOptions& options, bool sheets_mode);
+
+// The size of the landscape sheet in points, width first; A4 is A4_LANDSCAPE_WIDTH by
+// A4_LANDSCAPE_HEIGHT exactly.
+struct SheetDimensions {
+    double width;
+    double height;
+};
+SheetDimensions sheet_dimensions(SheetSize size);
+
+// How texts name the sheet: "A4", "A3", "US-Letter", "US-Legal" ("Papier: A4", "A4 quer").
+std::string sheet_name(SheetSize size);
+
+// How texts name a page of the folded booklet: "A5", "A4", "Halb-Letter", "Halb-Legal".
+std::string booklet_page_name(SheetSize size);
+
+// The name of mode SHEETS: "Druckfertige A4-Bögen", "Druckfertige A3-Bögen", ...
+std::string sheets_mode_name(SheetSize size);
+
+// A thickness in hundredths of a millimetre as the texts write it: "0,10 mm".
+std::string paper_thickness_text(int hundredths);
+
+// The options that are set, named for the print plan, in this order: "Bogen A3", "Querformat gedreht",
+// "Papierstärke 0,10 mm", "Bindung rechts", joined by ", "; empty for the default options.
+std::string options_summary(const BookletOptions& options);
+
+}  // namespace bindorel::pdf
