@@ -116,6 +116,61 @@ TEST(Arguments, UsageErrorsNameTheirReason)
     }
 }
 
+TEST(Arguments, BookletOptionsAndTheirMistakes)
+{
+    using pdf::BookletOptions;
+    using pdf::SheetSize;
+    const std::vector<std::pair<Args, BookletOptions>> valid = {
+        {{"a.pdf"}, BookletOptions{}},
+        {{"--sheet", "a4", "a.pdf"}, BookletOptions{}},
+        {{"--sheet=a3", "a.pdf"}, BookletOptions{.sheet = SheetSize::A3}},
+        {{"--sheet", "letter", "--rtl", "a.pdf"}, BookletOptions{.sheet = SheetSize::LETTER, .right_to_left = true}},
+        {{"--sheet", "legal", "a.pdf"}, BookletOptions{.sheet = SheetSize::LEGAL}},
+        {{"--rotate-landscape", "a.pdf"}, BookletOptions{.turn_landscape = true}},
+        {{"--creep", "0.1", "a.pdf"}, BookletOptions{.paper_thickness_hundredths = 10}},
+        {{"--creep=0,05", "a.pdf"}, BookletOptions{.paper_thickness_hundredths = 5}},
+        {{"--creep", "1", "a.pdf"}, BookletOptions{.paper_thickness_hundredths = 100}},
+        {{"--creep", "1.00", "a.pdf"}, BookletOptions{.paper_thickness_hundredths = 100}},
+        {{"--creep", "0", "a.pdf"}, BookletOptions{}},
+        {{"--order", "--rotate-landscape", "--rtl", "--sheet", "a3", "a.pdf"},
+         BookletOptions{.sheet = SheetSize::A3, .turn_landscape = true, .right_to_left = true}},
+    };
+    for (const auto& [args, booklet] : valid) {
+        SCOPED_TRACE(joined(args));
+        EXPECT_EQ(parse_arguments(args).options.booklet, booklet);
+    }
+
+    const std::string creep = "--creep erwartet eine Papierstärke von 0 bis 1 mm in Schritten von 0,01 mm, nicht „";
+    const std::vector<std::pair<Args, std::string>> refused = {
+        {{"--sheet", "A4", "a.pdf"}, "--sheet erwartet a4, a3, letter oder legal, nicht „A4“."},
+        {{"--sheet", "a5", "a.pdf"}, "--sheet erwartet a4, a3, letter oder legal, nicht „a5“."},
+        {{"--sheet", "a3", "--sheet", "a3", "a.pdf"}, "Option --sheet ist mehrfach angegeben."},
+        {{"a.pdf", "--sheet"}, "Option --sheet braucht einen Wert."},
+        {{"--creep", "1.01", "a.pdf"}, creep + "1.01“."},
+        {{"--creep", "0.005", "a.pdf"}, creep + "0.005“."},
+        {{"--creep", "-0.1", "a.pdf"}, creep + "-0.1“."},
+        {{"--creep", ".5", "a.pdf"}, creep + ".5“."},
+        {{"--creep", "0.", "a.pdf"}, creep + "0.“."},
+        {{"--creep", "0.1mm", "a.pdf"}, creep + "0.1mm“."},
+        {{"--creep=", "a.pdf"}, creep + "“."},
+        {{"--creep", "0.1", "--creep", "0.2", "a.pdf"}, "Option --creep ist mehrfach angegeben."},
+        {{"--rtl=ja", "a.pdf"}, "Option --rtl nimmt keinen Wert."},
+        {{"--rotate-landscape=1", "a.pdf"}, "Option --rotate-landscape nimmt keinen Wert."},
+        // Creep moves cells on sheets; mode "order" keeps the pages as they are.
+        {{"--creep", "0.1", "--order", "a.pdf"}, "--creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--order", "--creep", "0", "a.pdf"}, "--creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+    };
+    for (const auto& [args, message] : refused) {
+        SCOPED_TRACE(joined(args));
+        try {
+            parse_arguments(args);
+            ADD_FAILURE() << "accepted";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
 TEST(Arguments, UsageErrorTextNamesProgramReasonAndHelp)
 {
     const std::string text = usage_error_text(UsageError("Keine Eingabe-PDF angegeben."));
@@ -174,6 +229,27 @@ TEST(Json, EveryFieldOfTheResultUnderItsOwnName)
               R"("mode":"sheets","signature_count":1,"sheets_per_signature":null,"signatures":[)"
               R"({"index":1,"first_page":1,"last_page":6,"input_pages":6,"padded_pages":8,"blanks_added":2,)"
               R"("sheets":2,"output_pages":4,"output_path":null}],"output_paths":[],"print_plan_path":null})");
+}
+
+TEST(Json, OptionsComeLastAndOnlyWhenSet)
+{
+    const pdf::BookletResult planned = plan(6, OutputMode::SHEETS, {});
+    const std::string plain = result_to_json("x", planned);
+    EXPECT_EQ(result_to_json("x", planned.with_options(pdf::BookletOptions{})), plain);
+
+    const std::vector<std::pair<pdf::BookletOptions, std::string>> cases = {
+        {pdf::BookletOptions{.sheet = pdf::SheetSize::A3, .turn_landscape = true, .paper_thickness_hundredths = 10,
+                             .right_to_left = true},
+         R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true})"},
+        {pdf::BookletOptions{.paper_thickness_hundredths = 5},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false})"},
+        {pdf::BookletOptions{.sheet = pdf::SheetSize::LEGAL, .paper_thickness_hundredths = 100},
+         R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false})"},
+    };
+    for (const auto& [options, json] : cases) {
+        EXPECT_EQ(result_to_json("x", planned.with_options(options)),
+                  plain.substr(0, plain.size() - 1) + R"(,"options":)" + json + "}");
+    }
 }
 
 TEST(TerminalProgress, BarShowsTheShareDoneAndTheEndOfLongNames)

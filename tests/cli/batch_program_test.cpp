@@ -104,7 +104,8 @@ TEST(BatchProgram, VersionAndHelp)
     const ProgramRun help = cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE]", 0), 0u);
-    for (const char* option : {"--order", "--signatures", "--output", "--check", "--json", "--quiet", "--version"}) {
+    for (const char* option : {"--order", "--signatures", "--output", "--check", "--json", "--quiet", "--version",
+                               "--sheet", "--rotate-landscape", "--creep", "--rtl"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");
@@ -122,6 +123,8 @@ TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
         {{"--signatures", "0", "a.pdf"},
          "bindorel-cli: --signatures erwartet eine ganze Zahl von 1 bis 25, nicht „0“."},
         {{"a.pdf", "--check", "-o", "x.pdf"}, "bindorel-cli: --check schreibt nichts; -o/--output passt nicht dazu."},
+        {{"--order", "--creep", "0.1", "a.pdf"},
+         "bindorel-cli: --creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
     };
     for (const auto& [args, first_line] : cases) {
         SCOPED_TRACE(first_line);
@@ -134,6 +137,45 @@ TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
         EXPECT_EQ(err[2], "Mehr dazu: bindorel-cli --help");
         EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"a.pdf", "b.pdf"}));
     }
+}
+
+TEST(BatchProgram, BookletOptionsReachCheckOutputAndPrintPlan)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 10);
+    const Args options = {"--sheet", "a3", "--rotate-landscape", "--creep", "0,1", "--rtl"};
+    const auto with = [&options](Args args) {
+        args.insert(args.begin(), options.begin(), options.end());
+        return args;
+    };
+
+    const ProgramRun check = cli(with({"--check", "Heft.pdf"}), dir.path());
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out, "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A3-Seiten · 2 leere Seite(n)\n");
+
+    const ProgramRun run = cli(with({"--signatures", "5", "Heft.pdf"}), dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> log = lines(run.err);
+    ASSERT_GT(log.size(), 5u);
+    EXPECT_EQ(log[4], "Modus: Druckfertige A3-Bögen erzeugen.");
+    EXPECT_EQ(log[5], "Vorderseite: Seiten 1 und leer.");
+
+    std::ifstream plan_file(dir / "Heft-bindelagen" / "druckplan.txt");
+    std::vector<std::string> plan;
+    for (std::string line; std::getline(plan_file, line);) {
+        plan.push_back(line);
+    }
+    ASSERT_EQ(plan.size(), 16u);
+    EXPECT_EQ(plan[3], "Modus: Druckfertige A3-Bögen");
+    EXPECT_EQ(plan[4], "Optionen: Bogen A3, Querformat gedreht, Papierstärke 0,10 mm, Bindung rechts");
+    EXPECT_EQ(plan[14], "A3 quer, beidseitig drucken, an der kurzen Seite spiegeln.");
+
+    QPDF written;
+    written.processFile((dir / "Heft-bindelagen" / "Heft-lage-01.pdf").string().c_str());
+    QPDFObjectHandle first = written.getAllPages().at(0);
+    const QPDFObjectHandle::Rectangle box = first.getKey("/MediaBox").getArrayAsRectangle();
+    EXPECT_NEAR(box.urx, 420 * 72 / 25.4, 1e-9);
+    EXPECT_NEAR(box.ury, 297 * 72 / 25.4, 1e-9);
 }
 
 TEST(BatchProgram, WritesBesideTheInputUnderTheWindowsNames)

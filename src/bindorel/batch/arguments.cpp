@@ -9,6 +9,7 @@ namespace {
 constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
+    "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] "
     "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up]] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
@@ -38,6 +39,42 @@ int parse_copies(std::string_view text)
                          std::to_string(MAX_COPIES) + ", nicht „" + std::string(text) + "“.");
     }
     return value;
+}
+
+pdf::SheetSize parse_sheet(std::string_view text)
+{
+    if (const std::optional<pdf::SheetSize> size = pdf::sheet_size_from_text(text)) {
+        return *size;
+    }
+    throw UsageError("--sheet erwartet a4, a3, letter oder legal, nicht „" + std::string(text) + "“.");
+}
+
+// A paper thickness in millimetres, "0.1" or "0,1", as hundredths: 0 to 1 with at most two decimals.
+int parse_creep(std::string_view text)
+{
+    const auto refuse = [&text] {
+        return UsageError("--creep erwartet eine Papierstärke von 0 bis 1 mm in Schritten von 0,01 mm, nicht „" +
+                          std::string(text) + "“.");
+    };
+    const std::size_t separator = text.find_first_of(".,");
+    const std::string_view whole = text.substr(0, separator);
+    const std::string_view fraction =
+        separator == std::string_view::npos ? std::string_view() : text.substr(separator + 1);
+    const auto digits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.empty() || whole.size() > 3 || !digits(whole) || fraction.size() > 2 || !digits(fraction) ||
+        (separator != std::string_view::npos && fraction.empty())) {
+        throw refuse();
+    }
+    int hundredths = std::stoi(std::string(whole)) * 100;
+    if (!fraction.empty()) {
+        hundredths += std::stoi(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
+    }
+    if (hundredths > pdf::MAX_PAPER_THICKNESS_HUNDREDTHS) {
+        throw refuse();
+    }
+    return hundredths;
 }
 
 // Walks the arguments; an option's value is the rest of "--name=value", the rest of "-oVALUE" or the
@@ -76,6 +113,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     bool printer_given = false;
     bool copies_given = false;
     bool stack_given = false;
+    bool sheet_given = false;
+    bool creep_given = false;
 
     while (!reader.done()) {
         const std::string& arg = reader.take();
@@ -168,6 +207,26 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
                 throw UsageError("Option --signatures ist mehrfach angegeben.");
             }
             options.sheets_per_signature = parse_sheets(value);
+        } else if (name == "--sheet") {
+            const std::string value = reader.value_for(name, attached);
+            if (sheet_given) {
+                throw UsageError("Option --sheet ist mehrfach angegeben.");
+            }
+            sheet_given = true;
+            options.booklet.sheet = parse_sheet(value);
+        } else if (name == "--rotate-landscape") {
+            refuse_attached();
+            options.booklet.turn_landscape = true;
+        } else if (name == "--creep") {
+            const std::string value = reader.value_for(name, attached);
+            if (creep_given) {
+                throw UsageError("Option --creep ist mehrfach angegeben.");
+            }
+            creep_given = true;
+            options.booklet.paper_thickness_hundredths = parse_creep(value);
+        } else if (name == "--rtl") {
+            refuse_attached();
+            options.booklet.right_to_left = true;
         } else if (name == "-o" || name == "--output") {
             std::string value = reader.value_for(name, attached);
             if (options.output) {
@@ -204,6 +263,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (stack_given && !options.split_duplex) {
         throw UsageError("--stack geht nur mit --split-duplex.");
     }
+    if (creep_given && options.mode == pdf::OutputMode::ORDER) {
+        throw UsageError("--creep gilt nur für druckfertige Bögen; --order passt nicht dazu.");
+    }
     return parsed;
 }
 
@@ -226,6 +288,14 @@ std::string help_text()
            "                        Ohne -o liegt die Ausgabe neben der Eingabe:\n"
            "                        NAME-druckbogen.pdf, mit --order NAME-seitenfolge.pdf,\n"
            "                        mit --signatures der Ordner NAME-bindelagen\n"
+           "  --sheet FORMAT        Bogenformat a4 (Vorgabe, A5-Heft), a3 (A4-Heft), letter (US-Letter,\n"
+           "                        Halb-Letter-Heft) oder legal (US-Legal, Halb-Legal-Heft)\n"
+           "  --rotate-landscape    querformatige Seiten gegen den Uhrzeigersinn drehen, damit sie die\n"
+           "                        Heftseite füllen\n"
+           "  --creep MM            Papierstärke in mm (0 bis 1, in Schritten von 0,01): innere Blätter\n"
+           "                        rücken zur Falz, damit der Rand nach dem Falten gleich bleibt; nicht\n"
+           "                        mit --order\n"
+           "  --rtl                 Bindung rechts: das Heft liest sich von rechts nach links\n"
            "  --check               nur prüfen: Seiten, Blätter und leere Seiten anzeigen, nichts schreiben\n"
            "  --json                das Ergebnis als JSON auf die Standardausgabe, ein Objekt je Eingabe\n"
            "                        und Zeile; eine abgelehnte Eingabe mit ihrer Meldung unter \"error\"\n"

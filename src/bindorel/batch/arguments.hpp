@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/output_mode.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 
@@ -26,6 +27,7 @@ inline constexpr int MAX_COPIES = 999;
 struct BatchOptions {
     pdf::OutputMode mode = pdf::OutputMode::SHEETS;
     std::optional<int> sheets_per_signature;  // absent: no signatures
+    pdf::BookletOptions booklet;              // --sheet, --rotate-landscape, --creep, --rtl
     std::optional<std::string> output;        // absent: beside each input, as the window suggests
     bool check = false;                       // analyse only, write nothing
     bool json = false;                        // results as JSON on stdout
@@ -53,9 +55,10 @@ public:
 
 // Parses the arguments after the program name. Options and inputs may be mixed; "--" ends the options.
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
-// option, a missing or bad value, a repeated -o or --signatures, no input, -o with several inputs,
-// -o together with --check, --print or --split-duplex with --check, both of them together, and
-// --printer, --copies without --print or --stack without --split-duplex.
+// option, a missing or bad value, a repeated -o, --signatures, --sheet or --creep, no input, -o with
+// several inputs, -o together with --check, --print or --split-duplex with --check, both of them
+// together, --printer, --copies without --print or --stack without --split-duplex, and --creep
+// together with --order.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 
 // The text of --help, ending with a line feed.

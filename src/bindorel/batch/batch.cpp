@@ -131,7 +131,7 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
 {
     const pdf::Path input_path(input);
     if (options.check) {
-        const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature);
+        const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature, options.booklet);
         if (options.json) {
             out << result_to_json(input, plan) << '\n';
         } else if (options.inputs.size() > 1) {
@@ -150,7 +150,7 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
-        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature);
+        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature, options.booklet);
     written.insert(output_identity);
     std::vector<std::pair<std::string, std::string>> extra;
     if (options.split_duplex) {

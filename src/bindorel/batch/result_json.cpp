@@ -81,6 +81,22 @@ std::string signature_json(const pdf::SignatureInfo& signature)
     return json;
 }
 
+// Written only for options other than the defaults, so that a plain booklet's JSON stays as it was.
+std::string options_json(const pdf::BookletOptions& options)
+{
+    const int thickness = options.paper_thickness_hundredths;
+    std::string json = "{";
+    bool first = true;
+    add_member(json, first, "sheet", json_string(pdf::to_text(options.sheet)));
+    add_member(json, first, "rotate_landscape", options.turn_landscape ? "true" : "false");
+    add_member(json, first, "creep_mm",
+               std::to_string(thickness / 100) + "." + std::to_string(thickness % 100 / 10) +
+                   std::to_string(thickness % 10));
+    add_member(json, first, "rtl", options.right_to_left ? "true" : "false");
+    json += '}';
+    return json;
+}
+
 }  // namespace
 
 std::string json_string(std::string_view text)
@@ -166,6 +182,9 @@ std::string result_to_json(std::string_view input, const pdf::BookletResult& res
     add_member(json, first, "signatures", signatures);
     add_member(json, first, "output_paths", output_paths);
     add_member(json, first, "print_plan_path", json_path(result.print_plan_path()));
+    if (result.options() != pdf::BookletOptions{}) {
+        add_member(json, first, "options", options_json(result.options()));
+    }
     for (const auto& [name, value] : extra) {
         add_member(json, first, name, value);
     }

@@ -11,7 +11,9 @@ namespace bindorel::batch {
 
 // The result of one input as one line of JSON (no line end): "input" first, then every field of
 // BookletResult under its own name, the signatures with all their fields. "mode" is "sheets" or "order";
-// absent values (sheets_per_signature, output_path, print_plan_path) are null; paths are strings.
+// absent values (sheets_per_signature, output_path, print_plan_path) are null; paths are strings. Options
+// other than the defaults follow, as "options": {"sheet": "a3", "rotate_landscape": true,
+// "creep_mm": 0.10, "rtl": false}; without them the member is left out.
 // extra: further members after those, each a name and its value as JSON text.
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
                            const std::vector<std::pair<std::string, std::string>>& extra = {});
