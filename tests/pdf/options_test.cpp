@@ -2,9 +2,11 @@
 // and that leaving them at their defaults changes nothing.
 
 #include "bindorel/pdf.hpp"
-#include "bindorel/pdf/booklet_layout.hpp"
-#include "bindorel/pdf/composition.hpp"
-#include "bindorel/pdf/print_plan.hpp"
+#include "bindorel/pdf/internal/booklet_layout.hpp"
+#include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/plan.hpp"
+#include "bindorel/pdf/internal/print_plan.hpp"
 #include "support/pdf_fixtures.hpp"
 
 #include <qpdf/Buffer.hh>
@@ -177,12 +179,12 @@ TEST_F(Options, DefaultsAndOptionsWithNothingToDoChangeNoByte)
     }
 
     // And the A4 texts are those of the plain booklet, word for word.
-    const JobRun sheets = run_job(many, dir / "out", OutputMode::SHEETS, 5, BookletOptions{});
+    const JobRun sheets = run_job(many, dir / "fresh", OutputMode::SHEETS, 5, BookletOptions{});
     EXPECT_EQ(sheets.log[4], "Modus: Druckfertige A4-Bögen erzeugen.");
     EXPECT_EQ(live_check_text(sheets.result), "45 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · "
                                               "12 Blatt/Blätter gesamt · 24 A4-Seiten · 3 leere Seite(n)");
     EXPECT_EQ(result_summary_text(sheets.result), "45 Eingabeseite(n), 3 Bindelage(n), 12 Blatt/Blätter, 24 A4-Seite(n).");
-    const std::string plan = read_bytes(dir / "out" / "druckplan.txt");
+    const std::string plan = read_bytes(dir / "fresh" / "druckplan.txt");
     EXPECT_EQ(plan.size(), 676u);
     const std::vector<std::string> lines = lines_of(plan);
     EXPECT_EQ(lines[3], "Modus: Druckfertige A4-Bögen");
