@@ -116,8 +116,9 @@ private slots:
                                                               window->progress, window->status, window->log}) {
             QVERIFY(!scroll->isAncestorOf(fixed));
         }
+        // The four cards, and the booklet options' card "Erweitert" after "Bindung".
         QCOMPARE(scroll->widget()->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(),
-                 4);
+                 5);
 
         // Every widget the other parts touch lives inside the panel.
         for (QWidget* member : std::initializer_list<QWidget*>{
@@ -130,10 +131,11 @@ private slots:
         }
 
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
-                 (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage")}));
+                 (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage"),
+                              QStringLiteral("Bogenformat"), QStringLiteral("Papierstärke")}));
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("sectionTitle"))),
-                 (QStringList{QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"), QStringLiteral("Kontrolle"),
-                              QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
+                 (QStringList{QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"), QStringLiteral("Erweitert"),
+                              QStringLiteral("Kontrolle"), QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("guide"))),
                  QStringList{QStringLiteral("A4 quer, beidseitig, an der kurzen Seite spiegeln. Danach mittig "
                                             "falten; Bindelagen einzeln verarbeiten.")});

@@ -34,7 +34,8 @@ class QSplitter;
 
 namespace bindorel::gui {
 
-// The six printing instructions that "Hinweis kopieren" puts on the clipboard.
+// The six printing instructions that "Hinweis kopieren" puts on the clipboard for A4 sheets (other
+// sheets: print_hint_text).
 extern const QString PRINT_HINT;
 
 // The window's modal dialogs and boxes. The defaults show the real Qt dialogs; tests replace them
@@ -86,6 +87,15 @@ public:
     QSpinBox* signature_spin = nullptr;
     QLabel* analysis_label = nullptr;
     QHBoxLayout* action_row = nullptr;
+    QLabel* binding_hint = nullptr;
+    QLabel* print_guide = nullptr;
+    QPushButton* options_toggle = nullptr;
+    QLabel* options_summary = nullptr;
+    QWidget* options_body = nullptr;
+    QComboBox* sheet_combo = nullptr;
+    QCheckBox* turn_check = nullptr;
+    QSpinBox* thickness_spin = nullptr;
+    QCheckBox* rtl_check = nullptr;
     QPushButton* process_button = nullptr;
     QPushButton* open_button = nullptr;
     QPushButton* print_button = nullptr;
@@ -124,6 +134,22 @@ public:
     bool _uses_signatures() const;
     std::optional<int> _selected_sheets_per_signature() const;
     void _copy_print_hint();
+
+    // ---- Booklet options, the card "Erweitert" (main_window_options.cpp) -----------------------------
+    // Collapsed when built; its controls start at the plain booklet's values.
+    QFrame* _build_options_card();
+    // The options of the controls; no paper thickness in mode "order", where it does not apply.
+    pdf::BookletOptions _selected_options() const;
+    void _on_options_changed();
+    void _set_options_expanded(bool expanded);
+    // The thickness only in mode "sheets"; the summary of the set options only while collapsed.
+    void _update_option_controls();
+    // The mode label, the binding hint and the printing guide name the chosen sheet.
+    void _update_sheet_texts();
+    // New keys "sheet_size", "turn_landscape", "paper_thickness_hundredths", "right_to_left" and
+    // "options_expanded"; missing or unreadable ones give the plain booklet.
+    void _restore_option_settings();
+    void _save_option_settings();
 
     // ---- Mode, binding and live check (main_window_analysis.cpp) ------------------------------------
     void _on_mode_changed();

@@ -2,6 +2,8 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/sheet_texts.hpp"
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +23,7 @@ const QString NO_INPUT_TEXT = QStringLiteral("PDF auswählen, um Seitenzahl und 
 void MainWindow::_on_mode_changed()
 {
     _update_mode_hint();
+    _update_option_controls();
     _suggest_output(true);
     _update_analysis();
 }
@@ -43,11 +46,7 @@ void MainWindow::_update_signature_controls()
 
 void MainWindow::_update_mode_hint()
 {
-    mode_hint->setText(_selected_mode() == pdf::OutputMode::ORDER
-                           ? QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. "
-                                            "Dort zwei Seiten pro Blatt auf A4 quer wählen.")
-                           : QStringLiteral("Erzeugt fertige A4-Querformatseiten. "
-                                            "Im Druckdialog nur noch beidseitig und kurze Seite spiegeln."));
+    mode_hint->setText(mode_hint_text(_selected_mode(), _selected_options().sheet));
 }
 
 void MainWindow::_update_analysis()
@@ -61,7 +60,8 @@ void MainWindow::_update_analysis()
     // Whatever the analysis throws ends up in the label: the live check must never take the window down.
     try {
         const pdf::BookletResult result =
-            pdf::analyze_pdf(info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature());
+            pdf::analyze_pdf(info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature(),
+                             _selected_options());
         analysis_label->setText(QString::fromStdString(pdf::live_check_text(result)));
     } catch (const std::exception& error) {
         analysis_label->setText(QStringLiteral("Analyse nicht möglich: ") + QString::fromUtf8(error.what()));

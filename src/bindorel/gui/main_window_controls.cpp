@@ -3,7 +3,9 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/wrapping_label.hpp"
 
+#include "bindorel/gui/card_parts.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
+#include "bindorel/gui/sheet_texts.hpp"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -24,18 +26,9 @@
 
 namespace bindorel::gui {
 
-const QString PRINT_HINT = QStringList{
-    QStringLiteral("Papier: A4"),
-    QStringLiteral("Ausrichtung: Querformat"),
-    QStringLiteral("Beidseitig: Ein"),
-    QStringLiteral("Spiegelung: kurze Seite"),
-    QStringLiteral("Danach die Blätter mittig falten."),
-    QStringLiteral("Bei Bindelagen jede Lage einzeln drucken, falten und zusammenlegen."),
-}.join(QLatin1Char('\n'));
+const QString PRINT_HINT = print_hint_text(pdf::SheetSize::A4);
 
-namespace {
-
-QLabel* labelled(const QString& text, const char* object_name, bool word_wrap = false)
+QLabel* labelled(const QString& text, const char* object_name, bool word_wrap)
 {
     auto* label = new QLabel(text);
     label->setObjectName(QLatin1String(object_name));
@@ -52,8 +45,6 @@ QVBoxLayout* card_layout(QFrame* card, int spacing)
     layout->setSpacing(spacing);
     return layout;
 }
-
-}  // namespace
 
 QFrame* MainWindow::_build_controls()
 {
@@ -84,6 +75,7 @@ QFrame* MainWindow::_build_controls()
     layout->addLayout(_build_file_grid());
     layout->addWidget(_build_mode_card());
     layout->addWidget(_build_binding_card());
+    layout->addWidget(_build_options_card());
     layout->addWidget(_build_analysis_card());
     layout->addWidget(_build_print_card());
     layout->addStretch(1);
@@ -176,7 +168,7 @@ QFrame* MainWindow::_build_mode_card()
     QVBoxLayout* layout = card_layout(card, 9);
     layout->addWidget(labelled(QStringLiteral("Ausgabeart"), "sectionTitle"));
 
-    sheets_radio = new QRadioButton(QStringLiteral("Druckfertige A4-Bögen"));
+    sheets_radio = new QRadioButton(sheets_mode_label(pdf::SheetSize::A4));
     sheets_radio->setProperty("mode", QString::fromStdString(pdf::to_text(pdf::OutputMode::SHEETS)));
     sheets_radio->setChecked(true);
     order_radio = new QRadioButton(QStringLiteral("Nur Seitenreihenfolge"));
@@ -217,9 +209,8 @@ QFrame* MainWindow::_build_binding_card()
     row->addWidget(signature_spin, 1);
     layout->addLayout(row);
 
-    layout->addWidget(labelled(
-        QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 A5-Seiten."),
-        "hint", true));
+    binding_hint = labelled(binding_hint_text(pdf::SheetSize::A4), "hint", true);
+    layout->addWidget(binding_hint);
 
     connect(signature_check, &QCheckBox::toggled, this, [this] { _on_signature_changed(); });
     connect(signature_spin, &QSpinBox::valueChanged, this, [this] { _on_signature_changed(); });
@@ -250,10 +241,8 @@ QFrame* MainWindow::_build_print_card()
     layout->addLayout(heading);
     connect(copy_button, &QPushButton::clicked, this, [this] { _copy_print_hint(); });
 
-    layout->addWidget(labelled(
-        QStringLiteral("A4 quer, beidseitig, an der kurzen Seite spiegeln. Danach mittig falten; "
-                       "Bindelagen einzeln verarbeiten."),
-        "guide", true));
+    print_guide = labelled(print_guide_text(pdf::SheetSize::A4), "guide", true);
+    layout->addWidget(print_guide);
     return card;
 }
 
@@ -282,7 +271,7 @@ std::optional<int> MainWindow::_selected_sheets_per_signature() const
 
 void MainWindow::_copy_print_hint()
 {
-    QGuiApplication::clipboard()->setText(PRINT_HINT);
+    QGuiApplication::clipboard()->setText(print_hint_text(_selected_options().sheet));
     status->setText(QStringLiteral("Druckhinweis wurde in die Zwischenablage kopiert."));
 }
 

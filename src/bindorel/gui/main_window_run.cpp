@@ -111,7 +111,7 @@ void MainWindow::_process()
         worker->wait();
     }
     worker = std::make_unique<Worker>(path_from_text(input), path_from_text(output), _selected_mode(),
-                                      _selected_sheets_per_signature());
+                                      _selected_sheets_per_signature(), _selected_options());
 
     // Queued explicitly: the signals come from the worker thread and must be handled on this one in
     // the order they were emitted, so the last progress value and log line precede the outcome.

@@ -152,6 +152,32 @@ void MainWindow::_restore_settings()
     _update_signature_controls();
 
     _set_combo_value(zoom_combo, settings->value(settings_keys::ZOOM, QStringLiteral("fit")).toString());
+    _restore_option_settings();
+}
+
+void MainWindow::_restore_option_settings()
+{
+    const auto stored_true = [this](const QString& key) {
+        return settings->value(key, QStringLiteral("false")).toString().compare(QLatin1String("true"), Qt::CaseInsensitive) ==
+               0;
+    };
+    _set_combo_value(sheet_combo, settings->value(settings_keys::SHEET_SIZE, QStringLiteral("a4")).toString());
+    turn_check->setChecked(stored_true(settings_keys::TURN_LANDSCAPE));
+    thickness_spin->setValue(stored_whole_number(*settings, settings_keys::PAPER_THICKNESS_HUNDREDTHS).value_or(0));
+    rtl_check->setChecked(stored_true(settings_keys::RIGHT_TO_LEFT));
+    _set_options_expanded(stored_true(settings_keys::OPTIONS_EXPANDED));
+    // The mode was restored without a signal; the texts and the thickness's state follow it here.
+    _update_sheet_texts();
+    _update_option_controls();
+}
+
+void MainWindow::_save_option_settings()
+{
+    settings->setValue(settings_keys::SHEET_SIZE, sheet_combo->currentData().toString());
+    settings->setValue(settings_keys::TURN_LANDSCAPE, turn_check->isChecked());
+    settings->setValue(settings_keys::PAPER_THICKNESS_HUNDREDTHS, thickness_spin->value());
+    settings->setValue(settings_keys::RIGHT_TO_LEFT, rtl_check->isChecked());
+    settings->setValue(settings_keys::OPTIONS_EXPANDED, options_toggle->isChecked());
 }
 
 void MainWindow::_ensure_readable_window()
@@ -218,6 +244,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     settings->setValue(settings_keys::SIGNATURE_ENABLED, signature_check->isChecked());
     settings->setValue(settings_keys::SHEETS_PER_SIGNATURE, signature_spin->value());
     settings->setValue(settings_keys::ZOOM, zoom_combo->currentData().toString());
+    _save_option_settings();
 
     const QString output = output_edit->text().trimmed();
     if (!output.isEmpty()) {

@@ -21,5 +21,11 @@ inline const QString ZOOM = QStringLiteral("zoom");
 inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
 // Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs".
 inline const QString PAPER_PATH = QStringLiteral("paper_path");
+// The booklet options of the card "Erweitert", and whether the card is open.
+inline const QString SHEET_SIZE = QStringLiteral("sheet_size");
+inline const QString TURN_LANDSCAPE = QStringLiteral("turn_landscape");
+inline const QString PAPER_THICKNESS_HUNDREDTHS = QStringLiteral("paper_thickness_hundredths");
+inline const QString RIGHT_TO_LEFT = QStringLiteral("right_to_left");
+inline const QString OPTIONS_EXPANDED = QStringLiteral("options_expanded");
 
 }  // namespace bindorel::gui::settings_keys

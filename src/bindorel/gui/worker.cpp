@@ -11,8 +11,13 @@ QString _result_summary(const pdf::BookletResult& result)
     return QString::fromStdString(pdf::result_summary_text(result));
 }
 
-Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets)
-    : input_pdf(std::move(input)), output_pdf(std::move(output)), mode(output_mode), sheets_per_signature(sheets)
+Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets,
+               pdf::BookletOptions booklet_options)
+    : input_pdf(std::move(input))
+    , output_pdf(std::move(output))
+    , mode(output_mode)
+    , sheets_per_signature(sheets)
+    , options(booklet_options)
 {
 }
 
@@ -23,7 +28,8 @@ void Worker::run()
     try {
         const pdf::BookletResult result = pdf::create_booklet_pdf(
             input_pdf, output_pdf, mode, [this](int value) { emit progress(value); },
-            [this](const std::string& line) { emit log(QString::fromStdString(line)); }, sheets_per_signature);
+            [this](const std::string& line) { emit log(QString::fromStdString(line)); }, sheets_per_signature,
+            options);
         const QString summary = _result_summary(result);
         if (result.output_paths().empty()) {
             throw pdf::InvalidValueError("Es wurde keine PDF geschrieben.");

@@ -18,12 +18,13 @@ class Worker : public QThread {
     Q_OBJECT
 public:
     Worker(pdf::Path input_pdf, pdf::Path output_pdf, pdf::OutputMode mode,
-           std::optional<int> sheets_per_signature = std::nullopt);
+           std::optional<int> sheets_per_signature = std::nullopt, pdf::BookletOptions options = {});
 
     const pdf::Path input_pdf;
     const pdf::Path output_pdf;
     const pdf::OutputMode mode;
     const std::optional<int> sheets_per_signature;
+    const pdf::BookletOptions options;
     // The job's result, set by run() before finished_ok() and read only after that signal.
     std::optional<pdf::BookletResult> finished_result;
 

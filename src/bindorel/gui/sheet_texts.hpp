@@ -1,0 +1,27 @@
+#pragma once
+
+// The window's texts that name the sheet or the booklet page. With A4 they are the texts of the plain
+// A5 booklet, word for word.
+
+#include "bindorel/pdf.hpp"
+
+#include <QString>
+
+namespace bindorel::gui {
+
+// The label of mode "sheets": "Druckfertige A4-Bögen".
+QString sheets_mode_label(pdf::SheetSize sheet);
+
+// The hint under the mode buttons for the selected mode.
+QString mode_hint_text(pdf::OutputMode mode, pdf::SheetSize sheet);
+
+// The hint of the binding card: "... 5 Blätter ergeben 20 A5-Seiten."
+QString binding_hint_text(pdf::SheetSize sheet);
+
+// The short printing guide of the printing card: "A4 quer, beidseitig, ...".
+QString print_guide_text(pdf::SheetSize sheet);
+
+// The six printing instructions that "Hinweis kopieren" puts on the clipboard: "Papier: A4", ...
+QString print_hint_text(pdf::SheetSize sheet);
+
+}  // namespace bindorel::gui

@@ -1,0 +1,268 @@
+// The card "Erweitert": collapsed by default, the texts that name the sheet, the paper thickness only
+// in mode "sheets", the options in the live check and a run, and the settings that keep them.
+
+#include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/sheet_texts.hpp"
+#include "support/gui_test_env.hpp"
+#include "support/pdf_fixtures.hpp"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+
+#include <qpdf/QPDF.hh>
+
+#include <memory>
+
+using bindorel::gui::MainWindow;
+using bindorel::pdf::BookletOptions;
+using bindorel::pdf::OutputMode;
+using bindorel::pdf::SheetSize;
+
+namespace {
+
+std::unique_ptr<MainWindow> make_window(QStringList* boxes = nullptr)
+{
+    auto window = std::make_unique<MainWindow>();
+    window->dialogs.message = [boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+        if (boxes != nullptr) {
+            boxes->append(title + QLatin1Char(':') + text);
+        }
+    };
+    return window;
+}
+
+void choose_sheet(MainWindow& window, const QString& value)
+{
+    window.sheet_combo->setCurrentIndex(window.sheet_combo->findData(value));
+}
+
+QString text_of(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+}  // namespace
+
+class OptionsCardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bindorel::testing::clear_settings(); }
+
+    void collapsed_by_default_and_names_what_is_set()
+    {
+        auto window = make_window();
+        QVERIFY(window->options_body->isHidden());
+        QCOMPARE(window->options_toggle->text(), QStringLiteral("Anzeigen"));
+        QVERIFY(window->options_summary->isHidden());
+        QCOMPARE(window->_selected_options(), BookletOptions{});
+        QCOMPARE(window->sheet_combo->currentData().toString(), QStringLiteral("a4"));
+        QCOMPARE(window->thickness_spin->text(), QStringLiteral("aus"));
+
+        window->options_toggle->click();
+        QVERIFY(!window->options_body->isHidden());
+        QCOMPARE(window->options_toggle->text(), QStringLiteral("Ausblenden"));
+
+        choose_sheet(*window, QStringLiteral("a3"));
+        window->rtl_check->click();
+        window->thickness_spin->setValue(10);
+        QCOMPARE(window->thickness_spin->text(), QStringLiteral("0,10 mm"));
+        QVERIFY(window->options_summary->isHidden());  // shown only while the card is collapsed
+        window->options_toggle->click();
+        QVERIFY(window->options_body->isHidden());
+        QVERIFY(!window->options_summary->isHidden());
+        QCOMPARE(window->options_summary->text(), QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
+        QCOMPARE(window->_selected_options(),
+                 (BookletOptions{.sheet = SheetSize::A3, .paper_thickness_hundredths = 10, .right_to_left = true}));
+    }
+
+    void every_text_names_the_sheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("name");      // the sheet
+        QTest::addColumn<QString>("booklet");   // a page of the folded booklet
+        QTest::newRow("A4") << "a4" << "A4" << "A5";
+        QTest::newRow("A3") << "a3" << "A3" << "A4";
+        QTest::newRow("US Letter") << "letter" << "US-Letter" << "Halb-Letter";
+        QTest::newRow("US Legal") << "legal" << "US-Legal" << "Halb-Legal";
+    }
+
+    void every_text_names_the_sheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, name);
+        QFETCH(QString, booklet);
+        bindorel::testing::TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
+
+        auto window = make_window();
+        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        choose_sheet(*window, sheet);
+
+        // With A4 each is the plain booklet's text, word for word.
+        QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige %1-Bögen").arg(name));
+        QCOMPARE(window->mode_hint->text(), QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
+                                                           "noch beidseitig und kurze Seite spiegeln.")
+                                                .arg(name));
+        QCOMPARE(window->binding_hint->text(),
+                 QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 "
+                                "%1-Seiten.")
+                     .arg(booklet));
+        QCOMPARE(window->print_guide->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
+                                                             "Danach mittig falten; Bindelagen einzeln verarbeiten.")
+                                                  .arg(name));
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 %1-Seiten · 2 leere Seite(n)").arg(name));
+        window->_copy_print_hint();
+        QCOMPARE(QGuiApplication::clipboard()->text(), bindorel::gui::print_hint_text(window->_selected_options().sheet));
+        QCOMPARE(QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Papier: ") + name);
+
+        window->order_radio->click();
+        QCOMPARE(window->mode_hint->text(),
+                 QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf %1 "
+                                "quer wählen.")
+                     .arg(name));
+        QCOMPARE(window->analysis_label->text(),
+                 QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"));
+    }
+
+    void thickness_counts_only_in_mode_sheets()
+    {
+        bindorel::testing::TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
+        auto window = make_window();
+        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        window->thickness_spin->setValue(25);
+        QVERIFY(window->thickness_spin->isEnabled());
+        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 25);
+
+        window->order_radio->click();
+        QVERIFY(!window->thickness_spin->isEnabled());
+        QCOMPARE(window->thickness_spin->value(), 25);
+        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 0);
+        // The engine refuses a thickness in mode "order"; the live check never sees one.
+        QVERIFY(!window->analysis_label->text().startsWith(QStringLiteral("Analyse nicht möglich")));
+
+        window->sheets_radio->click();
+        QVERIFY(window->thickness_spin->isEnabled());
+        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 25);
+    }
+
+    void thickness_reads_what_is_typed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("hundredths");  // -1: nothing taken, the value stays
+        QTest::newRow("comma") << "0,25" << 25;
+        QTest::newRow("point") << "0.3" << 30;
+        QTest::newRow("with unit") << "0,07 mm" << 7;
+        QTest::newRow("whole") << "1" << 100;
+        QTest::newRow("off") << "aus" << 0;
+        // A key that would leave the range or the hundredths is refused; what came before it counts.
+        QTest::newRow("too thick") << "1,5" << 100;
+        QTest::newRow("too fine") << "0,125" << 12;
+        QTest::newRow("no number") << "dick" << -1;
+    }
+
+    void thickness_reads_what_is_typed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, hundredths);
+        auto window = make_window();
+        window->options_toggle->click();
+        window->show();
+        window->thickness_spin->setValue(40);
+        QLineEdit* editor = window->thickness_spin->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        window->thickness_spin->interpretText();
+        QCOMPARE(window->thickness_spin->value(), hundredths < 0 ? 40 : hundredths);
+    }
+
+    void a_run_writes_with_the_options()
+    {
+        bindorel::testing::TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
+        QStringList boxes;
+        auto window = make_window(&boxes);
+        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        window->output_edit->setText(text_of(dir / "Heft-druckbogen.pdf"));
+        choose_sheet(*window, QStringLiteral("letter"));
+        window->turn_check->click();
+
+        window->_process();
+        QTRY_VERIFY_WITH_TIMEOUT(window->process_button->isEnabled(), 60000);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.front().startsWith(QStringLiteral("PDF fertig:")), qPrintable(boxes.front()));
+        QCOMPARE(window->status->text(),
+                 QStringLiteral("Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 US-Letter-Seite(n)."));
+        QVERIFY(window->log->toPlainText().contains(QStringLiteral("Modus: Druckfertige US-Letter-Bögen erzeugen.")));
+
+        QPDF written;
+        written.processFile((dir / "Heft-druckbogen.pdf").string().c_str());
+        QPDFObjectHandle first = written.getAllPages().at(0);
+        const QPDFObjectHandle::Rectangle box = first.getKey("/MediaBox").getArrayAsRectangle();
+        QCOMPARE(box.urx, 792.0);
+        QCOMPARE(box.ury, 612.0);
+    }
+
+    void settings_keep_the_options_and_old_ones_still_load()
+    {
+        {
+            // A store written before the options existed: the plain booklet, collapsed.
+            QSettings settings;
+            settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
+            settings.setValue(QStringLiteral("signature_enabled"), true);
+        }
+        {
+            auto window = make_window();
+            QCOMPARE(window->_selected_options(), BookletOptions{});
+            QVERIFY(window->options_body->isHidden());
+            QVERIFY(window->signature_check->isChecked());
+
+            choose_sheet(*window, QStringLiteral("legal"));
+            window->turn_check->click();
+            window->thickness_spin->setValue(12);
+            window->rtl_check->click();
+            window->options_toggle->click();
+            window->order_radio->click();
+            window->close();
+        }
+        {
+            auto window = make_window();
+            QVERIFY(window->order_radio->isChecked());
+            QVERIFY(!window->options_body->isHidden());
+            QCOMPARE(window->thickness_spin->value(), 12);
+            QVERIFY(!window->thickness_spin->isEnabled());
+            QCOMPARE(window->_selected_options(), (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
+                                                                  .right_to_left = true}));
+            QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
+            QCOMPARE(window->mode_hint->text(), QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
+                                                               "zwei Seiten pro Blatt auf US-Legal quer wählen."));
+        }
+        {
+            // Values a hand may have written: unknown sheet, thickness beyond the range, booleans in capitals.
+            QSettings settings;
+            settings.setValue(QStringLiteral("sheet_size"), QStringLiteral("a5"));
+            settings.setValue(QStringLiteral("paper_thickness_hundredths"), QStringLiteral("500"));
+            settings.setValue(QStringLiteral("turn_landscape"), QStringLiteral("TRUE"));
+            settings.setValue(QStringLiteral("right_to_left"), QStringLiteral("ja"));
+            settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
+        }
+        auto window = make_window();
+        QCOMPARE(window->_selected_options(), (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
+    }
+};
+
+BINDOREL_GUI_TEST_MAIN(OptionsCardTest)
+#include "options_card_test.moc"
