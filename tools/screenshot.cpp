@@ -2,6 +2,7 @@
 //
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
+//                       [--expand-options] [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
 //                       [--run --print-dialog dialog.png [--printer NAME]]
 //
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QCommandLineParser>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +39,6 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QSettings>
-#include <QSpinBox>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,6 +61,10 @@ struct Options {
     QString scene;
     QString print_dialog;
     QString printer;
+    // The card "Erweitert": shown open, and some of its choices made.
+    bool expand_options = false;
+    QString sheet;
+    int thickness = 0;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -103,6 +108,13 @@ Options parse(const QApplication& app)
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Printer to choose in the dialog."),
                                      QStringLiteral("name"));
     parser.addOptions({print_dialog, printer});
+    const QCommandLineOption expand_options(QStringLiteral("expand-options"), QStringLiteral("Open the card \"Erweitert\"."));
+    const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet size: a4, a3, letter or legal."),
+                                   QStringLiteral("size"));
+    const QCommandLineOption thickness(QStringLiteral("thickness"),
+                                       QStringLiteral("Paper thickness in hundredths of a millimetre."),
+                                       QStringLiteral("hundredths"));
+    parser.addOptions({expand_options, sheet, thickness});
     parser.process(app);
     const bool wants_run = parser.isSet(run);
     const QString run_output_value = parser.value(run_output);
@@ -147,6 +159,12 @@ Options parse(const QApplication& app)
     if (options.scene == QLatin1String("closing") && options.input.isEmpty()) {
         fail(QStringLiteral("--scene closing needs --input"));
     }
+    options.expand_options = parser.isSet(expand_options);
+    options.sheet = parser.value(sheet);
+    if (!options.sheet.isEmpty() && !bindorel::pdf::sheet_size_from_text(options.sheet.toStdString())) {
+        fail(QStringLiteral("--sheet must be a4, a3, letter or legal"));
+    }
+    options.thickness = parser.value(thickness).toInt();
     options.run = wants_run;
     options.run_output = run_output_value;
     options.print_dialog = parser.value(print_dialog);
@@ -172,6 +190,13 @@ void fill_window(bindorel::gui::MainWindow& window, const Options& options)
         window.signature_spin->setValue(*options.signatures);
         window.signature_check->setChecked(true);
     }
+    if (options.expand_options) {
+        window.options_toggle->click();
+    }
+    if (!options.sheet.isEmpty()) {
+        window.sheet_combo->setCurrentIndex(window.sheet_combo->findData(options.sheet));
+    }
+    window.thickness_spin->setValue(options.thickness);
     if (!options.input.isEmpty()) {
         window._set_input_path(options.input);
     }
