@@ -11,6 +11,7 @@
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,81 @@ TEST_F(Options, RenderedPagesLandInTheirCells)
         EXPECT_GT(image.share(shift + 3, 3, fold - 2, image.height - 3, RED), 0.99);
         EXPECT_GT(image.share(fold + 2, 3, image.width - shift - 3, image.height - 3, BLUE), 0.99);
         EXPECT_GT(image.share(image.width - shift + 3, 3, image.width - 3, image.height - 3, WHITE), 0.99);
+    }
+}
+
+// A link on page from_page (1-based) of the PDF at path, over rect, that goes to page to_page.
+void add_link(const Path& path, int from_page, const testing::Rect& rect, int to_page)
+{
+    QPDF pdf;
+    pdf.processFile(path.string().c_str());
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    QPDFObjectHandle link = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + std::to_string(rect[0]) + " " +
+        std::to_string(rect[1]) + " " + std::to_string(rect[2]) + " " + std::to_string(rect[3]) + "] >>"));
+    link.replaceKey("/Dest", QPDFObjectHandle::newArray({pages.at(static_cast<std::size_t>(to_page - 1)).getObjectHandle(),
+                                                         QPDFObjectHandle::newName("/Fit")}));
+    pages.at(static_cast<std::size_t>(from_page - 1)).getObjectHandle().replaceKey("/Annots",
+                                                                                  QPDFObjectHandle::newArray({link}));
+    const Path changed = path.string() + ".tmp";
+    QPDFWriter writer(pdf, changed.string().c_str());
+    writer.write();
+    std::filesystem::rename(changed, path);
+}
+
+// The rectangle of the one link on page (0-based) of the PDF at path.
+QPDFObjectHandle::Rectangle link_rect(const Path& path, std::size_t page)
+{
+    QPDF pdf;
+    pdf.processFile(path.string().c_str());
+    QPDFObjectHandle annots = QPDFPageDocumentHelper(pdf).getAllPages().at(page).getObjectHandle().getKey("/Annots");
+    EXPECT_TRUE(annots.isArray() && annots.getArrayNItems() == 1);
+    return annots.isArray() && annots.getArrayNItems() == 1 ? annots.getArrayItem(0).getKey("/Rect").getArrayAsRectangle()
+                                                            : QPDFObjectHandle::Rectangle();
+}
+
+// Links carried into the cells follow the page when it is turned and when creep moves it.
+TEST_F(Options, LinksFollowTurnedAndMovedPages)
+{
+    const double half = A4_LANDSCAPE_WIDTH / 2;
+    {
+        // A landscape page 1 with a link over its top left corner, in the right cell of the first sheet.
+        PageRecipe landscape;
+        landscape.media_box = {0, 0, 842, 595};
+        DocumentRecipe recipe;
+        recipe.pages = {landscape, PageRecipe{}};
+        const Path input = dir / "quer.pdf";
+        write_pdf(input, recipe);
+        add_link(input, 1, {0, 555, 100, 595}, 2);
+        const Path output = dir / "quer-druckbogen.pdf";
+        run_job(input, output, OutputMode::SHEETS, std::nullopt, BookletOptions{.turn_landscape = true});
+
+        // Turned counter-clockwise, the top left corner is the bottom left one: 40 x 100 points at
+        // scale 0.70698, from the page's left edge at x = 421.0913.
+        const double s = 0.7069781360465335;
+        const double left = half + 0.14644547103821992;
+        const QPDFObjectHandle::Rectangle rect = link_rect(output, 0);
+        EXPECT_NEAR(rect.llx, left, 1e-3);
+        EXPECT_NEAR(rect.lly, 0, 1e-3);
+        EXPECT_NEAR(rect.urx, left + 40 * s, 1e-3);
+        EXPECT_NEAR(rect.ury, 100 * s, 1e-3);
+    }
+    {
+        // 8 pages, paper 1 mm: page 3 lies in the right cell of sheet 2, moved 1 mm to the left. A link
+        // across its whole width is cut at the fold.
+        const Path input = numbered("Heft.pdf", 8);
+        add_link(input, 3, {0, 100, 595, 200}, 1);
+        const Path plain = dir / "plain.pdf";
+        const Path moved = dir / "moved.pdf";
+        run_job(input, plain, OutputMode::SHEETS, std::nullopt, BookletOptions{});
+        run_job(input, moved, OutputMode::SHEETS, std::nullopt, BookletOptions{.paper_thickness_hundredths = 100});
+        const QPDFObjectHandle::Rectangle before = link_rect(plain, 2);
+        const QPDFObjectHandle::Rectangle after = link_rect(moved, 2);
+        EXPECT_NEAR(before.llx, half + 0.14644547103821992, 1e-3);
+        EXPECT_NEAR(after.llx, half, 1e-3);
+        EXPECT_NEAR(after.urx, before.urx - MM_TO_PT, 1e-3);
+        EXPECT_NEAR(after.lly, before.lly, 1e-9);
+        EXPECT_NEAR(after.ury, before.ury, 1e-9);
     }
 }
 
