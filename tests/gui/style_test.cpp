@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPdfView>
@@ -182,6 +186,57 @@ private slots:
         QApplication::processEvents();
         const QImage image = picture_of(widget);
         QVERIFY2(looks_like(image, point, colour), qPrintable(describe(image, point)));
+    }
+
+    void boxes_draw_their_arrows_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("enabled") << true;
+        QTest::newRow("disabled") << false;
+    }
+
+    void boxes_draw_their_arrows()
+    {
+        // The arrow images sit at the right end of each box: text colour when enabled, greyed when not.
+        QFETCH(bool, enabled);
+        window->signature_check->setChecked(enabled);
+        window->zoom_combo->setEnabled(enabled);
+        const QColor ink(enabled ? QStringLiteral("#12221d") : QStringLiteral("#a79e94"));
+        for (QWidget* box : {static_cast<QWidget*>(window->signature_spin), static_cast<QWidget*>(window->zoom_combo)}) {
+            QCOMPARE(box->isEnabled(), enabled);
+            QApplication::processEvents();
+            const QImage image = picture_of(box);
+            int inked = 0;
+            for (int x = image.width() - 26; x < image.width() - 2; ++x) {
+                for (int y = 2; y < image.height() - 2; ++y) {
+                    const QColor seen = image.pixelColor(x, y);
+                    inked += qAbs(seen.red() - ink.red()) + qAbs(seen.green() - ink.green()) +
+                                 qAbs(seen.blue() - ink.blue()) < 40;
+                }
+            }
+            QVERIFY2(inked >= 6, qPrintable(QStringLiteral("%1: %2 pixels").arg(box->metaObject()->className()).arg(inked)));
+        }
+    }
+
+    void menu_entries_highlight_green()
+    {
+        QMenu* menu = window->menuBar()->actions().value(0)->menu();
+        QVERIFY(menu);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->menuBar()->setActiveAction(menu->menuAction());
+        QTRY_VERIFY(menu->isVisible());
+        QAction* support = menu->actions().value(2);
+        menu->setActiveAction(support);
+        QApplication::processEvents();
+        const QImage image = picture_of(menu);
+        const QRect entry = menu->actionGeometry(support);
+        const QPoint inside(entry.left() + 4, entry.center().y());
+        QVERIFY2(looks_like(image, inside, QStringLiteral("#1f7a64")), qPrintable(describe(image, inside)));
+        const QRect other = menu->actionGeometry(menu->actions().value(3));
+        const QPoint beside(other.left() + 4, other.center().y());
+        QVERIFY2(looks_like(image, beside, QStringLiteral("#fffdf8")), qPrintable(describe(image, beside)));
+        menu->close();
     }
 
     void progress_bar_shows_no_percentage()
