@@ -75,16 +75,22 @@ double matched_share(const Image& a, const Image& b, int dx, int dy)
     return inked == 0 ? -1 : static_cast<double>(matched) / static_cast<double>(inked);
 }
 
-// The cell of a rendered sheet that carries an A4 page, as an image of its own.
-Image cell_of(const Image& sheet, double cell_left)
+// Where a page that a viewer shows upright as width x height points lands in the right cell.
+Placement right_cell(double width, double height)
 {
-    const Placement p = _fit_into_cell({0, 0, 595, 842}, cell_left, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    return _fit_into_cell({0, 0, width, height}, HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+}
+
+// The part of a rendered sheet that carries such a page, as an image of its own.
+Image cell_of(const Image& sheet, double width, double height)
+{
+    const Placement p = right_cell(width, height);
     const double pixels = SHEET_DPI / 72;
     const int x0 = static_cast<int>(std::lround(p.tx * pixels));
-    const int y0 = static_cast<int>(std::lround((A4_LANDSCAPE_HEIGHT - p.ty - 842 * p.scale) * pixels));
+    const int y0 = static_cast<int>(std::lround((A4_LANDSCAPE_HEIGHT - p.ty - height * p.scale) * pixels));
     Image cell;
-    cell.width = static_cast<int>(std::lround(595 * p.scale * pixels));
-    cell.height = static_cast<int>(std::lround(842 * p.scale * pixels));
+    cell.width = static_cast<int>(std::lround(width * p.scale * pixels));
+    cell.height = static_cast<int>(std::lround(height * p.scale * pixels));
     for (int y = 0; y < cell.height; ++y) {
         for (int x = 0; x < cell.width; ++x) {
             const testing::Rgb pixel = sheet.at(std::min(x0 + x, sheet.width - 1), std::min(y0 + y, sheet.height - 1));
@@ -99,8 +105,9 @@ struct Ink {
     double cell_in_source;  // and the other way round
 };
 
-// Makes a booklet of a one-page document, whose page lands in the right cell of the first sheet, and
-// compares that cell with the source page rendered at the cell's scale.
+// Makes a booklet of a one-page document (A4 portrait, turned by its /Rotate), whose page lands in the
+// right cell of the first sheet, and compares that cell with the source page rendered at the cell's
+// scale.
 Ink compare_cell(const TempDir& dir, const PageRecipe& page)
 {
     DocumentRecipe recipe;
@@ -108,9 +115,11 @@ Ink compare_cell(const TempDir& dir, const PageRecipe& page)
     const Path input = dir / "quelle.pdf";
     write_pdf(input, recipe);
     create_booklet_pdf(input, dir / "bogen.pdf", OutputMode::SHEETS);
-    const double scale = _fit_into_cell({0, 0, 595, 842}, HALF, 0, HALF, A4_LANDSCAPE_HEIGHT).scale;
-    const Image source = render_page(input, 1, SHEET_DPI * scale);
-    const Image cell = cell_of(render_page(dir / "bogen.pdf", 1, SHEET_DPI), HALF);
+    const bool turned = page.rotate.value_or(0) % 180 != 0;
+    const double width = turned ? 842 : 595;
+    const double height = turned ? 595 : 842;
+    const Image source = render_page(input, 1, SHEET_DPI * right_cell(width, height).scale);
+    const Image cell = cell_of(render_page(dir / "bogen.pdf", 1, SHEET_DPI), width, height);
     return {matched_share(source, cell, 0, 0), matched_share(cell, source, 0, 0)};
 }
 
@@ -223,6 +232,27 @@ TEST_F(GeneratedAppearance, FreeTextNotesAndStampsLookAsInAViewer)
     }
 }
 
+
+TEST_F(GeneratedAppearance, OnATurnedPageTheyTurnWithIt)
+{
+    const std::vector<Case> cases = {
+        {"highlight", without_appearance("/Highlight", {100, 530, 300, 640}, QUAD + " /C [1 1 0]"), 0.97},
+        {"line with arrows",
+         without_appearance("/Line", {60, 460, 340, 740},
+                            "/L [100 500 300 700] /C [0 0 1] /BS << /W 3 >> /LE [/OpenArrow /ClosedArrow] /IC [1 0 0]"),
+         0.97},
+        // A note that keeps its orientation stays upright at its upper left corner.
+        {"upright note", AnnotationRecipe{{100, 600, 124, 624}, "", 4 | 8 | 16, "/Text", "/C [1 1 0]"}, 0.9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRecipe page = blank_page_with(c.annotation);
+        page.rotate = 90;
+        const Ink ink = compare_cell(dir, page);
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
 
 TEST_F(GeneratedAppearance, TextFieldsThatAskForAppearancesLookAsInAViewer)
 {

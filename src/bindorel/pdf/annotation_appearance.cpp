@@ -325,10 +325,17 @@ public:
         bounds_.right = std::max(bounds_.right, p.x + margin_);
         bounds_.top = std::max(bounds_.top, p.y + margin_);
     }
+    // A box taken in exactly: a drawing that fills the annotation's rectangle keeps that rectangle,
+    // whose upper left corner an annotation that does not turn with the page turns about.
     void include(const Box& box)
     {
-        include(Point{box.left, box.bottom});
-        include(Point{box.right, box.top});
+        if (frozen_) {
+            return;
+        }
+        bounds_.left = std::min(bounds_.left, box.left);
+        bounds_.bottom = std::min(bounds_.bottom, box.bottom);
+        bounds_.right = std::max(bounds_.right, box.right);
+        bounds_.top = std::max(bounds_.top, box.top);
     }
     void raw(const std::string& text)
     {
