@@ -90,6 +90,19 @@ TEST(PrintCommandLine, SubmitsEveryFileAndReportsTheJobIds)
         << named.err;
 }
 
+TEST(PrintCommandLine, WithoutPrintOptionsTheResultLineIsAsBefore)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    const ProgramRun run = run_program(CLI, {"--json", "-q", "heft.pdf"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(",\"print_plan_path\":null}\n")) << run.out;
+    for (const char* member : {"printer", "print_jobs", "duplex_halves"}) {
+        EXPECT_EQ(run.out.find(std::string("\"") + member + "\""), std::string::npos) << member;
+    }
+    EXPECT_FALSE(fs::exists(dir / "heft-druckbogen-vorderseiten.pdf"));
+}
+
 TEST(PrintCommandLine, RefusedSubmissionsEndWithStatusOne)
 {
     const TempDir dir;
