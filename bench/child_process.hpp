@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs one measured operation in a forked child, so that each figure starts from the same small process
-// and the peak resident set belongs to that operation alone.
+// Runs one measured operation in a forked child (the test support's ChildProcess), so that each figure
+// starts from the same small process and the peak resident set belongs to that operation alone.
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,8 @@
 #include "realistic_pdf.hpp"
 
-#include <qpdf/Pl_Flate.hh>
-#include <qpdf/Pl_String.hh>
+#include "support/files.hpp"
+#include "support/raw_pdf.hpp"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -11,10 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <sstream>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,21 +30,11 @@ constexpr int IMAGE_HEIGHT = 48;
 
 std::string read_file(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
         throw std::runtime_error("cannot read font " + path.string());
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string deflate(const std::string& data)
-{
-    std::string compressed;
-    Pl_String sink("compressed", nullptr, compressed);
-    Pl_Flate flate("deflate", &sink, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    return compressed;
+    return testing::read_bytes(path);
 }
 
 // The few TrueType tables needed for a correct simple-font dictionary: metrics and the Unicode cmap.
@@ -171,7 +161,7 @@ QPDFObjectHandle make_font(QPDF& pdf, const TrueTypeFont& font)
     }
 
     QPDFObjectHandle file = QPDFObjectHandle::newStream(&pdf);
-    file.replaceStreamData(deflate(font.data()), QPDFObjectHandle::newName("/FlateDecode"),
+    file.replaceStreamData(testing::deflated(font.data()), QPDFObjectHandle::newName("/FlateDecode"),
                            QPDFObjectHandle::newNull());
     file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(static_cast<long long>(font.data().size())));
 
@@ -321,7 +311,7 @@ QPDFObjectHandle make_image(QPDF& pdf, int page_number, std::mt19937& random)
         }
     }
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-    image.replaceStreamData(deflate(pixels), QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+    image.replaceStreamData(testing::deflated(pixels), QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));

@@ -2,7 +2,10 @@
 // tests make, the same with plain (uncompressed) streams that the fuzzer can change token by token, and
 // small hand-written files with the structures that go wrong in the wild.
 
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/raw_pdf.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>

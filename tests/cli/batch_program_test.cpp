@@ -1,7 +1,9 @@
 // bindorel-cli as a user runs it: the real program on PDFs made in code.
 
 #include "run_program.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/JSON.hh>
 #include <qpdf/QPDF.hh>
@@ -25,13 +27,6 @@ ProgramRun cli(const Args& args, const fs::path& working_dir = {})
     return run_program(CLI, args, working_dir);
 }
 
-int page_count(const fs::path& pdf)
-{
-    QPDF document;
-    document.processFile(pdf.string().c_str());
-    return static_cast<int>(document.getAllPages().size());
-}
-
 std::set<std::string> entries(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -39,21 +34,6 @@ std::set<std::string> entries(const fs::path& folder)
         names.insert(fs::relative(entry.path(), folder).string());
     }
     return names;
-}
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        result.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return result;
 }
 
 JSON member(const JSON& object, const std::string& key)
@@ -131,7 +111,7 @@ TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
         const ProgramRun run = cli(args, dir.path());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        const std::vector<std::string> err = lines(run.err);
+        const std::vector<std::string> err = lines_of(run.err);
         ASSERT_EQ(err.size(), 3u);
         EXPECT_EQ(err[0], first_line);
         EXPECT_EQ(err[2], "Mehr dazu: bindorel-cli --help");
@@ -233,7 +213,7 @@ TEST(BatchProgram, PassesTheEnginesLogToStderr)
     const ProgramRun run = cli({"Heft.pdf"}, dir.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(lines(run.err), (std::vector<std::string>{
+    EXPECT_EQ(lines_of(run.err), (std::vector<std::string>{
                                   "Eingabe: 6 Seite(n).",
                                   "2 leere Seite(n) werden ergänzt.",
                                   "Modus: Druckfertige A4-Bögen erzeugen.",
@@ -321,7 +301,7 @@ TEST(BatchProgram, JsonResultHoldsEveryFieldAndParses)
 
     ProgramRun run = cli({"--json", "--quiet", "--signatures", "5", "Heft.pdf"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(lines(run.out).size(), 1u);
+    ASSERT_EQ(lines_of(run.out).size(), 1u);
     const JSON split = JSON::parse(run.out);
     EXPECT_EQ(json_text(split, "input"), "Heft.pdf");
     EXPECT_EQ(json_int(split, "input_pages"), 45);
@@ -367,7 +347,7 @@ TEST(BatchProgram, JsonResultHoldsEveryFieldAndParses)
     // One line per input, in input order; the log stays on stderr.
     run = cli({"--json", "--order", "Kurz.pdf", (dir / "Heft.pdf").string()}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> results = lines(run.out);
+    const std::vector<std::string> results = lines_of(run.out);
     ASSERT_EQ(results.size(), 2u);
     const JSON first = JSON::parse(results[0]);
     const JSON second = JSON::parse(results[1]);
@@ -467,7 +447,7 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
         run = cli(args, dir.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n");
-        const std::vector<std::string> results = lines(run.out);
+        const std::vector<std::string> results = lines_of(run.out);
         ASSERT_EQ(results.size(), 3u);
         EXPECT_EQ(json_text(JSON::parse(results[0]), "input"), "gut.pdf");
         EXPECT_EQ(json_int(JSON::parse(results[0]), "input_pages"), 4);

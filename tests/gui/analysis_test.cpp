@@ -2,7 +2,9 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "support/gui_test_env.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/window_harness.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,7 +16,9 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::strict_window;
 using bindorel::testing::TempDir;
+using bindorel::testing::text_of;
 
 namespace {
 
@@ -23,20 +27,6 @@ const QString SHEETS_HINT = QStringLiteral(
     "Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze Seite spiegeln.");
 const QString ORDER_HINT = QStringLiteral(
     "Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf A4 quer wählen.");
-
-QString text_of(const bindorel::pdf::Path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
-std::unique_ptr<MainWindow> make_window()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
-        QFAIL(qPrintable(QStringLiteral("unexpected box %1: %2").arg(title, text)));
-    };
-    return window;
-}
 
 }  // namespace
 
@@ -74,7 +64,7 @@ private slots:
         QFETCH(QString, expected);
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
-        auto window = make_window();
+        auto window = strict_window();
 
         window->input_edit->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") + QStringLiteral(" "));
         (mode == QLatin1String("order") ? window->order_radio : window->sheets_radio)->click();
@@ -91,7 +81,7 @@ private slots:
     {
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 50);
-        auto window = make_window();
+        auto window = strict_window();
         QCOMPARE(window->analysis_label->text(), NO_INPUT);
 
         // Typing: the text names a file only once it is complete.
@@ -175,7 +165,7 @@ private slots:
             file.close();
             input = file.fileName();
         }
-        auto window = make_window();
+        auto window = strict_window();
         window->analysis_label->setText(QStringLiteral("stale"));
 
         window->input_edit->setText(input);
@@ -195,7 +185,7 @@ private slots:
 
     void mode_hint_follows_the_clicks()
     {
-        auto window = make_window();
+        auto window = strict_window();
         QCOMPARE(window->mode_hint->text(), SHEETS_HINT);
         window->order_radio->click();
         QCOMPARE(window->mode_hint->text(), ORDER_HINT);
@@ -209,7 +199,7 @@ private slots:
     {
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 20);
-        auto window = make_window();
+        auto window = strict_window();
         QVERIFY(!window->signature_spin->isEnabled());
         window->_set_input_path(text_of(dir / "Heft.pdf"));
         QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-druckbogen.pdf"));

@@ -3,6 +3,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "support/gui_test_env.hpp"
+#include "support/window_harness.hpp"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,45 +33,11 @@
 
 using bindorel::gui::MainWindow;
 using bindorel::pdf::OutputMode;
+using bindorel::testing::button_with_text;
+using bindorel::testing::recording_window;
+using bindorel::testing::Shown;
 
 namespace {
-
-struct Dialog {
-    QString kind;
-    QString title;
-};
-
-// A window whose dialogs and boxes answer at once and are recorded.
-std::unique_ptr<MainWindow> make_window(QList<Dialog>* seen)
-{
-    auto window = std::make_unique<MainWindow>();
-    window->dialogs.open_file = [seen](QWidget*, const QString& title, const QString&, const QString&) {
-        seen->append({QStringLiteral("open"), title});
-        return QString();
-    };
-    window->dialogs.save_file = [seen](QWidget*, const QString& title, const QString&, const QString&) {
-        seen->append({QStringLiteral("save"), title});
-        return QString();
-    };
-    window->dialogs.folder = [seen](QWidget*, const QString& title, const QString&) {
-        seen->append({QStringLiteral("folder"), title});
-        return QString();
-    };
-    window->dialogs.message = [seen](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
-        seen->append({QStringLiteral("message"), title});
-    };
-    return window;
-}
-
-QPushButton* button_with_text(QWidget* root, const QString& text)
-{
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
 
 QStringList texts_of(const QList<QLabel*>& labels)
 {
@@ -91,8 +58,8 @@ private slots:
 
     void builds_the_panel_with_its_names_and_texts()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
 
         auto* panel = qobject_cast<QFrame*>(window->splitter->widget(0));
         QVERIFY(panel);
@@ -168,8 +135,8 @@ private slots:
 
     void starts_in_the_idle_state()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
 
         QVERIFY(window->sheets_radio->isChecked());
         QVERIFY(!window->order_radio->isChecked());
@@ -193,8 +160,8 @@ private slots:
 
     void reads_the_choices_made_by_clicks()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
 
         window->order_radio->click();
         QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
@@ -229,8 +196,8 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, steps);
         QFETCH(int, expected);
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->signature_check->setChecked(true);
         window->signature_spin->setValue(start);
 
@@ -248,8 +215,8 @@ private slots:
 
     void clicking_the_selected_mode_still_notifies()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         QTemporaryDir dir;
         QFile input(dir.filePath(QStringLiteral("Heft.pdf")));
         QVERIFY(input.open(QIODevice::WriteOnly));
@@ -270,8 +237,8 @@ private slots:
 
     void setting_a_mode_from_code_does_not_notify()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->mode_hint->setText(QStringLiteral("stale"));
         window->order_radio->setChecked(true);
         QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
@@ -280,8 +247,8 @@ private slots:
 
     void copies_the_print_hint_from_button_and_menu()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         const QString expected = QStringLiteral(
             "Papier: A4\nAusrichtung: Querformat\nBeidseitig: Ein\nSpiegelung: kurze Seite\n"
             "Danach die Blätter mittig falten.\nBei Bindelagen jede Lage einzeln drucken, falten und zusammenlegen.");
@@ -315,8 +282,8 @@ private slots:
 
     void log_is_read_only_and_low()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->resize(1280, 820);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -349,8 +316,8 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(bool, focused);
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->resize(1080, 720);
         window->signature_check->setChecked(true);
         window->show();
@@ -438,8 +405,8 @@ private slots:
     void panel_scrolls_only_vertically()
     {
         QFETCH(QSize, size);
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->resize(size);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -459,8 +426,8 @@ private slots:
 
     void buttons_reach_their_handlers()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
 
         button_with_text(window.get(), QStringLiteral("Auswählen"))->click();
         window->output_button->click();

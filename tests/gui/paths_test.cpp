@@ -4,7 +4,7 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/output_names.hpp"
 #include "support/gui_test_env.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/window_harness.hpp"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -33,15 +33,6 @@ using bindorel::pdf::PathFlavor;
 
 namespace {
 
-struct DialogCall {
-    QString kind;
-    QString title;
-    QString start;
-    QString filter;
-    bool parented;  // the window is the dialog's parent
-};
-
-// A window whose dialogs answer with `answer` (empty: cancelled) and record how they were opened.
 // An empty file at path, its folders made first: an input that exists.
 QString touch(const QString& path)
 {
@@ -53,39 +44,17 @@ QString touch(const QString& path)
     return path;
 }
 
-struct Harness {
-    std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
-    QList<DialogCall> calls;
-    QString answer;
+// A window whose dialogs answer with `answer` (empty: cancelled) and record how they were opened; any
+// box fails the test.
+struct Harness : bindorel::testing::WindowHarness {
+    Harness() : WindowHarness(bindorel::testing::Boxes::FAIL) {}
+
     // Inputs are only suggested for once they name a file: the tests' inputs live here.
     QTemporaryDir root;
 
     // The path of name inside root, and the same with an empty file created there.
     QString at(const QString& name) const { return root.path() + QLatin1Char('/') + name; }
     QString file(const QString& name) const { return touch(at(name)); }
-
-    Harness()
-    {
-        window->dialogs.open_file = [this](QWidget* parent, const QString& title, const QString& start,
-                                           const QString& filter) {
-            calls.append({QStringLiteral("open"), title, start, filter, parent == window.get()});
-            return answer;
-        };
-        window->dialogs.save_file = [this](QWidget* parent, const QString& title, const QString& start,
-                                           const QString& filter) {
-            calls.append({QStringLiteral("save"), title, start, filter, parent == window.get()});
-            return answer;
-        };
-        window->dialogs.folder = [this](QWidget* parent, const QString& title, const QString& start) {
-            calls.append({QStringLiteral("folder"), title, start, QString(), parent == window.get()});
-            return answer;
-        };
-        window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
-            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
-        };
-    }
-
-    QString last_output_dir() const { return window->settings->value(QStringLiteral("last_output_dir")).toString(); }
 
     void choose(const QString& mode, bool signatures)
     {
@@ -247,8 +216,8 @@ private slots:
 
             // The output dialog falls back to the home folder, as with an empty input.
             h.window->output_button->click();
-            QCOMPARE(h.calls.size(), 1);
-            QCOMPARE(h.calls[0].start, QDir::homePath() + QStringLiteral("/druckbogen.pdf"));
+            QCOMPARE(h.dialogs.size(), 1);
+            QCOMPARE(h.dialogs[0].start, QDir::homePath() + QStringLiteral("/druckbogen.pdf"));
             QCOMPARE(h.window->output_edit->text(), output);
         }
     }
@@ -418,18 +387,18 @@ private slots:
         h.answer = h.file(QStringLiteral("Heft.pdf"));
         h.window->output_edit->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
         h.window->_select_input();
-        QCOMPARE(h.calls.size(), 1);
-        QCOMPARE(h.calls[0].kind, QStringLiteral("open"));
-        QCOMPARE(h.calls[0].title, QStringLiteral("PDF auswählen"));
-        QCOMPARE(h.calls[0].start, QString());
-        QCOMPARE(h.calls[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
-        QVERIFY(h.calls[0].parented);
+        QCOMPARE(h.dialogs.size(), 1);
+        QCOMPARE(h.dialogs[0].kind, QStringLiteral("open"));
+        QCOMPARE(h.dialogs[0].title, QStringLiteral("PDF auswählen"));
+        QCOMPARE(h.dialogs[0].start, QString());
+        QCOMPARE(h.dialogs[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
+        QVERIFY(h.dialogs[0].parented);
         QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
         QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
 
         h.answer.clear();
         h.window->_select_input();
-        QCOMPARE(h.calls.size(), 2);
+        QCOMPARE(h.dialogs.size(), 2);
         QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
     }
 
@@ -469,12 +438,12 @@ private slots:
         h.answer = answer;
 
         h.window->output_button->click();
-        QCOMPARE(h.calls.size(), 1);
-        QCOMPARE(h.calls[0].kind, QStringLiteral("save"));
-        QCOMPARE(h.calls[0].title, QStringLiteral("PDF speichern als"));
-        QCOMPARE(h.calls[0].start, start);
-        QCOMPARE(h.calls[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
-        QVERIFY(h.calls[0].parented);
+        QCOMPARE(h.dialogs.size(), 1);
+        QCOMPARE(h.dialogs[0].kind, QStringLiteral("save"));
+        QCOMPARE(h.dialogs[0].title, QStringLiteral("PDF speichern als"));
+        QCOMPARE(h.dialogs[0].start, start);
+        QCOMPARE(h.dialogs[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
+        QVERIFY(h.dialogs[0].parented);
         QCOMPARE(h.window->output_edit->text(), output);
         QCOMPARE(h.last_output_dir(), folder);
     }
@@ -486,11 +455,11 @@ private slots:
         h.window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
         h.answer = QStringLiteral("/ziel//Lagen/");
         h.window->output_button->click();
-        QCOMPARE(h.calls.size(), 1);
-        QCOMPARE(h.calls[0].kind, QStringLiteral("folder"));
-        QCOMPARE(h.calls[0].title, QStringLiteral("Ausgabeordner wählen"));
-        QCOMPARE(h.calls[0].start, QStringLiteral("/data/Heft-bindelagen"));
-        QVERIFY(h.calls[0].parented);
+        QCOMPARE(h.dialogs.size(), 1);
+        QCOMPARE(h.dialogs[0].kind, QStringLiteral("folder"));
+        QCOMPARE(h.dialogs[0].title, QStringLiteral("Ausgabeordner wählen"));
+        QCOMPARE(h.dialogs[0].start, QStringLiteral("/data/Heft-bindelagen"));
+        QVERIFY(h.dialogs[0].parented);
         // Taken as the dialog returns it.
         QCOMPARE(h.window->output_edit->text(), QStringLiteral("/ziel//Lagen/"));
         QCOMPARE(h.last_output_dir(), QStringLiteral("/ziel//Lagen/"));
@@ -545,7 +514,7 @@ private slots:
         h.window->output_button->click();
         h.window->signature_check->click();
         h.window->output_button->click();
-        QCOMPARE(h.calls.size(), 2);
+        QCOMPARE(h.dialogs.size(), 2);
         QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
         QCOMPARE(h.last_output_dir(), QStringLiteral("/vorher"));
     }
@@ -555,20 +524,20 @@ private slots:
         Harness h;
         h.window->signature_check->click();
         h.window->output_button->click();
-        QCOMPARE(h.calls.last().start, QDir::homePath() + QStringLiteral("/bindelagen"));
+        QCOMPARE(h.dialogs.last().start, QDir::homePath() + QStringLiteral("/bindelagen"));
 
         h.window->_set_input_path(h.file(QStringLiteral("Heft.pdf")));
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->input_edit->clear();
         h.window->output_button->click();
-        QCOMPARE(h.calls.last().kind, QStringLiteral("folder"));
-        QCOMPARE(h.calls.last().start, h.at(QStringLiteral("Heft-bindelagen/bindelagen")));
+        QCOMPARE(h.dialogs.last().kind, QStringLiteral("folder"));
+        QCOMPARE(h.dialogs.last().start, h.at(QStringLiteral("Heft-bindelagen/bindelagen")));
 
         h.window->signature_check->click();
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
         h.window->output_button->click();
-        QCOMPARE(h.calls.last().kind, QStringLiteral("save"));
-        QCOMPARE(h.calls.last().start, h.at(QStringLiteral("Heft-bindelagen/druckbogen.pdf")));
+        QCOMPARE(h.dialogs.last().kind, QStringLiteral("save"));
+        QCOMPARE(h.dialogs.last().start, h.at(QStringLiteral("Heft-bindelagen/druckbogen.pdf")));
     }
 
     void fallback_start_for_windows_folders()

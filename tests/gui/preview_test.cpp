@@ -4,7 +4,9 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "support/gui_test_env.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/window_harness.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,25 +26,11 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::quiet_window;
 using bindorel::testing::TempDir;
+using bindorel::testing::text_of;
 
 namespace {
-
-QString text_of(const std::filesystem::path& path)
-{
-    return bindorel::gui::text_from_path(path);
-}
-
-std::unique_ptr<MainWindow> quiet_window(int* boxes = nullptr)
-{
-    auto window = std::make_unique<MainWindow>();
-    window->dialogs.message = [boxes](QWidget*, QMessageBox::Icon, const QString&, const QString&) {
-        if (boxes != nullptr) {
-            ++*boxes;
-        }
-    };
-    return window;
-}
 
 bool output_entry_enabled(const MainWindow& window)
 {

@@ -5,7 +5,10 @@
 #include "bindorel/gui/path_text.hpp"
 #include "bindorel/gui/worker.hpp"
 #include "support/gui_test_env.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/window_harness.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,76 +35,13 @@
 #include <set>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::lines_of;
+using bindorel::testing::page_count;
+using bindorel::testing::RUN_TIMEOUT_MS;
+using bindorel::testing::Shown;
 using bindorel::testing::TempDir;
-
-namespace {
-
-constexpr int RUN_TIMEOUT_MS = 120000;
-
-// A box as the window showed it, with what the window displayed at that moment.
-struct Shown {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-    int progress;
-    QStringList log;
-};
-
-QString text_of(const std::filesystem::path& path)
-{
-    return bindorel::gui::text_from_path(path);
-}
-
-int page_count(const std::filesystem::path& path)
-{
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processFile(path.string().c_str());
-    return static_cast<int>(pdf.getAllPages().size());
-}
-
-QStringList lines_of(const QPlainTextEdit* log)
-{
-    return log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-class Harness {
-public:
-    Harness() : window(std::make_unique<MainWindow>())
-    {
-        window->dialogs.message = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
-            boxes.push_back({icon, title, text, window->progress->value(), lines_of(window->log)});
-        };
-    }
-
-    void set_job(const std::filesystem::path& input, const QString& output, bool order = false,
-                 std::optional<int> sheets = std::nullopt)
-    {
-        (order ? window->order_radio : window->sheets_radio)->setChecked(true);
-        window->signature_check->setChecked(sheets.has_value());
-        if (sheets) {
-            window->signature_spin->setValue(*sheets);
-        }
-        window->input_edit->setText(text_of(input));
-        window->output_edit->setText(output);
-    }
-
-    // Starts a run and waits until the window has handled its outcome.
-    bool run()
-    {
-        const qsizetype before = boxes.size();
-        window->_process();
-        if (!window->worker) {
-            return false;
-        }
-        return QTest::qWaitFor([&] { return boxes.size() > before; }, RUN_TIMEOUT_MS);
-    }
-
-    std::unique_ptr<MainWindow> window;
-    QList<Shown> boxes;
-};
-
-}  // namespace
+using bindorel::testing::text_of;
+using Harness = bindorel::testing::WindowHarness;
 
 class RunTest : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 #include "support/gui_test_env.hpp"
+#include "support/window_harness.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,15 +19,9 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::quiet_window;
 
 namespace {
-
-std::unique_ptr<MainWindow> quiet_window()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString&, const QString&) {};
-    return window;
-}
 
 // Writes values as a hand-edited or older store would hold them, through a store of its own.
 void store(const QVariantMap& values)

@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 #include "support/gui_test_env.hpp"
+#include "support/window_harness.hpp"
 
 #include <QFrame>
 #include <QImage>
@@ -25,6 +26,8 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::button_with_text;
+using bindorel::testing::strict_window;
 
 namespace {
 
@@ -47,16 +50,6 @@ QString describe(const QImage& image, QPoint at)
     return image.pixelColor(at).name();
 }
 
-QPushButton* button_with_text(QWidget* root, const QString& text)
-{
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class StyleTest : public QObject {
@@ -71,10 +64,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"),
                                                 QRegularExpression::CaseInsensitiveOption));
         bindorel::testing::clear_settings();
-        window = std::make_unique<MainWindow>();
-        window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
-            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
-        };
+        window = strict_window();
         window->resize(1280, 820);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

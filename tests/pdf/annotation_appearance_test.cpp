@@ -2,7 +2,9 @@
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

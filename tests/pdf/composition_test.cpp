@@ -2,7 +2,9 @@
 
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/errors.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>

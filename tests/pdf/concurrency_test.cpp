@@ -4,7 +4,8 @@
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -25,15 +26,10 @@
 namespace bindorel::pdf {
 namespace {
 
+using testing::read_bytes;
 using testing::TempDir;
 
 constexpr int INPUT_PAGES = 203;  // 10 full signatures of 5 sheets and one of 3 pages
-
-std::string read_bytes(const Path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // What a reader sees of each page: its MediaBox, its content and the data of the XObjects it draws.
 // Equal fingerprints mean equal pages in equal order, whatever the document IDs and object numbers.

@@ -5,7 +5,9 @@
 // child process.
 
 #include "bindorel/pdf.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/processes.hpp"
+#include "support/recipes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +29,12 @@ namespace {
 using testing::ChildProcess;
 using testing::DocumentRecipe;
 using testing::FileSizeLimit;
+using testing::names_in;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
 
 namespace fs = std::filesystem;
-
-// Everything in folder, hidden names included, sorted.
-std::vector<std::string> names_in(const Path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::string joined(const std::vector<std::string>& names)
 {

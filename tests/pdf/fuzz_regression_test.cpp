@@ -2,7 +2,8 @@
 // end with a result or a refusal, and an output that was written must be a PDF QPDF reads back.
 
 #include "bindorel/pdf.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -17,6 +18,7 @@ namespace bindorel::pdf {
 namespace {
 
 using namespace std::string_literals;
+using testing::page_count;
 using testing::TempDir;
 using testing::write_bytes;
 
@@ -44,14 +46,6 @@ Variant variant_of(const std::string& bytes)
     const auto last = bytes.empty() ? 0u : static_cast<unsigned char>(bytes.back());
     return {(last & 1u) != 0 ? OutputMode::ORDER : OutputMode::SHEETS,
             (last & 2u) != 0 ? std::optional<int>(1 + static_cast<int>(last >> 2) % 3) : std::nullopt};
-}
-
-int pages_in(const Path& path)
-{
-    QPDF written;
-    written.setSuppressWarnings(true);
-    written.processFile(path.string().c_str());
-    return static_cast<int>(QPDFPageDocumentHelper(written).getAllPages().size());
 }
 
 template <class Run>
@@ -107,7 +101,7 @@ TEST_P(FuzzFinding, EndsWithAResultOrARefusal)
                       create_booklet_pdf(input, output, variant.mode, {}, {}, variant.sheets);
                   int written = 0;
                   for (const Path& path : result.output_paths()) {
-                      written += pages_in(path);
+                      written += page_count(path);
                   }
                   return "pages " + std::to_string(result.input_pages()) + ", output " + std::to_string(written);
               }),

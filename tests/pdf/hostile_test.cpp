@@ -3,7 +3,11 @@
 // and a refused job leaves no file behind.
 
 #include "bindorel/pdf.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/processes.hpp"
+#include "support/raw_pdf.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/Pl_Function.hh>
@@ -31,6 +35,8 @@ namespace {
 
 using testing::ChildProcess;
 using testing::deflated;
+using testing::names_in;
+using testing::page_count;
 using testing::raw_pdf;
 using testing::raw_stream;
 using testing::read_bytes;
@@ -83,25 +89,6 @@ std::string outcome_of(const std::function<std::string()>& run)
     }
 }
 
-std::string pages_written(const Path& path)
-{
-    QPDF written;
-    written.setSuppressWarnings(true);
-    written.processFile(path.string().c_str());
-    return std::to_string(QPDFPageDocumentHelper(written).getAllPages().size());
-}
-
-// Everything in folder, hidden names included.
-std::vector<std::string> names_in(const Path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string analysis(const Path& input)
 {
     return outcome_of([&] { return "pages " + std::to_string(analyze_pdf(input).input_pages()); });
@@ -115,7 +102,7 @@ std::string job(const Path& input, OutputMode mode, const Path& out_dir)
     const Path output = out_dir / "aus.pdf";
     std::string outcome = outcome_of([&] {
         const BookletResult result = create_booklet_pdf(input, output, mode);
-        return "pages " + std::to_string(result.input_pages()) + ", output " + pages_written(output);
+        return "pages " + std::to_string(result.input_pages()) + ", output " + std::to_string(page_count(output));
     });
     if (outcome.rfind("pages ", 0) != 0 && !names_in(out_dir).empty()) {
         outcome += " (and it left " + std::to_string(names_in(out_dir).size()) + " file(s))";

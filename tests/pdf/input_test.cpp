@@ -3,7 +3,8 @@
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -5,7 +5,10 @@
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/processes.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -32,6 +35,7 @@ using testing::DocumentRecipe;
 using testing::FileSizeLimit;
 using testing::numbered_pages;
 using testing::PageRecipe;
+using testing::read_bytes;
 using testing::Rect;
 using testing::render_page;
 using testing::Rgb;
@@ -74,12 +78,6 @@ struct Reports {
         return result;
     }
 };
-
-std::string read(const Path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string stream_text(QPDFObjectHandle stream)
 {
@@ -278,7 +276,7 @@ TEST_F(Job, WorkedExampleTwoFortyFivePagesInSignatures)
     std::unique_ptr<QPDF> last = open(files[2]);
     EXPECT_EQ(cells(pages_of(*last)[0]), std::make_pair(0, 41));
     EXPECT_EQ(cells(pages_of(*last)[3]), std::make_pair(44, 45));
-    EXPECT_EQ(read(folder / "druckplan.txt"), _print_plan_text(input, result));
+    EXPECT_EQ(read_bytes(folder / "druckplan.txt"), _print_plan_text(input, result));
 }
 
 TEST_F(Job, SixPagesInOrderWithBlanksOfTheFirstPagesSize)
@@ -412,11 +410,11 @@ TEST_F(Job, ASecondRunReplacesItsFilesAndLeavesOthersAlone)
     std::ofstream(folder / "druckplan.txt") << "veraltet";
 
     create_booklet_pdf(numbered("Heft.pdf", 12), folder, OutputMode::SHEETS, {}, {}, 2);
-    EXPECT_EQ(read(folder / "notiz.txt"), "bleibt");
+    EXPECT_EQ(read_bytes(folder / "notiz.txt"), "bleibt");
     std::unique_ptr<QPDF> second = open(folder / "Heft-lage-02.pdf");
     EXPECT_EQ(pages_of(*second).size(), 2u);
-    EXPECT_NE(read(folder / "druckplan.txt"), "veraltet");
-    EXPECT_EQ(read(folder / "druckplan.txt").rfind("Druckplan Bindorel\n", 0), 0u);
+    EXPECT_NE(read_bytes(folder / "druckplan.txt"), "veraltet");
+    EXPECT_EQ(read_bytes(folder / "druckplan.txt").rfind("Druckplan Bindorel\n", 0), 0u);
 }
 
 TEST(ProgressStepper, ReportsTruncatedSharesOfSeventyFive)
@@ -517,7 +515,7 @@ TEST_F(Job, APageWithoutFormatStopsTheJobWhereItIsMeasured)
         "Vorderseite: Seiten leer und 1.", "#33", "Rückseite: Seiten 2 und leer.", "#52",
     };
     EXPECT_EQ(sheets.events, until_page_three);
-    EXPECT_EQ(read(output), "frueher");
+    EXPECT_EQ(read_bytes(output), "frueher");
 
     // In mode "order" only the first page is measured.
     EXPECT_NO_THROW(create_booklet_pdf(input, output, OutputMode::ORDER));
@@ -542,7 +540,7 @@ TEST_F(Job, ASignatureFolderThatIsAFileFailsAfterPlanning)
     EXPECT_EQ(reports.events, (std::vector<std::string>{"Eingabe: 4 Seite(n).",
                                                         "Bindelagen: 1 Lage(n) mit maximal 1 Blatt/Blättern pro Lage.",
                                                         "Keine leeren Seiten nötig.", "#15"}));
-    EXPECT_EQ(read(file), "Datei");
+    EXPECT_EQ(read_bytes(file), "Datei");
 }
 
 TEST_F(Job, DocumentInformationIsCopiedWithBindorelAsProducer)
@@ -588,9 +586,9 @@ TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
         const BookletResult first =
             create_booklet_pdf(input, dir / "eins.pdf", mode, reports.progress(), reports.log());
         const BookletResult second = create_booklet_pdf(input, dir / "zwei.pdf", mode);
-        EXPECT_EQ(read(dir / "eins.pdf"), read(dir / "zwei.pdf"));
+        EXPECT_EQ(read_bytes(dir / "eins.pdf"), read_bytes(dir / "zwei.pdf"));
         EXPECT_EQ(first.output_pages(), second.output_pages());
-        EXPECT_EQ(read(dir / "eins.pdf").substr(0, 8), "%PDF-1.7");
+        EXPECT_EQ(read_bytes(dir / "eins.pdf").substr(0, 8), "%PDF-1.7");
     }
 }
 
@@ -642,7 +640,7 @@ TEST_F(Job, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile)
             EXPECT_NE(std::string(error.what()).find("File too large"), std::string::npos) << error.what();
         }
     }
-    EXPECT_EQ(read(output), "frueher");
+    EXPECT_EQ(read_bytes(output), "frueher");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
@@ -651,7 +649,7 @@ TEST_F(Job, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile)
 TEST_F(Job, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten)
 {
     const Path input = numbered("Heft.pdf", 6);
-    const std::string original = read(input);
+    const std::string original = read_bytes(input);
     std::filesystem::create_symlink("Heft.pdf", dir / "verweis.pdf");
     std::filesystem::create_hard_link(input, dir / "zweitname.pdf");
     const Path linked_signature = dir / "Lagen-Verweis";
@@ -689,7 +687,7 @@ TEST_F(Job, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten)
                 EXPECT_STREQ(error.what(), "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.");
             }
             EXPECT_TRUE(reports.events.empty());
-            EXPECT_EQ(read(input), original);
+            EXPECT_EQ(read_bytes(input), original);
         }
     }
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis.pdf"));
@@ -699,7 +697,7 @@ TEST_F(Job, AnOutputThatIsTheInputIsRefusedBeforeAnythingIsWritten)
     // A signature file of a run with fewer signatures is not written, so it may be the input.
     const BookletResult result = create_booklet_pdf(input, linked_signature, OutputMode::SHEETS, {}, {}, 5);
     EXPECT_EQ(result.signature_count(), 1);
-    EXPECT_EQ(read(input), original);
+    EXPECT_EQ(read_bytes(input), original);
 }
 
 TEST_F(Job, SignatureFilesOfAnEarlierLongerRunAreNamedInTheLogAndThePlan)
@@ -722,9 +720,9 @@ TEST_F(Job, SignatureFilesOfAnEarlierLongerRunAreNamedInTheLogAndThePlan)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], line);
     EXPECT_EQ(lines[lines.size() - 2], "Druckplan: " + (folder / "druckplan.txt").string());
-    const std::string plan = read(folder / "druckplan.txt");
+    const std::string plan = read_bytes(folder / "druckplan.txt");
     EXPECT_EQ(plan, _print_plan_text(dir / "Heft.pdf", result) + line + "\n");
-    EXPECT_EQ(read(folder / "Heft-lage-03.pdf"), "frueher");
+    EXPECT_EQ(read_bytes(folder / "Heft-lage-03.pdf"), "frueher");
 
     // Once the longer run's files are gone, plan and log are those of any run.
     for (const char* name : {"Heft-lage-03.pdf", "Heft-lage-04.pdf", "Heft-lage-10.pdf", "Heft-lage-100.pdf"}) {
@@ -733,7 +731,7 @@ TEST_F(Job, SignatureFilesOfAnEarlierLongerRunAreNamedInTheLogAndThePlan)
     Reports again;
     const BookletResult second =
         create_booklet_pdf(dir / "Heft.pdf", folder, OutputMode::SHEETS, again.progress(), again.log(), 2);
-    EXPECT_EQ(read(folder / "druckplan.txt"), _print_plan_text(dir / "Heft.pdf", second));
+    EXPECT_EQ(read_bytes(folder / "druckplan.txt"), _print_plan_text(dir / "Heft.pdf", second));
     for (const std::string& logged : again.lines()) {
         EXPECT_EQ(logged.find("Achtung"), std::string::npos) << logged;
     }

@@ -2,7 +2,9 @@
 // usage, print events) and which groups each output keeps.
 
 #include "bindorel/pdf.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/raw_pdf.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>

@@ -1,6 +1,6 @@
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 namespace bindorel::pdf {
 namespace {
 
+using testing::lines_of;
+using testing::read_bytes;
 using testing::TempDir;
 
 // The plan for a document of `pages` pages, as a job returns it: every signature carries the path
@@ -36,22 +38,6 @@ BookletResult written_plan(int pages, int sheets_per_signature, OutputMode mode,
     const BookletResult plan = _summarize_result(mode, sheets_per_signature,
                                                  _build_signature_infos(pages, mode, sheets_per_signature));
     return plan.with_outputs(signatures, paths);
-}
-
-std::string read_bytes(const Path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 const std::string HEFT_SHEETS =

@@ -2,7 +2,8 @@
 // run writes.
 
 #include "bindorel/pdf/run_check.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <gtest/gtest.h>
 

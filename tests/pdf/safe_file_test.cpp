@@ -1,7 +1,8 @@
 // Writing a file completely under a temporary name before it replaces its final name.
 
 #include "bindorel/pdf/internal/safe_file.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/processes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,32 +17,14 @@ namespace bindorel::pdf {
 namespace {
 
 using testing::FileSizeLimit;
+using testing::names_in;
+using testing::read_bytes;
 using testing::TempDir;
-
-std::string read(const Path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void put(const Path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::write_bytes;
 
 std::function<void(std::FILE*)> writes(const std::string& text)
 {
     return [text](std::FILE* stream) { std::fwrite(text.data(), 1, text.size(), stream); };
-}
-
-std::vector<std::string> names_in(const Path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class SafeFile : public ::testing::Test {
@@ -52,24 +35,24 @@ protected:
 TEST_F(SafeFile, WritesTheFileAndLeavesNothingElse)
 {
     write_file_atomically(dir / "neu.pdf", writes("Inhalt"));
-    EXPECT_EQ(read(dir / "neu.pdf"), "Inhalt");
+    EXPECT_EQ(read_bytes(dir / "neu.pdf"), "Inhalt");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"neu.pdf"});
 
     write_file_atomically(dir / "neu.pdf", writes("Ersatz"));
-    EXPECT_EQ(read(dir / "neu.pdf"), "Ersatz");
+    EXPECT_EQ(read_bytes(dir / "neu.pdf"), "Ersatz");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"neu.pdf"});
 }
 
 TEST_F(SafeFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 {
-    put(dir / "alt.pdf", "frueher");
+    write_bytes(dir / "alt.pdf", "frueher");
     EXPECT_THROW(write_file_atomically(dir / "alt.pdf",
                                        [](std::FILE* stream) {
                                            std::fputs("halb", stream);
                                            throw std::runtime_error("abgebrochen");
                                        }),
                  std::runtime_error);
-    EXPECT_EQ(read(dir / "alt.pdf"), "frueher");
+    EXPECT_EQ(read_bytes(dir / "alt.pdf"), "frueher");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"alt.pdf"});
 
     EXPECT_THROW(write_file_atomically(dir / "nie.pdf", [](std::FILE*) { throw std::runtime_error("nein"); }),
@@ -80,7 +63,7 @@ TEST_F(SafeFile, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporaryFile)
 
 TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
 {
-    put(dir / "alt.pdf", "frueher");
+    write_bytes(dir / "alt.pdf", "frueher");
     {
         const FileSizeLimit limit(1024);
         try {
@@ -91,7 +74,7 @@ TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
             EXPECT_EQ(std::string(error.what()), (dir / "alt.pdf").string() + ": File too large");
         }
     }
-    EXPECT_EQ(read(dir / "alt.pdf"), "frueher");
+    EXPECT_EQ(read_bytes(dir / "alt.pdf"), "frueher");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"alt.pdf"});
 
     try {
@@ -111,20 +94,20 @@ TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
 TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)
 {
     std::filesystem::create_directory(dir / "ziel");
-    put(dir / "ziel" / "echt.pdf", "frueher");
+    write_bytes(dir / "ziel" / "echt.pdf", "frueher");
     std::filesystem::create_symlink("ziel/echt.pdf", dir / "verweis.pdf");
     std::filesystem::create_symlink(dir / "verweis.pdf", dir / "verweis-2.pdf");
 
     write_file_atomically(dir / "verweis-2.pdf", writes("neu"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis.pdf"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "verweis-2.pdf"));
-    EXPECT_EQ(read(dir / "ziel" / "echt.pdf"), "neu");
+    EXPECT_EQ(read_bytes(dir / "ziel" / "echt.pdf"), "neu");
     EXPECT_EQ(names_in(dir / "ziel"), std::vector<std::string>{"echt.pdf"});
 
     // A link to a file that does not exist yet creates that file.
     std::filesystem::create_symlink("ziel/spaeter.pdf", dir / "vorab.pdf");
     write_file_atomically(dir / "vorab.pdf", writes("da"));
-    EXPECT_EQ(read(dir / "ziel" / "spaeter.pdf"), "da");
+    EXPECT_EQ(read_bytes(dir / "ziel" / "spaeter.pdf"), "da");
 
     std::filesystem::create_symlink("schleife-b", dir / "schleife-a");
     std::filesystem::create_symlink("schleife-a", dir / "schleife-b");
@@ -138,7 +121,7 @@ TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)
 
 TEST_F(SafeFile, KeepsThePermissionsOfTheFileItReplaces)
 {
-    put(dir / "geschuetzt.pdf", "frueher");
+    write_bytes(dir / "geschuetzt.pdf", "frueher");
     std::filesystem::permissions(dir / "geschuetzt.pdf",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                      std::filesystem::perms::group_read);

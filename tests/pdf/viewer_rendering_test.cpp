@@ -3,7 +3,10 @@
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/raw_pdf.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 

@@ -4,7 +4,7 @@
 // on a free port of 127.0.0.1, with cups-pdf virtual printers. The machine's own print service is never
 // asked: while the server lives, CUPS_SERVER names it for this process and the programs it starts.
 
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
 
 #include <sys/types.h>
 

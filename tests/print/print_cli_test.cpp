@@ -3,6 +3,7 @@
 #include "print/cups_test_server.hpp"
 
 #include "cli/run_program.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/JSON.hh>
 

@@ -9,6 +9,7 @@
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/printers.hpp"
 #include "bindorel/print/test_sheet.hpp"
+#include "support/recipes.hpp"
 
 #include <cups/cups.h>
 

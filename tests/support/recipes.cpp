@@ -1,28 +1,15 @@
-#include "support/pdf_fixtures.hpp"
+#include "support/recipes.hpp"
 
-#include <qpdf/Pl_Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
+#include "support/files.hpp"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <chrono>
-#include <cmath>
-#include <csignal>
-#include <cstdlib>
-#include <exception>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bindorel::testing {
 namespace {
@@ -240,11 +227,7 @@ void write_numbered_pdf(const pdf::Path& path, int count)
 void write_damaged_pdf(const pdf::Path& path, int count)
 {
     write_numbered_pdf(path, count);
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = read_bytes(path);
     const std::size_t at = bytes.rfind("startxref");
     if (at == std::string::npos) {
         throw std::runtime_error("no startxref in fixture");
@@ -252,118 +235,7 @@ void write_damaged_pdf(const pdf::Path& path, int count)
     std::size_t digits = bytes.find_first_of("0123456789", at);
     const std::size_t end = bytes.find_first_not_of("0123456789", digits);
     bytes.replace(digits, end - digits, std::string(end - digits, '7'));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string raw_pdf(const std::vector<std::string>& objects, const std::string& extra_trailer)
-{
-    std::string text = "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(text.size());
-        text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = text.size();
-    text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        const std::string digits = std::to_string(offset);
-        text += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    text += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " + extra_trailer +
-            " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return text;
-}
-
-std::string raw_stream(const std::string& dict, const std::string& data)
-{
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-std::string deflated(const std::string& data)
-{
-    Pl_Buffer buffer("deflated");
-    Pl_Flate flate("deflate", &buffer, Pl_Flate::a_deflate);
-    flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    flate.finish();
-    std::unique_ptr<Buffer> bytes(buffer.getBuffer());
-    return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());
-}
-
-std::string zero_bomb(unsigned long long size, const std::string& prefix)
-{
-    // Deflate packs bits from the least significant end; Huffman codes go in from their first bit.
-    std::string out = "\x78\x01";  // zlib header: deflate, 32 KB window, no dictionary
-    unsigned int bits = 0;
-    int used = 0;
-    const auto put = [&](unsigned int value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bits |= ((value >> i) & 1u) << used;
-            if (++used == 8) {
-                out.push_back(static_cast<char>(bits));
-                bits = 0;
-                used = 0;
-            }
-        }
-    };
-    const auto put_code = [&](unsigned int code, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            put((code >> i) & 1u, 1);
-        }
-    };
-    put(1, 1);  // the last block
-    put(1, 2);  // fixed Huffman codes
-    unsigned long long a = 1;
-    unsigned long long b = 0;
-    for (unsigned char byte : prefix) {
-        if (byte < 144) {
-            put_code(0x30u + byte, 8);
-        } else {
-            put_code(0x190u + (byte - 144u), 9);
-        }
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    unsigned long long left = size;
-    if (left > 0) {
-        put_code(0x30, 8);  // the literal 0
-        --left;
-    }
-    while (left >= 258) {
-        put_code(0xC5, 8);  // length 258 (code 285), no extra bits
-        put_code(0, 5);     // distance 1
-        left -= 258;
-    }
-    while (left > 0) {
-        put_code(0x30, 8);
-        --left;
-    }
-    put_code(0, 7);  // end of block
-    if (used > 0) {
-        out.push_back(static_cast<char>(bits));
-    }
-    // Adler-32: zero bytes leave the sum of the bytes as it is and add it once a byte to the sum of sums.
-    b = (b + a * (size % 65521)) % 65521;
-    const unsigned long long adler = (b << 16) | a;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((adler >> shift) & 0xff));
-    }
-    return out;
-}
-
-void write_bytes(const pdf::Path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
-std::string read_bytes(const pdf::Path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    write_bytes(path, bytes);
 }
 
 void write_many_pages_pdf(const pdf::Path& path, int count)
@@ -400,198 +272,6 @@ std::string fill(const Rect& rect, const Rgb& colour)
     return number_text(colour[0] / 255.0) + " " + number_text(colour[1] / 255.0) + " " +
            number_text(colour[2] / 255.0) + " rg " + number_text(rect[0]) + " " + number_text(rect[1]) + " " +
            number_text(rect[2] - rect[0]) + " " + number_text(rect[3] - rect[1]) + " re f\n";
-}
-
-Rgb Image::at(int x, int y) const
-{
-    const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                static_cast<std::size_t>(x)) * 3;
-    return {rgb.at(offset), rgb.at(offset + 1), rgb.at(offset + 2)};
-}
-
-double Image::share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance) const
-{
-    long matching = 0;
-    long total = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb pixel = at(x, y);
-            bool close = true;
-            for (int c = 0; c < 3; ++c) {
-                close = close && std::abs(int(pixel[c]) - int(colour[c])) <= tolerance;
-            }
-            matching += close ? 1 : 0;
-            ++total;
-        }
-    }
-    return total == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(total);
-}
-
-Image render_page(const pdf::Path& pdf, int page, double dpi)
-{
-    TempDir folder;
-    const pdf::Path prefix = folder / "page";
-    const std::string command = "pdftoppm -q -r " + number_text(dpi) + " -f " + std::to_string(page) +
-                                " -l " + std::to_string(page) + " -singlefile '" + pdf.string() + "' '" +
-                                prefix.string() + "'";
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("pdftoppm failed: " + command);
-    }
-    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
-    std::string magic;
-    int max_value = 0;
-    Image image;
-    in >> magic >> image.width >> image.height >> max_value;
-    in.get();
-    if (magic != "P6" || max_value != 255) {
-        throw std::runtime_error("unexpected image from pdftoppm");
-    }
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-    if (!in) {
-        throw std::runtime_error("short image from pdftoppm");
-    }
-    return image;
-}
-
-FileSizeLimit::FileSizeLimit(unsigned long limit)
-{
-    rlimit current{};
-    getrlimit(RLIMIT_FSIZE, &current);
-    saved_soft_ = current.rlim_cur;
-    // Without this the process would be killed by SIGXFSZ instead of seeing the error.
-    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    current.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &current);
-}
-
-FileSizeLimit::~FileSizeLimit()
-{
-    rlimit current{};
-    getrlimit(RLIMIT_FSIZE, &current);
-    current.rlim_cur = static_cast<rlim_t>(saved_soft_);
-    setrlimit(RLIMIT_FSIZE, &current);
-    std::signal(SIGXFSZ, saved_handler_);
-}
-
-namespace {
-
-double now_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void send_all(int fd, const std::string& text)
-{
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + sent, text.size() - sent);
-        if (written <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(written);
-    }
-}
-
-}  // namespace
-
-ChildProcess::ChildProcess(const std::function<std::string()>& body, const std::function<void()>& setup)
-{
-    int ends[2];
-    if (::pipe(ends) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    started_ = now_seconds();
-    // What the parent has buffered would otherwise be written twice, once by each process.
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        ::close(ends[0]);
-        std::string text;
-        try {
-            if (setup) {
-                setup();
-            }
-            text = body();
-        } catch (const std::exception& error) {
-            text = std::string("failed: ") + error.what();
-        } catch (...) {
-            text = "failed: an exception that is no std::exception";
-        }
-        send_all(ends[1], text);
-        ::close(ends[1]);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
-    read_end_ = ends[0];
-}
-
-ChildProcess::~ChildProcess()
-{
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    if (read_end_ >= 0) {
-        ::close(read_end_);
-    }
-}
-
-void ChildProcess::kill(int signal)
-{
-    if (pid_ > 0) {
-        ::kill(pid_, signal);
-    }
-}
-
-ChildProcess::Ending ChildProcess::wait()
-{
-    Ending ending;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(read_end_, buffer, sizeof buffer)) > 0) {
-        ending.text.append(buffer, static_cast<std::size_t>(got));
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid_, &status, 0, &usage) != pid_) {
-        throw std::runtime_error("wait4 failed");
-    }
-    pid_ = -1;
-    ending.seconds = now_seconds() - started_;
-    ending.peak_rss_kb = usage.ru_maxrss;
-    ending.exited = WIFEXITED(status);
-    ending.code = ending.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return ending;
-}
-
-void drop_root_privileges()
-{
-    constexpr uid_t NOBODY = 65534;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
-        throw std::runtime_error("cannot become the user nobody");
-    }
-}
-
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "bindorel-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace bindorel::testing

@@ -1,0 +1,62 @@
+#pragma once
+
+// What a test must not do to its own process: limits on file sizes, and functions run in a child
+// process of their own.
+
+#include <functional>
+#include <string>
+
+#include <sys/types.h>
+
+namespace bindorel::testing {
+
+// While it lives, files cannot grow beyond limit bytes: a write beyond fails with EFBIG (File too
+// large), as on a full disk. Restores the previous limit when it ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long saved_soft_;
+    void (*saved_handler_)(int);
+};
+
+// A function run in a forked child process, for what a test must not do to itself: give up root, be
+// killed, meet resource limits, peak memory measured on its own. The child runs setup (if any), then body,
+// and sends what body returned, or "failed: " and the message of what it threw, to the parent; it ends
+// with _exit, so no destructor or exit handler of the test runs twice.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<std::string()>& body, const std::function<void()>& setup = {});
+    // Kills and reaps a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void kill(int signal);
+
+    struct Ending {
+        bool exited = false;   // by _exit, else by a signal
+        int code = 0;          // exit code, or the signal's number
+        std::string text;      // what body sent
+        long peak_rss_kb = 0;  // the child's largest resident set
+        double seconds = 0;    // from start to end
+    };
+    // Waits for the child's end.
+    Ending wait();
+
+private:
+    pid_t pid_ = -1;
+    int read_end_ = -1;
+    double started_ = 0;
+};
+
+// In a child process: gives up root for the unprivileged user "nobody" (65534), so that file permissions
+// apply. Throws when that is not possible.
+void drop_root_privileges();
+
+}  // namespace bindorel::testing

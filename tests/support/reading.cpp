@@ -1,0 +1,86 @@
+#include "support/reading.hpp"
+
+#include "support/files.hpp"
+
+#include <qpdf/QPDF.hh>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace bindorel::testing {
+namespace {
+
+// dpi as pdftoppm takes it: "72", "36.5".
+std::string resolution_text(double dpi)
+{
+    std::ostringstream text;
+    text.precision(17);
+    text << dpi;
+    return text.str();
+}
+
+}  // namespace
+
+int page_count(const pdf::Path& path)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.string().c_str());
+    return static_cast<int>(pdf.getAllPages().size());
+}
+
+Rgb Image::at(int x, int y) const
+{
+    const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)) * 3;
+    return {rgb.at(offset), rgb.at(offset + 1), rgb.at(offset + 2)};
+}
+
+double Image::share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance) const
+{
+    long matching = 0;
+    long total = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb pixel = at(x, y);
+            bool close = true;
+            for (int c = 0; c < 3; ++c) {
+                close = close && std::abs(int(pixel[c]) - int(colour[c])) <= tolerance;
+            }
+            matching += close ? 1 : 0;
+            ++total;
+        }
+    }
+    return total == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(total);
+}
+
+Image render_page(const pdf::Path& pdf, int page, double dpi)
+{
+    TempDir folder;
+    const pdf::Path prefix = folder / "page";
+    const std::string command = "pdftoppm -q -r " + resolution_text(dpi) + " -f " + std::to_string(page) +
+                                " -l " + std::to_string(page) + " -singlefile '" + pdf.string() + "' '" +
+                                prefix.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("pdftoppm failed: " + command);
+    }
+    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int max_value = 0;
+    Image image;
+    in >> magic >> image.width >> image.height >> max_value;
+    in.get();
+    if (magic != "P6" || max_value != 255) {
+        throw std::runtime_error("unexpected image from pdftoppm");
+    }
+    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    if (!in) {
+        throw std::runtime_error("short image from pdftoppm");
+    }
+    return image;
+}
+
+}  // namespace bindorel::testing

@@ -1,0 +1,26 @@
+#pragma once
+
+// What a written PDF holds: its page count as QPDF reads it, and its pages as poppler renders them.
+
+#include "support/recipes.hpp"
+
+#include <vector>
+
+namespace bindorel::testing {
+
+// The number of pages QPDF finds in the PDF at path (its warnings silenced).
+int page_count(const pdf::Path& path);
+
+// One page rendered by poppler's pdftoppm, as RGB pixels (row by row, top row first).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const;
+    // The share of pixels in [x0, x1) x [y0, y1) (pixel coordinates, top left origin) close to colour.
+    double share(int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance = 40) const;
+};
+// page is 1-based; dpi 72 maps one point to one pixel.
+Image render_page(const pdf::Path& pdf, int page, double dpi = 72);
+
+}  // namespace bindorel::testing

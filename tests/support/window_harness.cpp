@@ -1,0 +1,137 @@
+#include "support/window_harness.hpp"
+
+#include "bindorel/gui/path_text.hpp"
+#include "bindorel/gui/settings_keys.hpp"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace bindorel::testing {
+namespace {
+
+// A box hook that appends the box to *shown, with what the window displayed at that moment.
+auto box_recorder(gui::MainWindow* window, QList<Shown>* shown)
+{
+    return [window, shown](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+        shown->append({QStringLiteral("message"), title, {}, {}, text, icon, parent == window,
+                       window->progress->value(), lines_of(window->log)});
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<gui::MainWindow> quiet_window(int* boxes)
+{
+    auto window = std::make_unique<gui::MainWindow>();
+    window->dialogs.message = [boxes](QWidget*, QMessageBox::Icon, const QString&, const QString&) {
+        if (boxes != nullptr) {
+            ++*boxes;
+        }
+    };
+    return window;
+}
+
+std::unique_ptr<gui::MainWindow> strict_window()
+{
+    auto window = std::make_unique<gui::MainWindow>();
+    window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+        QFAIL(qPrintable(QStringLiteral("unexpected box %1: %2").arg(title, text)));
+    };
+    return window;
+}
+
+void record_dialogs(gui::MainWindow& window, QList<Shown>* shown, Boxes boxes, const QString* answer)
+{
+    gui::MainWindow* const parent_window = &window;
+    const auto reply = [answer] { return answer != nullptr ? *answer : QString(); };
+    window.dialogs.open_file = [=](QWidget* parent, const QString& title, const QString& start,
+                                   const QString& filter) {
+        shown->append({QStringLiteral("open"), title, start, filter, {}, {}, parent == parent_window, 0, {}});
+        return reply();
+    };
+    window.dialogs.save_file = [=](QWidget* parent, const QString& title, const QString& start,
+                                   const QString& filter) {
+        shown->append({QStringLiteral("save"), title, start, filter, {}, {}, parent == parent_window, 0, {}});
+        return reply();
+    };
+    window.dialogs.folder = [=](QWidget* parent, const QString& title, const QString& start) {
+        shown->append({QStringLiteral("folder"), title, start, {}, {}, {}, parent == parent_window, 0, {}});
+        return reply();
+    };
+    if (boxes == Boxes::FAIL) {
+        window.dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
+            QFAIL(qPrintable(QStringLiteral("unexpected box %1: %2").arg(title, text)));
+        };
+        return;
+    }
+    window.dialogs.message = box_recorder(parent_window, shown);
+}
+
+std::unique_ptr<gui::MainWindow> recording_window(QList<Shown>* shown)
+{
+    auto window = std::make_unique<gui::MainWindow>();
+    record_dialogs(*window, shown);
+    return window;
+}
+
+WindowHarness::WindowHarness(Boxes box_handling) : window(std::make_unique<gui::MainWindow>())
+{
+    record_dialogs(*window, &dialogs, Boxes::FAIL, &answer);
+    if (box_handling == Boxes::RECORD) {
+        window->dialogs.message = box_recorder(window.get(), &boxes);
+    }
+}
+
+void WindowHarness::set_job(const pdf::Path& input, const QString& output, bool order, std::optional<int> sheets)
+{
+    (order ? window->order_radio : window->sheets_radio)->setChecked(true);
+    window->signature_check->setChecked(sheets.has_value());
+    if (sheets) {
+        window->signature_spin->setValue(*sheets);
+    }
+    window->input_edit->setText(text_of(input));
+    window->output_edit->setText(output);
+}
+
+bool WindowHarness::run(int timeout_ms)
+{
+    const qsizetype before = boxes.size();
+    window->_process();
+    if (!window->worker) {
+        return false;
+    }
+    return QTest::qWaitFor([&] { return boxes.size() > before; }, timeout_ms);
+}
+
+QString WindowHarness::last_output_dir() const
+{
+    return window->settings->value(gui::settings_keys::LAST_OUTPUT_DIR).toString();
+}
+
+QString text_of(const pdf::Path& path)
+{
+    return gui::text_from_path(path);
+}
+
+QStringList lines_of(const QPlainTextEdit* log)
+{
+    return log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QPushButton* button_with_text(QWidget* root, const QString& text)
+{
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace bindorel::testing
