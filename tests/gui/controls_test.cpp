@@ -366,8 +366,8 @@ private slots:
 
     void long_paths_show_whole()
     {
-        QList<Dialog> seen;
-        auto window = make_window(&seen);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
         window->resize(1080, 720);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

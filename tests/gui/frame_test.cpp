@@ -5,6 +5,7 @@
 #include "bindorel/gui/run_gui.hpp"
 #include "bindorel/resources.hpp"
 #include "support/gui_test_env.hpp"
+#include "support/window_harness.hpp"
 
 #include <QAction>
 #include <QAbstractSpinBox>
@@ -34,14 +35,11 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::record_dialogs;
+using bindorel::testing::Shown;
+using bindorel::testing::strict_window;
 
 namespace {
-
-struct Shown {
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 QMenu* help_menu(MainWindow& window)
 {
@@ -176,10 +174,8 @@ private slots:
     {
         QFETCH(QString, keys);
         QFETCH(QString, status);
-        MainWindow window;
-        window.dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString&) {
-            QFAIL(qPrintable(QStringLiteral("unexpected box: ") + title));
-        };
+        const auto strict = strict_window();
+        MainWindow& window = *strict;
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -275,12 +271,10 @@ private slots:
     {
         MainWindow window;
         QList<Shown> shown;
-        window.dialogs.message = [&](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-            QCOMPARE(parent, &window);
-            shown.append({icon, title, text});
-        };
+        record_dialogs(window, &shown);
         help_menu(window)->actions().last()->trigger();
         QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].parented);
         QCOMPARE(shown[0].icon, QMessageBox::Information);
         QCOMPARE(shown[0].title, QStringLiteral("Über Bindorel"));
         QCOMPARE(shown[0].text.split(QLatin1Char('\n')),
