@@ -3,7 +3,8 @@
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
