@@ -4,6 +4,7 @@
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "support/files.hpp"
+#include "support/raw_pdf.hpp"
 #include "support/recipes.hpp"
 
 #include <qpdf/QPDFExc.hh>
