@@ -4,6 +4,7 @@
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
 #include "support/files.hpp"
+#include "support/raw_pdf.hpp"
 #include "support/recipes.hpp"
 
 #include <qpdf/QPDFNameTreeObjectHelper.hh>
