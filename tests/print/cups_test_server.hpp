@@ -5,6 +5,7 @@
 // asked: while the server lives, CUPS_SERVER names it for this process and the programs it starts.
 
 #include "support/files.hpp"
+#include "support/recipes.hpp"
 
 #include <sys/types.h>
 
