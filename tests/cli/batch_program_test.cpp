@@ -135,7 +135,7 @@ TEST(BatchProgram, BookletOptionsReachCheckOutputAndPrintPlan)
 
     const ProgramRun run = cli(with({"--signatures", "5", "Heft.pdf"}), dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> log = lines(run.err);
+    const std::vector<std::string> log = lines_of(run.err);
     ASSERT_GT(log.size(), 5u);
     EXPECT_EQ(log[4], "Modus: Druckfertige A3-Bögen erzeugen.");
     EXPECT_EQ(log[5], "Vorderseite: Seiten 1 und leer.");

@@ -4,7 +4,9 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/sheet_texts.hpp"
 #include "support/gui_test_env.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/recipes.hpp"
+#include "support/window_harness.hpp"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -26,28 +28,16 @@ using bindorel::gui::MainWindow;
 using bindorel::pdf::BookletOptions;
 using bindorel::pdf::OutputMode;
 using bindorel::pdf::SheetSize;
+using bindorel::testing::quiet_window;
+using bindorel::testing::recording_window;
+using bindorel::testing::Shown;
+using bindorel::testing::text_of;
 
 namespace {
-
-std::unique_ptr<MainWindow> make_window(QStringList* boxes = nullptr)
-{
-    auto window = std::make_unique<MainWindow>();
-    window->dialogs.message = [boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
-        if (boxes != nullptr) {
-            boxes->append(title + QLatin1Char(':') + text);
-        }
-    };
-    return window;
-}
 
 void choose_sheet(MainWindow& window, const QString& value)
 {
     window.sheet_combo->setCurrentIndex(window.sheet_combo->findData(value));
-}
-
-QString text_of(const std::filesystem::path& path)
-{
-    return QString::fromStdString(path.string());
 }
 
 }  // namespace
@@ -60,7 +50,7 @@ private slots:
 
     void collapsed_by_default_and_names_what_is_set()
     {
-        auto window = make_window();
+        auto window = quiet_window();
         QVERIFY(window->options_body->isHidden());
         QCOMPARE(window->options_toggle->text(), QStringLiteral("Anzeigen"));
         QVERIFY(window->options_summary->isHidden());
@@ -104,7 +94,7 @@ private slots:
         bindorel::testing::TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
 
-        auto window = make_window();
+        auto window = quiet_window();
         window->input_edit->setText(text_of(dir / "Heft.pdf"));
         choose_sheet(*window, sheet);
 
@@ -140,7 +130,7 @@ private slots:
     {
         bindorel::testing::TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
-        auto window = make_window();
+        auto window = quiet_window();
         window->input_edit->setText(text_of(dir / "Heft.pdf"));
         window->thickness_spin->setValue(25);
         QVERIFY(window->thickness_spin->isEnabled());
@@ -177,7 +167,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, hundredths);
-        auto window = make_window();
+        auto window = quiet_window();
         window->options_toggle->click();
         window->show();
         window->thickness_spin->setValue(40);
@@ -193,8 +183,8 @@ private slots:
     {
         bindorel::testing::TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
-        QStringList boxes;
-        auto window = make_window(&boxes);
+        QList<Shown> boxes;
+        auto window = recording_window(&boxes);
         window->input_edit->setText(text_of(dir / "Heft.pdf"));
         window->output_edit->setText(text_of(dir / "Heft-druckbogen.pdf"));
         choose_sheet(*window, QStringLiteral("letter"));
@@ -203,7 +193,7 @@ private slots:
         window->_process();
         QTRY_VERIFY_WITH_TIMEOUT(window->process_button->isEnabled(), 60000);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.front().startsWith(QStringLiteral("PDF fertig:")), qPrintable(boxes.front()));
+        QCOMPARE(boxes.front().title, QStringLiteral("PDF fertig"));
         QCOMPARE(window->status->text(),
                  QStringLiteral("Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 US-Letter-Seite(n)."));
         QVERIFY(window->log->toPlainText().contains(QStringLiteral("Modus: Druckfertige US-Letter-Bögen erzeugen.")));
@@ -225,7 +215,7 @@ private slots:
             settings.setValue(QStringLiteral("signature_enabled"), true);
         }
         {
-            auto window = make_window();
+            auto window = quiet_window();
             QCOMPARE(window->_selected_options(), BookletOptions{});
             QVERIFY(window->options_body->isHidden());
             QVERIFY(window->signature_check->isChecked());
@@ -239,7 +229,7 @@ private slots:
             window->close();
         }
         {
-            auto window = make_window();
+            auto window = quiet_window();
             QVERIFY(window->order_radio->isChecked());
             QVERIFY(!window->options_body->isHidden());
             QCOMPARE(window->thickness_spin->value(), 12);
@@ -259,7 +249,7 @@ private slots:
             settings.setValue(QStringLiteral("right_to_left"), QStringLiteral("ja"));
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
-        auto window = make_window();
+        auto window = quiet_window();
         QCOMPARE(window->_selected_options(), (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
     }
 };

@@ -7,7 +7,9 @@
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
-#include "support/pdf_fixtures.hpp"
+#include "support/files.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -27,6 +29,7 @@ namespace {
 using testing::DocumentRecipe;
 using testing::fill;
 using testing::Image;
+using testing::lines_of;
 using testing::numbered_pages;
 using testing::PageRecipe;
 using testing::read_bytes;
@@ -55,16 +58,6 @@ JobRun run_job(const Path& input, const Path& output, OutputMode mode, std::opti
     BookletResult result = options ? create_booklet_pdf(input, output, mode, {}, collect, sheets, *options)
                                    : create_booklet_pdf(input, output, mode, {}, collect, sheets);
     return {std::move(log), std::move(result)};
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The log with the lines that name output paths left out.
