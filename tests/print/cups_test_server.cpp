@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -31,6 +32,21 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 const fs::path CUPS_PDF_PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+// The names unique_stem() handed out in this process: the files cups-pdf wrote for them are removed
+// when a server ends, whether a test took them or not.
+std::mutex stems_mutex;
+std::vector<std::string> given_stems;
+
+// Where cups-pdf writes the jobs of this process's user.
+fs::path printed_folder()
+{
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr) {
+        throw std::runtime_error("no home folder for cups-pdf's files");
+    }
+    return fs::path(user->pw_dir) / "PDF";
+}
 
 // A port nobody listens on right now: the system hands out a free one for port 0.
 int free_port()
@@ -184,7 +200,36 @@ CupsTestServer::CupsTestServer(bool with_queues, const std::string& default_prin
 
 CupsTestServer::~CupsTestServer()
 {
+    // Jobs still under way would write their files after the cleanup below: they may end first,
+    // within a bounded time.
+    if (pid_ > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                                        10000, nullptr);
+            cups_job_t* jobs = nullptr;
+            const int active = http == nullptr ? 0 : cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+            cupsFreeJobs(std::max(active, 0), jobs);
+            httpClose(http);
+            if (active <= 0) {
+                break;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+    }
     stop();
+    // Stopped, the server writes nothing more: what it wrote for this process's names goes.
+    const std::lock_guard lock(stems_mutex);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(printed_folder(), error)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string& stem : given_stems) {
+            if (name.starts_with(stem + "-") || name.starts_with(stem + ".")) {
+                fs::remove(entry.path(), error);
+                break;
+            }
+        }
+    }
     if (saved_server_) {
         ::setenv("CUPS_SERVER", saved_server_->c_str(), 1);
     } else {
@@ -265,11 +310,7 @@ std::string CupsTestServer::wait_for_job(int job_id, std::chrono::seconds limit)
 
 pdf::Path CupsTestServer::take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const
 {
-    const passwd* user = getpwuid(getuid());
-    if (user == nullptr) {
-        throw std::runtime_error("no home folder for cups-pdf's files");
-    }
-    const fs::path folder = fs::path(user->pw_dir) / "PDF";
+    const fs::path folder = printed_folder();
     // cups-pdf shortens long titles; the tests' titles are unique within their first 16 characters.
     const std::string prefix = title.substr(0, std::min<std::size_t>(title.size(), 16));
     const std::string suffix = "-job_" + std::to_string(job_id) + ".pdf";
@@ -409,7 +450,10 @@ std::string printed_text(const pdf::Path& pdf)
 std::string unique_stem(const std::string& hint)
 {
     static std::atomic<int> counter{0};
-    return hint + std::to_string(::getpid()) + "n" + std::to_string(++counter);
+    std::string stem = hint + std::to_string(::getpid()) + "n" + std::to_string(++counter);
+    const std::lock_guard lock(stems_mutex);
+    given_stems.push_back(stem);
+    return stem;
 }
 
 }  // namespace bindorel::testing

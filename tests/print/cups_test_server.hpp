@@ -27,7 +27,8 @@ public:
     // Starts cupsd and waits until it answers; with queues, adds both queues and makes default_printer
     // the default. Throws when the server does not come up within a generous time.
     explicit CupsTestServer(bool with_queues = true, const std::string& default_printer = DUPLEX_PRINTER);
-    // Stops the server by its pid (SIGTERM, then SIGKILL) and restores CUPS_SERVER.
+    // Stops the server by its pid (SIGTERM, then SIGKILL), removes the files cups-pdf wrote for the
+    // names of unique_stem() and restores CUPS_SERVER.
     ~CupsTestServer();
     CupsTestServer(const CupsTestServer&) = delete;
     CupsTestServer& operator=(const CupsTestServer&) = delete;
@@ -79,7 +80,7 @@ std::vector<std::string> printed_sizes(const pdf::Path& pdf);
 // The text of the whole PDF, as pdftotext reads it.
 std::string printed_text(const pdf::Path& pdf);
 
-// A name no other run of the tests uses, for titles that find cups-pdf's files again.
+// A name no other run of the tests uses, for titles that find cups-pdf's files again (and remove them).
 std::string unique_stem(const std::string& hint);
 
 }  // namespace bindorel::testing
