@@ -539,7 +539,9 @@ void add_link(const Path& path, int from_page, const testing::Rect& rect, int to
     pages.at(static_cast<std::size_t>(from_page - 1)).getObjectHandle().replaceKey("/Annots",
                                                                                   QPDFObjectHandle::newArray({link}));
     const Path changed = path.string() + ".tmp";
-    QPDFWriter writer(pdf, changed.string().c_str());
+    // QPDFWriter keeps the name's pointer until it has written: the text must outlive the writer.
+    const std::string changed_name = changed.string();
+    QPDFWriter writer(pdf, changed_name.c_str());
     writer.write();
     std::filesystem::rename(changed, path);
 }
