@@ -13,7 +13,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <QThreadPool>
+#include <QTimer>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using bindorel::gui::MainWindow;
 using bindorel::testing::strict_window;
@@ -27,6 +32,52 @@ const QString SHEETS_HINT = QStringLiteral(
     "Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze Seite spiegeln.");
 const QString ORDER_HINT = QStringLiteral(
     "Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf A4 quer wählen.");
+
+// An analysis that waits for a file named "langsam.pdf" until it is let go, and notes every input it
+// was asked about, in order. It outlives the window: the window does not wait for it.
+struct SlowAnalysis {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool waiting = false;
+    std::vector<std::string> asked;
+
+    bindorel::gui::AnalysisRunner::Analyze function(const std::shared_ptr<SlowAnalysis>& self)
+    {
+        return [self](const bindorel::gui::AnalysisRequest& request) {
+            const bindorel::pdf::Path& input = request.input;
+            {
+                std::unique_lock<std::mutex> lock(self->mutex);
+                self->asked.push_back(input.filename().string());
+                if (input.filename() == "langsam.pdf") {
+                    self->waiting = true;
+                    self->changed.notify_all();
+                    self->changed.wait(lock, [&] { return self->released; });
+                    self->waiting = false;
+                }
+            }
+            return bindorel::pdf::analyze_pdf(input, request.mode, request.sheets_per_signature, request.options);
+        };
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool is_waiting()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return waiting;
+    }
+    std::vector<std::string> inputs_asked()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return asked;
+    }
+};
+
+const QString WAITING = QStringLiteral("PDF wird geprüft …");
 
 }  // namespace
 
@@ -73,7 +124,7 @@ private slots:
             window->signature_spin->setValue(sheets);
         }
 
-        QCOMPARE(window->analysis_label->text(), expected);
+        QTRY_COMPARE(window->analysis_label->text(), expected);
         QVERIFY(expected.contains(QStringLiteral(" \u00B7 ")));
     }
 
@@ -82,39 +133,39 @@ private slots:
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 50);
         auto window = strict_window();
-        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
 
         // Typing: the text names a file only once it is complete.
         const QString path = text_of(dir / "Heft.pdf");
         window->input_edit->setText(path.chopped(1));
-        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
         QTest::keyClick(window->input_edit, Qt::Key_F);
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 26 A4-Seiten · 2 leere Seite(n)"));
 
         window->signature_check->click();
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 26 A4-Seiten · 2 leere Seite(n)"));
         window->signature_spin->stepBy(-1);
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 26 A4-Seiten · 2 leere Seite(n)"));
         window->order_radio->click();
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 52 Ausgabeseiten · 2 leere Seite(n)"));
 
         // Off again: the spin box keeps its value but no longer counts, until signatures return.
         window->signature_check->click();
         QCOMPARE(window->signature_spin->value(), 4);
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 52 Ausgabeseiten · 2 leere Seite(n)"));
         window->signature_check->click();
-        QVERIFY(window->analysis_label->text().contains(QStringLiteral("max. 4 Blatt pro Lage")));
+        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("max. 4 Blatt pro Lage")));
 
         window->input_edit->clear();
-        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
     }
 
     void unusable_inputs_data()
@@ -173,6 +224,8 @@ private slots:
         window->order_radio->click();
         window->signature_check->click();
 
+        // The analysis answers beside the window; wait until the last request is answered.
+        QTRY_VERIFY(!window->analysis_runner || !window->analysis_runner->running());
         const QString shown = window->analysis_label->text();
         if (expected.isEmpty()) {
             QVERIFY2(shown.startsWith(QStringLiteral("Analyse nicht möglich: ")), qPrintable(shown));
@@ -181,6 +234,100 @@ private slots:
             QCOMPARE(shown, expected);
         }
         QVERIFY(window->process_button->isEnabled());
+    }
+
+    void a_slow_analysis_leaves_the_window_free_and_only_the_newest_answer_shows()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "langsam.pdf", 10);
+        bindorel::testing::write_numbered_pdf(dir / "mittel.pdf", 6);
+        bindorel::testing::write_numbered_pdf(dir / "schnell.pdf", 4);
+        auto window = strict_window();
+        auto slow = std::make_shared<SlowAnalysis>();
+        window->_analysis_runner().analyze = slow->function(slow);
+
+        // Every label text the window shows, as the event loop turns.
+        QStringList shown;
+        int turns = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            ++turns;
+            if (shown.isEmpty() || shown.last() != window->analysis_label->text()) {
+                shown.append(window->analysis_label->text());
+            }
+        });
+        watch.start(5);
+
+        window->input_edit->setText(text_of(dir / "langsam.pdf"));
+        QTRY_VERIFY(slow->is_waiting());
+        // The analysis hangs, but the window goes on: it handles events, takes input and says it is checking.
+        const int turns_before = turns;
+        QTRY_COMPARE(window->analysis_label->text(), WAITING);
+        window->order_radio->click();
+        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
+        window->signature_check->click();
+        QVERIFY(window->signature_spin->isEnabled());
+        // Two more requests while it hangs: only the newest waits behind it.
+        window->input_edit->setText(text_of(dir / "mittel.pdf"));
+        window->input_edit->setText(text_of(dir / "schnell.pdf"));
+        QTest::qWait(300);
+        QVERIFY2(turns > turns_before + 10, qPrintable(QString::number(turns - turns_before)));
+        QCOMPARE(window->analysis_label->text(), WAITING);
+        QVERIFY(slow->is_waiting());
+
+        slow->release();
+        const QString newest = QStringLiteral("4 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · "
+                                              "1 Blatt/Blätter gesamt · 4 Ausgabeseiten · keine leeren Seiten");
+        QTRY_COMPARE(window->analysis_label->text(), newest);
+        QTRY_VERIFY(!window->analysis_runner->running());
+        QTest::qWait(50);
+        // The stale answer about the slow file never reached the card, and the middle request never ran.
+        for (const QString& text : shown) {
+            QVERIFY2(!text.startsWith(QStringLiteral("10 Eingabeseite(n)")), qPrintable(text));
+            QVERIFY2(!text.startsWith(QStringLiteral("6 Eingabeseite(n)")), qPrintable(text));
+        }
+        QCOMPARE(shown.last(), newest);
+        QCOMPARE(slow->inputs_asked(), (std::vector<std::string>{"langsam.pdf", "schnell.pdf"}));
+        QCOMPARE(window->analysis_label->text(), newest);
+    }
+
+    void a_stale_answer_does_not_replace_a_later_no_input_text()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "langsam.pdf", 10);
+        auto window = strict_window();
+        auto slow = std::make_shared<SlowAnalysis>();
+        window->_analysis_runner().analyze = slow->function(slow);
+
+        window->input_edit->setText(text_of(dir / "langsam.pdf"));
+        QTRY_VERIFY(slow->is_waiting());
+        window->input_edit->clear();
+        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        slow->release();
+        QTRY_VERIFY(!window->analysis_runner->running());
+        QTest::qWait(50);
+        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+    }
+
+    void closing_does_not_wait_for_an_analysis()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "langsam.pdf", 10);
+        auto slow = std::make_shared<SlowAnalysis>();
+        {
+            auto window = strict_window();
+            window->_analysis_runner().analyze = slow->function(slow);
+            window->show();
+            window->input_edit->setText(text_of(dir / "langsam.pdf"));
+            QTRY_VERIFY(slow->is_waiting());
+            window->close();
+            // The window goes while its analysis still hangs: it cannot have waited for it.
+        }
+        QVERIFY(slow->is_waiting());
+        slow->release();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        // Its answer, which has no window to go to any more, is dropped.
+        QTest::qWait(20);
     }
 
     void mode_hint_follows_the_clicks()
@@ -209,12 +356,12 @@ private slots:
         QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Ausgabeordner für Bindelagen"));
         QCOMPARE(window->output_button->text(), QStringLiteral("Ordner wählen"));
         QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
-        QVERIFY(window->analysis_label->text().contains(QStringLiteral("1 Bindelage(n)")));
+        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("1 Bindelage(n)")));
 
         // The folder does not depend on the mode, the check does.
         window->order_radio->click();
         QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
-        QVERIFY(window->analysis_label->text().contains(QStringLiteral("20 Ausgabeseiten")));
+        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("20 Ausgabeseiten")));
 
         window->signature_check->click();
         QVERIFY(!window->signature_spin->isEnabled());
@@ -222,7 +369,7 @@ private slots:
         QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
         QCOMPARE(window->output_button->text(), QStringLiteral("Speichern als"));
         QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-seitenfolge.pdf"));
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("20 Eingabeseite(n) · 5 Blatt/Blätter · 20 Ausgabeseiten · keine leeren Seiten"));
     }
 };

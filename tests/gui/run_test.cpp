@@ -433,8 +433,8 @@ private slots:
         h.window->_jump_relative(+1);
         h.window->_jump_relative(+1);
         QCOMPARE(h.window->page_label->text(), QStringLiteral("3 / 5"));
-        QVERIFY2(h.window->analysis_label->text().startsWith(QStringLiteral("5 Eingabeseite(n)")),
-                 qPrintable(h.window->analysis_label->text()));
+        QTRY_VERIFY2(h.window->analysis_label->text().startsWith(QStringLiteral("5 Eingabeseite(n)")),
+                     qPrintable(h.window->analysis_label->text()));
 
         QVERIFY(QTest::qWaitFor([&] { return h.boxes.size() > before; }, RUN_TIMEOUT_MS));
         ticker.stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindorel/gui/analysis_runner.hpp"
 #include "bindorel/gui/drop_line_edit.hpp"
 #include "bindorel/gui/print_dialog.hpp"
 #include "bindorel/gui/print_session.hpp"
@@ -31,6 +32,7 @@ class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
+class QTimer;
 
 namespace bindorel::gui {
 
@@ -86,6 +88,10 @@ public:
     QCheckBox* signature_check = nullptr;
     QSpinBox* signature_spin = nullptr;
     QLabel* analysis_label = nullptr;
+    // The live check runs beside the GUI thread; the card shows the answer to the newest request only.
+    AnalysisRunner* analysis_runner = nullptr;
+    QTimer* analysis_wait = nullptr;
+    quint64 analysis_number = 0;
     QHBoxLayout* action_row = nullptr;
     QLabel* binding_hint = nullptr;
     QLabel* print_guide = nullptr;
@@ -157,6 +163,9 @@ public:
     void _update_signature_controls();
     void _update_mode_hint();
     void _update_analysis();
+    AnalysisRunner& _analysis_runner();  // made on first use
+    void _show_analysis(quint64 number, const QString& text);
+    void _show_analysis_waiting();
 
     // ---- Input and output paths (main_window_paths.cpp) ---------------------------------------------
     void _select_input();

@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/analysis_runner.hpp"
 #include "bindorel/gui/sheet_texts.hpp"
 
 #include <QCheckBox>
@@ -10,13 +11,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-
-#include <exception>
+#include <QTimer>
 
 namespace bindorel::gui {
 namespace {
 
 const QString NO_INPUT_TEXT = QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen.");
+const QString ANALYSIS_WAITING_TEXT = QStringLiteral("PDF wird geprüft …");
+// How long an analysis may take before the card says that it is under way.
+constexpr int ANALYSIS_WAIT_MS = 200;
 
 }  // namespace
 
@@ -51,23 +54,53 @@ void MainWindow::_update_mode_hint()
 
 void MainWindow::_update_analysis()
 {
+    if (!analysis_wait) {
+        analysis_wait = new QTimer(this);
+        analysis_wait->setSingleShot(true);
+        analysis_wait->setInterval(ANALYSIS_WAIT_MS);
+        connect(analysis_wait, &QTimer::timeout, this, &MainWindow::_show_analysis_waiting);
+    }
+    // Every change makes the answers of earlier requests stale, also when no file is named any more.
+    const quint64 number = ++analysis_number;
     const QString input = input_edit->text().trimmed();
     const QFileInfo info(input);
     if (input.isEmpty() || !info.isFile()) {
+        if (analysis_runner) {
+            analysis_runner->drop_waiting();
+        }
+        analysis_wait->stop();
         analysis_label->setText(NO_INPUT_TEXT);
         return;
     }
-    // Whatever the analysis throws ends up in the label: the live check must never take the window down.
-    try {
-        const pdf::BookletResult result =
-            pdf::analyze_pdf(info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature(),
-                             _selected_options());
-        analysis_label->setText(QString::fromStdString(pdf::live_check_text(result)));
-    } catch (const std::exception& error) {
-        analysis_label->setText(QStringLiteral("Analyse nicht möglich: ") + QString::fromUtf8(error.what()));
-    } catch (...) {
-        analysis_label->setText(QStringLiteral("Analyse nicht möglich: unbekannter Fehler."));
+    _analysis_runner().request({number, info.filesystemFilePath(), _selected_mode(), _selected_sheets_per_signature(),
+                                _selected_options()});
+    // A quick answer replaces the card's text at once; a slow one shows that it is on its way.
+    if (!analysis_wait->isActive()) {
+        analysis_wait->start();
     }
+}
+
+AnalysisRunner& MainWindow::_analysis_runner()
+{
+    if (!analysis_runner) {
+        analysis_runner = new AnalysisRunner(this);
+        connect(analysis_runner, &AnalysisRunner::answered, this, &MainWindow::_show_analysis);
+    }
+    return *analysis_runner;
+}
+
+void MainWindow::_show_analysis(quint64 number, const QString& text)
+{
+    if (number != analysis_number) {
+        return;
+    }
+    analysis_wait->stop();
+    analysis_label->setText(text);
+}
+
+void MainWindow::_show_analysis_waiting()
+{
+    analysis_label->setText(ANALYSIS_WAITING_TEXT);
 }
 
 }  // namespace bindorel::gui
