@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(window->print_guide->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
                                                              "Danach mittig falten; Bindelagen einzeln verarbeiten.")
                                                   .arg(name));
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 %1-Seiten · 2 leere Seite(n)").arg(name));
         window->_copy_print_hint();
         QCOMPARE(QGuiApplication::clipboard()->text(), bindorel::gui::print_hint_text(window->_selected_options().sheet));
@@ -122,7 +122,7 @@ private slots:
                  QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf %1 "
                                 "quer wählen.")
                      .arg(name));
-        QCOMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->analysis_label->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"));
     }
 
@@ -140,7 +140,10 @@ private slots:
         QVERIFY(!window->thickness_spin->isEnabled());
         QCOMPARE(window->thickness_spin->value(), 25);
         QCOMPARE(window->_selected_options().paper_thickness_hundredths, 0);
-        // The engine refuses a thickness in mode "order"; the live check never sees one.
+        // The engine refuses a thickness in mode "order"; the live check never sees one. It answers beside
+        // the window: wait for the last answer.
+        QTRY_VERIFY(!window->analysis_runner || !window->analysis_runner->running());
+        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("Ausgabeseiten")));
         QVERIFY(!window->analysis_label->text().startsWith(QStringLiteral("Analyse nicht möglich")));
 
         window->sheets_radio->click();
