@@ -3,6 +3,7 @@
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "support/files.hpp"
+#include "support/raw_pdf.hpp"
 #include "support/reading.hpp"
 #include "support/recipes.hpp"
 
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace bindorel::pdf {
 namespace {
@@ -22,10 +25,13 @@ using testing::DocumentRecipe;
 using testing::fill;
 using testing::Image;
 using testing::PageRecipe;
+using testing::raw_pdf;
+using testing::raw_stream;
 using testing::Rect;
 using testing::render_page;
 using testing::Rgb;
 using testing::TempDir;
+using testing::write_bytes;
 using testing::write_pdf;
 
 constexpr double HALF = A4_LANDSCAPE_WIDTH / 2;
@@ -33,6 +39,35 @@ constexpr Rgb WHITE = {255, 255, 255};
 constexpr Rgb RED = {255, 0, 0};
 constexpr Rgb GREEN = {0, 160, 0};
 constexpr Rgb BLUE = {0, 0, 255};
+
+// Every form XObject that the resources reach, through the resources of the forms found.
+std::vector<QPDFObjectHandle> forms_below(QPDFObjectHandle resources)
+{
+    std::vector<QPDFObjectHandle> forms;
+    std::set<QPDFObjGen> seen;
+    std::vector<QPDFObjectHandle> pending = {resources};
+    while (!pending.empty()) {
+        QPDFObjectHandle xobjects = pending.back().getKey("/XObject");
+        pending.pop_back();
+        if (!xobjects.isDictionary()) {
+            continue;
+        }
+        for (const std::string& name : xobjects.getKeys()) {
+            QPDFObjectHandle form = xobjects.getKey(name);
+            if (form.isFormXObject() && seen.insert(form.getObjGen()).second) {
+                forms.push_back(form);
+                pending.push_back(form.getDict().getKey("/Resources"));
+            }
+        }
+    }
+    return forms;
+}
+
+std::string data_of(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
 
 // An output document with one empty A4 landscape page to compose on.
 class Sheet {
@@ -236,6 +271,24 @@ TEST(PageRotation, ReducesMultiplesOfNinetyAndHonoursInheritance)
     }
 }
 
+TEST(PageRotation, TakesWholeRealValuesAsViewersDo)
+{
+    TempDir dir;
+    Source source(dir / "drehung.pdf", testing::numbered_pages(1));
+    const std::vector<std::pair<QPDFObjectHandle, int>> cases = {
+        {QPDFObjectHandle::parse("90.0"), 90},
+        {QPDFObjectHandle::parse("-90.0"), 270},
+        {QPDFObjectHandle::parse("450.0"), 90},
+        {QPDFObjectHandle::parse("90.5"), 0},
+        {QPDFObjectHandle::newReal(1e20, 0), 0},  // beyond what a whole degree count can be
+        {QPDFObjectHandle::parse("(90)"), 0},
+    };
+    for (auto [value, expected] : cases) {
+        source.page().getObjectHandle().replaceKey("/Rotate", value);
+        EXPECT_EQ(_page_rotation(source.page()), expected) << value.unparse();
+    }
+}
+
 TEST(SetPageBox, SetsMediaCropAndTrimBoxExactly)
 {
     Sheet sheet;
@@ -256,6 +309,61 @@ class PlacePage : public ::testing::Test {
 protected:
     TempDir dir;
 };
+
+TEST_F(PlacePage, KeepsThePagesTransparencyGroup)
+{
+    for (const bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "with a group" : "without");
+        const std::string group = grouped ? " /Group << /S /Transparency /CS /DeviceRGB /I true >>" : "";
+        write_bytes(dir / "gruppe.pdf",
+                    raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R" + group + " >>",
+                             raw_stream("", "0 0 1 rg 0 0 100 100 re f")}));
+        const std::unique_ptr<QPDF> input = _read_pdf(dir / "gruppe.pdf");
+        Sheet sheet;
+        _place_page(sheet.page(), QPDFPageDocumentHelper(*input).getAllPages().at(0), 0, 0, HALF,
+                    A4_LANDSCAPE_HEIGHT);
+        std::vector<std::string> groups;
+        for (QPDFObjectHandle& form : forms_below(sheet.page().getObjectHandle().getKey("/Resources"))) {
+            if (form.getDict().hasKey("/Group")) {
+                groups.push_back(form.getDict().getKey("/Group").unparseResolved());
+            }
+        }
+        EXPECT_EQ(groups, grouped ? std::vector<std::string>{"<< /CS /DeviceRGB /I true /S /Transparency >>"}
+                                  : std::vector<std::string>{});
+    }
+}
+
+TEST_F(PlacePage, WidgetAppearancesFindFontsInTheFormsDefaultResources)
+{
+    // The appearance names /Helv without resources of its own: only the form's /DR holds it.
+    write_bytes(dir / "feld.pdf",
+                raw_pdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DR << /Font << /Helv 6 0 R >> "
+                         ">> >> >>",
+                         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>",
+                         raw_stream("", ""),
+                         "<< /Type /Annot /Subtype /Widget /FT /Tx /T (f) /V (Wert) /Rect [20 20 180 60] /F 4 "
+                         "/AP << /N 7 0 R >> >>",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         raw_stream("/Type /XObject /Subtype /Form /BBox [0 0 160 40]",
+                                    "/Tx BMC BT /Helv 12 Tf 2 10 Td (Wert) Tj ET EMC")}));
+    const std::unique_ptr<QPDF> input = _read_pdf(dir / "feld.pdf");
+    Sheet sheet;
+    _place_page(sheet.page(), QPDFPageDocumentHelper(*input).getAllPages().at(0), 0, 0, HALF, A4_LANDSCAPE_HEIGHT);
+
+    int drawn = 0;
+    for (QPDFObjectHandle& form : forms_below(sheet.page().getObjectHandle().getKey("/Resources"))) {
+        if (data_of(form).find("(Wert) Tj") != std::string::npos) {
+            ++drawn;
+            QPDFObjectHandle font = form.getDict().getKey("/Resources").getKey("/Font").getKey("/Helv");
+            EXPECT_EQ(font.getKey("/BaseFont").unparse(), "/Helvetica");
+        }
+    }
+    EXPECT_EQ(drawn, 1);
+    // The merge happened on a copy: the input's appearance is as it was.
+    EXPECT_FALSE(input->getObjectByID(7, 0).getDict().hasKey("/Resources"));
+}
 
 TEST_F(PlacePage, AbsentSourceLeavesTheTargetAsItWas)
 {

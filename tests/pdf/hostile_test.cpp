@@ -345,6 +345,15 @@ const HostileCase CASES[] = {
                     "<< /T (a) /FT /Tx /V (x) /DA (/Helv 12 Tf 0 g) /Kids [5 0 R] /Parent 7 0 R >>",
                     "<< /T (b) /Kids [6 0 R] /Parent 6 0 R >>"})),
      "pages 1", "pages 1, output 2", "pages 1, output 4"},
+    // The form's default resources go with the fields in mode "order", a page tree node among them.
+    {"DefaultResourcesNameThePageTree",
+     bytes(raw_pdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R] /DR 6 0 R >> >>", ONE_KID,
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Annots [5 0 R] >>",
+                    PAGE_CONTENT,
+                    "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /V (x) /Rect [10 10 100 40] /F 4 >>",
+                    "<< /Font << /Helv 7 0 R >> /Pages 2 0 R >>",
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"})),
+     "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"FormDrawingItself",
      bytes(raw_pdf({CATALOG, ONE_KID,
                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"

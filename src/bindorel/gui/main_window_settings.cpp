@@ -29,15 +29,11 @@
 namespace bindorel::gui {
 namespace {
 
-// A stored byte array, or nothing when the value is missing, empty or of another kind (a hand-edited
-// store may hold text there; restoring from its bytes would be guesswork).
+// A stored byte array, or nothing when the value is missing or empty. A hand-edited store may hold text
+// there: its bytes are refused by restoreGeometry and usable_splitter_state like any other damage.
 std::optional<QByteArray> stored_bytes(const QSettings& settings, const QString& key)
 {
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QByteArray) {
-        return std::nullopt;
-    }
-    QByteArray bytes = value.toByteArray();
+    QByteArray bytes = settings.value(key).toByteArray();
     if (bytes.isEmpty()) {
         return std::nullopt;
     }

@@ -113,25 +113,6 @@ QPDFObjectHandle append_unchanged(QPDF& output, QPDFPageObjectHelper source)
     return copy;
 }
 
-// QPDF copies the form fields of a page's annotations, and the form's default resources, while it fixes
-// up the copied annotations; copied here first, through the depth check, they are found there already.
-void copy_fields_of(QPDF& output, QPDFPageObjectHelper source, QPDFAcroFormDocumentHelper& input_form)
-{
-    for (QPDFAnnotationObjectHelper& annotation : source.getAnnotations()) {
-        QPDFFormFieldObjectHelper field = input_form.getFieldForAnnotation(annotation);
-        if (!field.isNull()) {
-            QPDFObjectHandle top = field.getTopLevelField().getObjectHandle();
-            if (top.isIndirect()) {
-                _copy_foreign(output, top);
-            }
-        }
-    }
-    QPDFObjectHandle resources = source.getObjectHandle().getQPDF().getRoot().getKey("/AcroForm").getKey("/DR");
-    if (resources.isIndirect()) {
-        _copy_foreign(output, resources);
-    }
-}
-
 bool has_annotations(QPDFPageObjectHelper page)
 {
     QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
@@ -194,7 +175,6 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
                     input_form = std::make_unique<QPDFAcroFormDocumentHelper>(input);
                     output_form = std::make_unique<QPDFAcroFormDocumentHelper>(output);
                 }
-                copy_fields_of(output, source, *input_form);
                 output_form->fixCopiedAnnotations(copy, source.getObjectHandle(), *input_form);
             }
         }
@@ -337,11 +317,6 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
     QPDFObjectHandle info = input_info.isDictionary() ? copy_value(output, input_info) : QPDFObjectHandle::newNull();
     if (!info.isDictionary()) {
         info = QPDFObjectHandle::newDictionary();
-    }
-    for (auto& [key, value] : info.getDictAsMap()) {
-        if (value.isNull()) {
-            info.removeKey(key);
-        }
     }
     info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
     output.getTrailer().replaceKey("/Info", info.isIndirect() ? info : output.makeIndirectObject(info));
