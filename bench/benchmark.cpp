@@ -107,7 +107,8 @@ std::uintmax_t plain_copy(const fs::path& input, const fs::path& output, int pag
     }
     expect_pages("plain copy", static_cast<int>(target.getAllPages().size()), pages);
 
-    QPDFWriter writer(copy, output.string().c_str());
+    const std::string output_name = output.string(); // QPDFWriter keeps the pointer
+    QPDFWriter writer(copy, output_name.c_str());
     writer.setMinimumPDFVersion(source.getPDFVersion(), source.getExtensionLevel());
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.setDeterministicID(true);

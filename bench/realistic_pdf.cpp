@@ -363,7 +363,8 @@ void write_realistic_pdf(const std::filesystem::path& path, int pages, const std
     pdf.getTrailer().replaceKey("/Info", info);
 
     // A classic cross-reference table, as many producers still write; content streams are compressed.
-    QPDFWriter writer(pdf, path.string().c_str());
+    const std::string name = path.string(); // QPDFWriter keeps the pointer
+    QPDFWriter writer(pdf, name.c_str());
     writer.setDeterministicID(true);
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.setCompressStreams(true);

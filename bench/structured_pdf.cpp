@@ -82,7 +82,8 @@ Handle page_dict(QPDF& pdf, int number, std::mt19937& random, const Handle& reso
 // Object streams and a cross-reference stream, content compressed: what both kinds of program write.
 void write_compressed(QPDF& pdf, const std::filesystem::path& path)
 {
-    QPDFWriter writer(pdf, path.string().c_str());
+    const std::string name = path.string(); // QPDFWriter keeps the pointer
+    QPDFWriter writer(pdf, name.c_str());
     writer.setDeterministicID(true);
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.setCompressStreams(true);

@@ -28,8 +28,10 @@ void write_pages(const std::vector<QPDFPageObjectHelper>& pages, const std::vect
         }
     }
     pdf::write_file_atomically(target, [&](std::FILE* file) {
-        QPDFWriter writer(half, target.string().c_str(), file, false);
-        writer.setStaticID(true);
+        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
+        const std::string name = target.string();
+        QPDFWriter writer(half, name.c_str(), file, false);
+        writer.setDeterministicID(true);
         writer.write();
     });
 }

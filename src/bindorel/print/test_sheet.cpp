@@ -99,8 +99,10 @@ void write_test_sheet(const pdf::Path& path)
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content()));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
     pdf::write_file_atomically(path, [&](std::FILE* file) {
-        QPDFWriter writer(pdf, path.string().c_str(), file, false);
-        writer.setStaticID(true);
+        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
+        const std::string name = path.string();
+        QPDFWriter writer(pdf, name.c_str(), file, false);
+        writer.setDeterministicID(true);
         writer.write();
     });
 }
