@@ -168,6 +168,32 @@ TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
     }
 }
 
+TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
+{
+    const std::vector<std::pair<pdf::SheetSize, std::string>> sheets = {
+        {pdf::SheetSize::A4, "iso_a4_210x297mm"},
+        {pdf::SheetSize::A3, "iso_a3_297x420mm"},
+        {pdf::SheetSize::LETTER, "na_letter_8.5x11in"},
+        {pdf::SheetSize::LEGAL, "na_legal_8.5x14in"},
+    };
+    for (const auto& [sheet, media] : sheets) {
+        const pdf::BookletResult result(pdf::BookletResult::Fields{.input_pages = 4,
+                                                                   .padded_pages = 4,
+                                                                   .blanks_added = 0,
+                                                                   .sheets = 1,
+                                                                   .output_pages = 2,
+                                                                   .mode = OutputMode::SHEETS,
+                                                                   .output_paths = {"/out/Heft-druckbogen.pdf"},
+                                                                   .options = pdf::BookletOptions{.sheet = sheet}});
+        const std::vector<print::PrintJob> jobs = print::duplex_jobs(result, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].options.front(), (std::pair<std::string, std::string>{"media", media}));
+        EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::ORDER, 1, false, sheet).options.front().second, media);
+    }
+    // Without a sheet named, the plain booklet's A4.
+    EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::SHEETS, 1, true).options.front().second, "iso_a4_210x297mm");
+}
+
 TEST(PrintRequests, TheTestSheetPrintsAsOneUprightA4Page)
 {
     const CupsTestServer server;

@@ -65,7 +65,8 @@ void MainWindow::_print()
         return;
     }
     print_session.reset();
-    print_session = std::make_unique<PrintSession>(this, dialog.request(), print::files_to_print(result), result.mode());
+    print_session = std::make_unique<PrintSession>(this, dialog.request(), print::files_to_print(result), result.mode(),
+                                                   result.options().sheet);
     print_session->start();
 }
 

@@ -24,8 +24,13 @@ QString file_name_of(const pdf::Path& file)
 }  // namespace
 
 PrintSession::PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files,
-                           pdf::OutputMode mode)
-    : QObject(window), window_(window), request_(std::move(request)), files_(std::move(files)), mode_(mode)
+                           pdf::OutputMode mode, pdf::SheetSize sheet)
+    : QObject(window)
+    , window_(window)
+    , request_(std::move(request))
+    , files_(std::move(files))
+    , mode_(mode)
+    , sheet_(sheet)
 {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
@@ -88,7 +93,7 @@ void PrintSession::_submit_duplex()
 {
     std::vector<print::PrintJob> jobs;
     for (const pdf::Path& file : files_) {
-        jobs.push_back(print::job_for(file, mode_, request_.copies, true));
+        jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_));
     }
     auto ids = std::make_shared<std::vector<int>>();
     const std::string printer = request_.printer;
@@ -117,7 +122,7 @@ void PrintSession::_submit_fronts()
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves =
         print::duplex_half_names(file, path_from_text(halves_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false);
+    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
@@ -158,7 +163,7 @@ void PrintSession::_submit_backs(int fronts_id)
 {
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(halves_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false);
+    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     auto id = std::make_shared<int>(0);
     call_.run(

@@ -21,7 +21,8 @@ class MainWindow;
 class PrintSession : public QObject {
     Q_OBJECT
 public:
-    PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode);
+    PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode,
+                 pdf::SheetSize sheet = pdf::SheetSize::A4);
     ~PrintSession() override;
 
     void start();
@@ -54,6 +55,7 @@ private:
     PrintRequest request_;
     std::vector<pdf::Path> files_;
     pdf::OutputMode mode_;
+    pdf::SheetSize sheet_;
     std::size_t next_file_ = 0;
     std::vector<int> job_ids_;
     std::vector<int> watched_;

@@ -7,16 +7,25 @@
 #include <fstream>
 
 namespace bindorel::print {
-namespace {
-
-// The output's sheet: what the engine writes in mode SHEETS and what ORDER is imposed on.
-constexpr const char* SHEET_MEDIA = "iso_a4_210x297mm";
-
-}  // namespace
-
-JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided)
+std::string media_name(pdf::SheetSize sheet)
 {
-    JobOptions options{{"media", SHEET_MEDIA}};
+    // The output's sheet: what the engine writes in mode SHEETS and what ORDER is imposed on.
+    switch (sheet) {
+    case pdf::SheetSize::A3:
+        return "iso_a3_297x420mm";
+    case pdf::SheetSize::LETTER:
+        return "na_letter_8.5x11in";
+    case pdf::SheetSize::LEGAL:
+        return "na_legal_8.5x14in";
+    case pdf::SheetSize::A4:
+        break;
+    }
+    return "iso_a4_210x297mm";
+}
+
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
+{
+    JobOptions options{{"media", media_name(sheet)}};
     if (mode == pdf::OutputMode::SHEETS) {
         // The sheets are already the size of the paper; "fit" would shrink them by the printer's margins.
         options.emplace_back("print-scaling", "none");
@@ -45,18 +54,18 @@ std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result)
     return files;
 }
 
-PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided)
+PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
 {
     return PrintJob{.file = file,
                     .title = file.filename().string(),
-                    .options = job_options(mode, copies, two_sided)};
+                    .options = job_options(mode, copies, two_sided, sheet)};
 }
 
 std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies)
 {
     std::vector<PrintJob> jobs;
     for (const pdf::Path& file : files_to_print(result)) {
-        jobs.push_back(job_for(file, result.mode(), copies, true));
+        jobs.push_back(job_for(file, result.mode(), copies, true, result.options().sheet));
     }
     return jobs;
 }

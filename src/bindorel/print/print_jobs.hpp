@@ -26,20 +26,26 @@ struct PrintJob {
     bool operator==(const PrintJob&) const = default;
 };
 
-// The attributes of a job for a booklet file of mode, always on A4 and with copies collated.
+// The attributes of a job for a booklet file of mode, on the booklet's sheet (A4 unless the booklet
+// options chose another) and with copies collated.
 // SHEETS: the landscape sheets as they are, without scaling by the printer. ORDER: two pages to a
 // landscape sheet, the printer doing the imposition (number-up=2). two_sided: "sides=two-sided-short-edge", else
 // "one-sided" (a half of a manual duplex).
-JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided);
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet = pdf::SheetSize::A4);
+
+// The IPP media name of sheet: "iso_a4_210x297mm", "iso_a3_297x420mm", "na_letter_8.5x11in",
+// "na_legal_8.5x14in".
+std::string media_name(pdf::SheetSize sheet);
 
 // The files of a finished result to print, in order: the booklet, or each signature's file.
 std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result);
 
-// One job per file of result, in order, printed on both sides by the printer.
+// One job per file of result, in order, printed on both sides by the printer, on result's sheet.
 std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies);
 
 // A job for file, named after it.
-PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided);
+PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided,
+                 pdf::SheetSize sheet = pdf::SheetSize::A4);
 
 // Sends job to printer and returns the job's id once the server has taken the whole document (the
 // printing itself is not awaited). Throws PrintError with the server's reason; a job refused halfway
