@@ -2,7 +2,7 @@
 // inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
 //
 //   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] [--office=400,2000] [--repeats=5]
-//                      [--only=open,analyze,copy,sheets,order,split] [--font=FILE] [--workdir=DIR] [--keep]
+//                      [--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] [--workdir=DIR] [--keep]
 //                      [--reuse]
 //
 // --pages sizes the generated documents with a classic cross-reference table, on which every operation
@@ -55,13 +55,21 @@ struct Options {
     std::vector<bool> selected;
 };
 
-enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, OPERATION_COUNT };
+enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, OPERATION_COUNT };
 
-constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open", "analyze", "copy", "sheets", "order", "split"};
+constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",   "sheets",
+                                                            "order", "split",   "options"};
 
 constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
-    "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature"};
+    "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature",
+    "create_booklet_pdf sheets, all options"};
+
+// Every booklet option at once: A3 sheets, turned landscape pages, creep of 0.1 mm, right to left.
+const pdf::BookletOptions ALL_OPTIONS{.sheet = pdf::SheetSize::A3,
+                                      .turn_landscape = true,
+                                      .paper_thickness_hundredths = 10,
+                                      .right_to_left = true};
 
 constexpr int SHEETS_PER_SIGNATURE = 5;
 constexpr double MIN_SECONDS_PER_OPERATION = 1.0;
@@ -145,6 +153,12 @@ std::uintmax_t run(Operation operation, const fs::path& input, const fs::path& w
                          .input_pages(),
                      pages);
         return folder_size(folder);
+    case SHEETS_OPTIONS:
+        expect_pages("sheets with options",
+                     pdf::create_booklet_pdf(input, output, pdf::OutputMode::SHEETS, {}, {}, std::nullopt, ALL_OPTIONS)
+                         .input_pages(),
+                     pages);
+        return fs::file_size(output);
     case OPERATION_COUNT:
         break;
     }
@@ -256,7 +270,7 @@ Options parse_options(int argc, char** argv)
         } else {
             throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] "
                                      "[--office=400,2000] [--repeats=5] "
-                                     "[--only=open,analyze,copy,sheets,order,split] [--font=FILE] "
+                                     "[--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] "
                                      "[--workdir=DIR] [--keep] [--reuse]");
         }
     }
@@ -407,6 +421,8 @@ int main(int argc, char** argv)
             {"sheets 5/sig / copy, time", SHEETS_SPLIT, COPY, &Figure::seconds, std::nullopt},
             {"sheets 5/sig / copy, output size", SHEETS_SPLIT, COPY, &Figure::output_mib, std::nullopt},
             {"sheets 5/sig / copy, peak memory", SHEETS_SPLIT, COPY, &Figure::peak_mib, std::nullopt},
+            {"sheets all options / sheets, time", SHEETS_OPTIONS, SHEETS, &Figure::seconds, std::nullopt},
+            {"sheets all options / sheets, peak memory", SHEETS_OPTIONS, SHEETS, &Figure::peak_mib, std::nullopt},
         };
         for (const Row& row : rows) {
             char label[64];
