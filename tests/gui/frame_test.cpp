@@ -311,29 +311,8 @@ private slots:
 
     void web_pages_and_paths_reach_the_launcher_as_one_unchanged_argument()
     {
-        // A stand-in xdg-open that writes each argument it receives on a line of its own.
-        QTemporaryDir bin;
-        const QString record = bin.filePath(QStringLiteral("arguments.txt"));
-        QFile launcher(bin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(launcher.open(QIODevice::WriteOnly));
-        launcher.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
-                           .arg(record).toUtf8());
-        launcher.close();
-        launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QByteArray old_path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + old_path);
-
-        // What the launcher received after action() ran, or an empty text when it never ran.
-        const auto received = [&](const std::function<void()>& action) -> QString {
-            QFile::remove(record);
-            action();
-            if (!QTest::qWaitFor([&] { return QFile::exists(record); }, 10000)) {
-                return {};
-            }
-            QFile file(record);
-            file.open(QIODevice::ReadOnly);
-            return QString::fromUtf8(file.readAll());
-        };
+        bindorel::testing::StandInLauncher launcher;
+        const auto received = [&](const std::function<void()>& action) { return launcher.received(action); };
         const QString tricky = QStringLiteral("/tmp/Mein Heft $(touch x); `id` & 'a' \"b\" | c.pdf");
         QCOMPARE(received([&] { bindorel::gui::_open_path(tricky); }), tricky + QLatin1Char('\n'));
 
@@ -343,8 +322,6 @@ private slots:
                  QStringLiteral("https://morvelan.example/support\n"));
         QCOMPARE(received([&] { menu->actions().at(3)->trigger(); }),
                  QStringLiteral("https://morvelan.example/datenschutz\n"));
-
-        qputenv("PATH", old_path);
     }
 };
 

@@ -353,19 +353,7 @@ private slots:
 
     void open_output_hands_the_result_to_the_desktop()
     {
-        // A stand-in for xdg-open records the target it was given.
-        QTemporaryDir bin;
-        const QString record = bin.filePath(QStringLiteral("opened.txt"));
-        const QString launcher = bin.filePath(QStringLiteral("xdg-open"));
-        {
-            QFile script(launcher);
-            QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(record).toUtf8());
-        }
-        QFile::setPermissions(launcher, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QByteArray old_path = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + old_path);
-        const auto restore_path = qScopeGuard([&] { qputenv("PATH", old_path); });
+        bindorel::testing::StandInLauncher launcher;
 
         TempDir dir;
         const auto input = dir / "Heft mit Leerzeichen.pdf";
@@ -374,22 +362,14 @@ private slots:
 
         Harness h;
         // Before any success there is nothing to open.
-        h.window->_open_output();
+        QCOMPARE(launcher.received([&] { h.window->_open_output(); }, 500), QString());
         h.set_job(input, text_of(output), false, 1);
         QVERIFY(h.run());
-        h.window->_open_output();
-        QTRY_VERIFY(QFile::exists(record));
-        QFile opened(record);
-        QVERIFY(opened.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(opened.readAll()), text_of(output));
-        opened.close();
-        QFile::remove(record);
+        QCOMPARE(launcher.received([&] { h.window->_open_output(); }), text_of(output) + QLatin1Char('\n'));
 
         // Once the output is gone, the button does nothing.
         std::filesystem::remove_all(output);
-        h.window->_open_output();
-        QTest::qWait(500);
-        QVERIFY(!QFile::exists(record));
+        QCOMPARE(launcher.received([&] { h.window->_open_output(); }, 500), QString());
     }
 
     // ---- Responsiveness and the end of the window ------------------------------------------------

@@ -4,6 +4,7 @@
 #include "bindorel/gui/settings_keys.hpp"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -132,6 +133,41 @@ QPushButton* button_with_text(QWidget* root, const QString& text)
         }
     }
     return nullptr;
+}
+
+StandInLauncher::StandInLauncher()
+    : record_(bin_.filePath(QStringLiteral("received.txt"))), old_path_(qgetenv("PATH"))
+{
+    QFile launcher(bin_.filePath(QStringLiteral("xdg-open")));
+    if (!launcher.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write the stand-in launcher");
+    }
+    launcher.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\n"
+                                  "mv '%1.tmp' '%1'\n")
+                       .arg(record_)
+                       .toUtf8());
+    launcher.close();
+    launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + old_path_);
+}
+
+StandInLauncher::~StandInLauncher()
+{
+    qputenv("PATH", old_path_);
+}
+
+QString StandInLauncher::received(const std::function<void()>& action, int timeout_ms)
+{
+    QFile::remove(record_);
+    action();
+    if (!QTest::qWaitFor([&] { return QFile::exists(record_); }, timeout_ms)) {
+        return {};
+    }
+    QFile file(record_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
 }
 
 }  // namespace bindorel::testing

@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -85,5 +87,24 @@ QStringList lines_of(const QPlainTextEdit* log);
 
 // The first push button below root with that text, or nullptr.
 QPushButton* button_with_text(QWidget* root, const QString& text);
+
+// A stand-in xdg-open first on PATH while it lives: it records the arguments it receives, one a line,
+// and writes the record whole (through a rename), so that a reader never sees it half written.
+class StandInLauncher {
+public:
+    StandInLauncher();
+    ~StandInLauncher();
+    StandInLauncher(const StandInLauncher&) = delete;
+    StandInLauncher& operator=(const StandInLauncher&) = delete;
+
+    // What the launcher received while action ran, or an empty text when it was not started
+    // within timeout_ms.
+    QString received(const std::function<void()>& action, int timeout_ms = 10000);
+
+private:
+    QTemporaryDir bin_;
+    QString record_;
+    QByteArray old_path_;
+};
 
 }  // namespace bindorel::testing
