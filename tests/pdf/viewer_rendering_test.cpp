@@ -13,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@ using testing::raw_pdf;
 using testing::raw_stream;
 using testing::Rect;
 using testing::render_page;
+using testing::render_page_scaled;
 using testing::Rgb;
 using testing::TempDir;
 using testing::write_bytes;
@@ -73,31 +71,11 @@ std::string quarters(const Rect& r)
 // The page as a viewer shows it (its CropBox, turned by its /Rotate), scaled to width x height pixels.
 Image render_scaled(const Path& pdf, int page, int width, int height, int rotation)
 {
-    TempDir folder;
-    const Path prefix = folder / "page";
     // pdftoppm scales the page before it turns it.
     if (rotation % 180 != 0) {
         std::swap(width, height);
     }
-    const std::string command = "pdftoppm -q -cropbox -scale-to-x " + std::to_string(width) + " -scale-to-y " +
-                                std::to_string(height) + " -f " + std::to_string(page) + " -l " +
-                                std::to_string(page) + " -singlefile '" + pdf.string() + "' '" + prefix.string() +
-                                "'";
-    if (std::system(command.c_str()) != 0) {
-        throw std::runtime_error("pdftoppm failed: " + command);
-    }
-    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
-    std::string magic;
-    int max_value = 0;
-    Image image;
-    in >> magic >> image.width >> image.height >> max_value;
-    in.get();
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-    if (!in || magic != "P6") {
-        throw std::runtime_error("unexpected image from pdftoppm");
-    }
-    return image;
+    return render_page_scaled(pdf, page, width, height);
 }
 
 bool is_ink(const Rgb& c)

@@ -56,13 +56,15 @@ double Image::share(int x0, int y0, int x1, int y1, const Rgb& colour, int toler
     return total == 0 ? 0.0 : static_cast<double>(matching) / static_cast<double>(total);
 }
 
-Image render_page(const pdf::Path& pdf, int page, double dpi)
+namespace {
+
+// Page `page` of pdf rendered by pdftoppm with the given options, read back from its PPM file.
+Image run_pdftoppm(const pdf::Path& pdf, int page, const std::string& options)
 {
     TempDir folder;
     const pdf::Path prefix = folder / "page";
-    const std::string command = "pdftoppm -q -r " + resolution_text(dpi) + " -f " + std::to_string(page) +
-                                " -l " + std::to_string(page) + " -singlefile '" + pdf.string() + "' '" +
-                                prefix.string() + "'";
+    const std::string command = "pdftoppm -q " + options + " -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " -singlefile '" + pdf.string() + "' '" + prefix.string() + "'";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("pdftoppm failed: " + command);
     }
@@ -81,6 +83,19 @@ Image render_page(const pdf::Path& pdf, int page, double dpi)
         throw std::runtime_error("short image from pdftoppm");
     }
     return image;
+}
+
+}  // namespace
+
+Image render_page(const pdf::Path& pdf, int page, double dpi)
+{
+    return run_pdftoppm(pdf, page, "-r " + resolution_text(dpi));
+}
+
+Image render_page_scaled(const pdf::Path& pdf, int page, int width, int height)
+{
+    return run_pdftoppm(pdf, page,
+                        "-cropbox -scale-to-x " + std::to_string(width) + " -scale-to-y " + std::to_string(height));
 }
 
 }  // namespace bindorel::testing

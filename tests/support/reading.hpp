@@ -22,5 +22,7 @@ struct Image {
 };
 // page is 1-based; dpi 72 maps one point to one pixel.
 Image render_page(const pdf::Path& pdf, int page, double dpi = 72);
+// The page's CropBox as a viewer shows it, scaled to width x height pixels before /Rotate turns it.
+Image render_page_scaled(const pdf::Path& pdf, int page, int width, int height);
 
 }  // namespace bindorel::testing
