@@ -25,6 +25,18 @@ std::string joined(const Args& args)
     return text;
 }
 
+// The command line args must be refused with exactly this message.
+void expect_usage_error(const Args& args, const std::string& message)
+{
+    SCOPED_TRACE(joined(args));
+    try {
+        parse_arguments(args);
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), message);
+    }
+}
+
 struct ValidCase {
     Args args;
     OutputMode mode;
@@ -106,13 +118,7 @@ TEST(Arguments, UsageErrorsNameTheirReason)
         {{"--check", "-o", "x.pdf", "a.pdf"}, "--check schreibt nichts; -o/--output passt nicht dazu."},
     };
     for (const auto& [args, message] : cases) {
-        SCOPED_TRACE(joined(args));
-        try {
-            parse_arguments(args);
-            ADD_FAILURE() << "accepted";
-        } catch (const UsageError& error) {
-            EXPECT_EQ(std::string(error.what()), message);
-        }
+        expect_usage_error(args, message);
     }
 }
 
@@ -161,13 +167,7 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         {{"--order", "--creep", "0", "a.pdf"}, "--creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
     };
     for (const auto& [args, message] : refused) {
-        SCOPED_TRACE(joined(args));
-        try {
-            parse_arguments(args);
-            ADD_FAILURE() << "accepted";
-        } catch (const UsageError& error) {
-            EXPECT_EQ(std::string(error.what()), message);
-        }
+        expect_usage_error(args, message);
     }
 }
 

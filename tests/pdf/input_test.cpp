@@ -121,7 +121,7 @@ TEST_F(InputTest, LibraryFailuresAreWordedInGermanWithTheLibrarysTextAndTheirCau
         const char* name;
         std::string bytes;
         std::string message;
-        int library_code;  // of the nested QPDFExc; -1: another cause
+        int qpdf_error_code;  // of the nested QPDFExc; -1: another cause
     } cases[] = {
         {"not a PDF", "Dies ist keine PDF-Datei.\n",
          "Die Datei ist keine PDF. (unable to find trailer dictionary while recovering damaged file)", qpdf_e_damaged_pdf},
@@ -178,9 +178,9 @@ TEST_F(InputTest, LibraryFailuresAreWordedInGermanWithTheLibrarysTextAndTheirCau
                 std::rethrow_if_nested(error);
                 ADD_FAILURE() << "no cause attached";
             } catch (const QPDFExc& cause) {
-                EXPECT_EQ(cause.getErrorCode(), c.library_code);
+                EXPECT_EQ(cause.getErrorCode(), c.qpdf_error_code);
             } catch (const std::range_error&) {
-                EXPECT_EQ(c.library_code, -1);
+                EXPECT_EQ(c.qpdf_error_code, -1);
             }
         }
         // A job words it the same way.
