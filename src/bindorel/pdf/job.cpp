@@ -476,6 +476,12 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
     }
 }
 
+BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallback& progress, const LogCallback& log)
+{
+    return create_booklet_pdf(request.input, request.output, request.mode, progress, log,
+                              request.sheets_per_signature, request.options);
+}
+
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,
                                  const ProgressCallback& progress, const LogCallback& log,
                                  std::optional<int> sheets_per_signature, const BookletOptions& options)

@@ -7,6 +7,25 @@
 
 namespace bindorel::pdf {
 
+// Everything one run needs: what to read, where to write it and how. The window and the command line
+// each fill one; check_run checks it, create_booklet_pdf carries it out.
+struct JobRequest {
+    Path input;
+    // The booklet's PDF; with signatures, the folder that receives one PDF per signature and the plan.
+    Path output;
+    OutputMode mode = OutputMode::SHEETS;
+    // Absent: the document is not split into signatures.
+    std::optional<int> sheets_per_signature = std::nullopt;
+    BookletOptions options = {};
+
+    bool uses_signatures() const { return sheets_per_signature.has_value(); }
+    bool operator==(const JobRequest&) const = default;
+};
+
+// Writes the booklet request describes, as the overload below with its fields in order does.
+BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallback& progress = {},
+                                 const LogCallback& log = {});
+
 // Writes the booklet for input_pdf and returns the final result.
 // Without sheets_per_signature: one PDF at output_pdf. With it: output_pdf is a folder that receives
 // "{stem}-lage-{index:02}.pdf" per signature and the print plan "druckplan.txt".
