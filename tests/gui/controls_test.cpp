@@ -364,6 +364,50 @@ private slots:
         }
     }
 
+    void wheel_keeps_scrolling_over_a_box_the_panel_carries_under_the_pointer()
+    {
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
+        window->resize(1080, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->options_toggle->click();
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        QComboBox* sheet = window->sheet_combo;
+        sheet->setCurrentIndex(1);  // A3, chosen by hand
+        sheet->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(sheet->hasFocus());
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+
+        const auto turn_at = [&](const QPoint& global) {
+            const QPointF local = sheet->mapFromGlobal(QPointF(global));
+            QWheelEvent turn(local, QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&turn);
+            qApp->notify(sheet, &turn);
+        };
+        // The panel scrolls under a pointer that stays put; the box it carries there keeps its value.
+        const QPoint pointer = sheet->mapToGlobal(sheet->rect().center());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 8);
+        QApplication::processEvents();
+        const int scrolled = scroll->verticalScrollBar()->value();
+        turn_at(pointer);
+        QCOMPARE(sheet->currentIndex(), 1);
+        QVERIFY(scroll->verticalScrollBar()->value() > scrolled);
+
+        // Pointed at anew, the focused box takes the wheel again.
+        const QPoint over = sheet->mapToGlobal(sheet->rect().center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(sheet->rect().center()), QPointF(over), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        qApp->notify(sheet, &move);
+        turn_at(over);
+        QVERIFY(sheet->currentIndex() != 1);
+    }
+
     void long_paths_show_whole()
     {
         QList<Shown> seen;
