@@ -459,16 +459,24 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
 
     // Two inputs that would share an output: the first result is kept, the second input refused.
     write_numbered_pdf(dir / "Heft.pdf", 4);
-    write_numbered_pdf(dir / "Heft.PDF", 8);
-    run = cli({"-q", "Heft.pdf", "Heft.PDF", (dir / "Heft.pdf").string()}, dir.path());
+    write_numbered_pdf(dir / "Heft", 8);
+    run = cli({"-q", "Heft.pdf", "Heft", (dir / "Heft.pdf").string()}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
-              "bindorel-cli: Heft.PDF: Die Ausgabe Heft-druckbogen.pdf wurde in diesem Aufruf schon aus einer "
+              "bindorel-cli: Heft: Die Ausgabe Heft-druckbogen.pdf wurde in diesem Aufruf schon aus einer "
               "anderen Eingabe erzeugt.\n"
               "bindorel-cli: " + (dir / "Heft.pdf").string() + ": Die Ausgabe " +
                   (dir / "Heft-druckbogen.pdf").string() +
                   " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.\n");
     EXPECT_EQ(page_count(dir / "Heft-druckbogen.pdf"), 2);
+
+    // Names that differ only in the case of ".pdf" are two inputs with two booklets.
+    write_numbered_pdf(dir / "Zwilling.pdf", 4);
+    write_numbered_pdf(dir / "Zwilling.PDF", 8);
+    run = cli({"-q", "Zwilling.pdf", "Zwilling.PDF"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(page_count(dir / "Zwilling-druckbogen.pdf"), 2);
+    EXPECT_EQ(page_count(dir / "Zwilling.PDF-druckbogen.pdf"), 4);
 }
 
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)

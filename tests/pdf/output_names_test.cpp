@@ -4,6 +4,8 @@
 
 #include "bindorel/pdf/output_names.hpp"
 
+#include "support/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -60,6 +62,39 @@ TEST(OutputNames, SuggestionsBesideTheInputAndTheFolderRemembered)
         EXPECT_EQ(output_folder_to_remember(c.sheets, false, c.flavor), c.folder);
         EXPECT_EQ(output_folder_to_remember(c.order, false, c.flavor), c.folder);
         EXPECT_EQ(output_folder_to_remember(c.signatures, true, c.flavor), c.signatures);
+    }
+}
+
+// Beside the input on this case-sensitive file system: PDFs whose names differ only in the case of ".pdf"
+// never share one booklet; the one spelled ".pdf" keeps the usual name.
+TEST(OutputNames, SuggestionsBesideTwinsThatDifferInTheCaseOfTheirSuffix)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> folder;  // the files beside it, the input among them
+        const char* sheets;
+        const char* signatures;
+    };
+    const std::vector<Case> cases = {
+        {"Heft.pdf", {"Heft.pdf", "Heft.PDF"}, "Heft-druckbogen.pdf", "Heft-bindelagen"},
+        {"Heft.PDF", {"Heft.pdf", "Heft.PDF"}, "Heft.PDF-druckbogen.pdf", "Heft.PDF-bindelagen"},
+        {"Heft.PDF", {"Heft.PDF", "Heft.Pdf"}, "Heft.PDF-druckbogen.pdf", "Heft.PDF-bindelagen"},
+        {"Heft.Pdf", {"Heft.PDF", "Heft.Pdf"}, "Heft.Pdf-druckbogen.pdf", "Heft.Pdf-bindelagen"},
+        // Alone, or beside files of other stems or suffixes, as suggested_output_path.
+        {"Heft.PDF", {"Heft.PDF"}, "Heft-druckbogen.pdf", "Heft-bindelagen"},
+        {"Heft.PDF", {"Heft.PDF", "heft.pdf", "Heft.txt"}, "Heft-druckbogen.pdf", "Heft-bindelagen"},
+        {"Heft.txt", {"Heft.txt", "Heft.pdf"}, "Heft-druckbogen.pdf", "Heft-bindelagen"},
+    };
+    for (const Case& c : cases) {
+        const testing::TempDir dir;
+        for (const std::string& file : c.folder) {
+            testing::write_bytes(dir / file, "%PDF-1.4\n");
+        }
+        const std::string input = (dir / c.name).string();
+        EXPECT_EQ(suggested_output_path_beside(input, OutputMode::SHEETS, false, POSIX), (dir / c.sheets).string())
+            << c.name << " beside " << c.folder.size() - 1 << " file(s)";
+        EXPECT_EQ(suggested_output_path_beside(input, OutputMode::ORDER, true, POSIX), (dir / c.signatures).string())
+            << c.name;
     }
 }
 

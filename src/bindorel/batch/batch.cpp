@@ -56,7 +56,7 @@ std::string output_for(const BatchOptions& options, const std::string& input)
     const bool signatures = options.sheets_per_signature.has_value();
     std::optional<std::string> output = options.output;
     if (output && !signatures && names_folder(*output)) {
-        if (const auto suggested = pdf::suggested_output_path(input, options.mode, signatures)) {
+        if (const auto suggested = pdf::suggested_output_path_beside(input, options.mode, signatures)) {
             output = pdf::join_path(*output, pdf::last_component(*suggested));
         }
     }

@@ -20,7 +20,8 @@ QString from_utf8(const std::string& text)
 
 QString _output_suggestion(const QString& input_text, pdf::OutputMode mode, bool signatures, pdf::PathFlavor flavor)
 {
-    const std::optional<std::string> suggestion = pdf::suggested_output_path(utf8(input_text), mode, signatures, flavor);
+    const std::optional<std::string> suggestion =
+        pdf::suggested_output_path_beside(utf8(input_text), mode, signatures, flavor);
     return suggestion ? from_utf8(*suggestion) : QString();
 }
 

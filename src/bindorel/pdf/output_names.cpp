@@ -2,8 +2,12 @@
 
 #include "bindorel/pdf/internal/numbering.hpp"
 
+#include "bindorel/pdf/internal/utf8_path.hpp"
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 namespace bindorel::pdf {
 namespace {
@@ -23,18 +27,55 @@ bool ends_with(const std::string& text, std::string_view ending)
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
+// What a suggested output adds to the input's name.
+const char* output_ending(OutputMode mode, bool signatures)
+{
+    if (signatures) {
+        return "-bindelagen";
+    }
+    return mode == OutputMode::ORDER ? "-seitenfolge.pdf" : "-druckbogen.pdf";
+}
+
 }  // namespace
 
 std::optional<std::string> suggested_output_path(std::string_view input, OutputMode mode, bool signatures,
                                                  PathFlavor flavor)
 {
-    std::string name = stem(input, flavor);
-    if (signatures) {
-        name += "-bindelagen";
-    } else {
-        name += mode == OutputMode::ORDER ? "-seitenfolge.pdf" : "-druckbogen.pdf";
+    return replace_last_component(input, stem(input, flavor) + output_ending(mode, signatures), flavor);
+}
+
+std::optional<std::string> suggested_output_path_beside(std::string_view input, OutputMode mode, bool signatures,
+                                                        PathFlavor flavor)
+{
+    const std::string own_suffix = suffix(input, flavor);
+    if (own_suffix == ".pdf" || ascii_lower(own_suffix) != ".pdf") {
+        return suggested_output_path(input, mode, signatures, flavor);
     }
-    return replace_last_component(input, name, flavor);
+    // Every other spelling of ".pdf": seven names, each a look at the folder, none of them the input itself
+    // (on a file system that ignores case they all name the input).
+    const Path own = path_from_utf8(std::string(input));
+    bool twin = false;
+    for (unsigned spelling = 0; spelling < 8 && !twin; ++spelling) {
+        std::string other = ".pdf";
+        for (unsigned letter = 0; letter < 3; ++letter) {
+            if ((spelling >> letter) & 1U) {
+                other[letter + 1] = static_cast<char>(other[letter + 1] - 'a' + 'A');
+            }
+        }
+        if (other == own_suffix) {
+            continue;
+        }
+        const auto candidate = replace_suffix(input, other, flavor);
+        std::error_code error;
+        if (candidate && std::filesystem::is_regular_file(path_from_utf8(*candidate), error) &&
+            !std::filesystem::equivalent(own, path_from_utf8(*candidate), error) && !error) {
+            twin = true;
+        }
+    }
+    if (!twin) {
+        return suggested_output_path(input, mode, signatures, flavor);
+    }
+    return replace_last_component(input, last_component(input, flavor) + output_ending(mode, signatures), flavor);
 }
 
 bool looks_generated_output(std::string_view value, PathFlavor flavor)

@@ -19,6 +19,13 @@ namespace bindorel::pdf {
 std::optional<std::string> suggested_output_path(std::string_view input, OutputMode mode, bool signatures,
                                                  PathFlavor flavor = host_path_flavor());
 
+// suggested_output_path for an input as it lies in its folder. Where the folder also holds a PDF of the same
+// stem whose suffix differs only in letter case (Heft.pdf beside Heft.PDF, on a file system that tells them
+// apart), an input whose suffix is not exactly ".pdf" keeps it in the name ("Heft.PDF-druckbogen.pdf"), so
+// that the two never share one booklet. Elsewhere the same as suggested_output_path.
+std::optional<std::string> suggested_output_path_beside(std::string_view input, OutputMode mode, bool signatures,
+                                                        PathFlavor flavor = host_path_flavor());
+
 // Whether the stem of value's last component, in lower case, ends with "-druckbogen", "-seitenfolge" or
 // "-bindelagen"; the suffix and the folder part play no part.
 bool looks_generated_output(std::string_view value, PathFlavor flavor = host_path_flavor());

@@ -40,7 +40,7 @@ RunCheck check_run(const Path& input, std::optional<std::string_view> output, Ou
     std::string target;
     if (output) {
         target = std::string(*output);
-    } else if (const auto suggested = suggested_output_path(utf8_text(input), mode, signatures, flavor)) {
+    } else if (const auto suggested = suggested_output_path_beside(utf8_text(input), mode, signatures, flavor)) {
         target = *suggested;
     } else {
         // Only a root, a drive or "." lacks a last component, and none of them is a file.
