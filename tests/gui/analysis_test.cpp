@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include <QThreadPool>
@@ -246,17 +247,23 @@ private slots:
         auto slow = std::make_shared<SlowAnalysis>();
         window->check_card()->runner().analyze = slow->function(slow);
 
-        // Every label text the window shows, as the event loop turns.
+        // Every label text the window shows: as the event loop turns, and right after each answer
+        // (connected after the card, so the card has handled it), so that no answer passes unseen.
         QStringList shown;
+        const auto note_label = [&] {
+            if (shown.isEmpty() || shown.last() != window->check_card()->analysis_label()->text()) {
+                shown.append(window->check_card()->analysis_label()->text());
+            }
+        };
         int turns = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             ++turns;
-            if (shown.isEmpty() || shown.last() != window->check_card()->analysis_label()->text()) {
-                shown.append(window->check_card()->analysis_label()->text());
-            }
+            note_label();
         });
         watch.start(5);
+        QSignalSpy answers(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered);
+        QObject::connect(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered, note_label);
 
         window->paths_card()->input_edit()->setText(text_of(dir / "langsam.pdf"));
         QTRY_VERIFY(slow->is_waiting());
@@ -270,8 +277,7 @@ private slots:
         // Two more requests while it hangs: only the newest waits behind it.
         window->paths_card()->input_edit()->setText(text_of(dir / "mittel.pdf"));
         window->paths_card()->input_edit()->setText(text_of(dir / "schnell.pdf"));
-        QTest::qWait(300);
-        QVERIFY2(turns > turns_before + 10, qPrintable(QString::number(turns - turns_before)));
+        QTRY_VERIFY2(turns > turns_before + 10, qPrintable(QString::number(turns - turns_before)));
         QCOMPARE(window->check_card()->analysis_label()->text(), WAITING);
         QVERIFY(slow->is_waiting());
 
@@ -279,8 +285,9 @@ private slots:
         const QString newest = QStringLiteral("4 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · "
                                               "1 Blatt/Blätter gesamt · 4 Ausgabeseiten · keine leeren Seiten");
         QTRY_COMPARE(window->check_card()->analysis_label()->text(), newest);
-        QTRY_VERIFY(!window->check_card()->runner_if_made()->running());
-        QTest::qWait(50);
+        // Two answers: the stale one about the slow file, then the newest.
+        QTRY_COMPARE(answers.size(), 2);
+        QVERIFY(!window->check_card()->runner_if_made()->running());
         // The stale answer about the slow file never reached the card, and the middle request never ran.
         for (const QString& text : shown) {
             QVERIFY2(!text.startsWith(QStringLiteral("10 Eingabeseite(n)")), qPrintable(text));
@@ -299,13 +306,14 @@ private slots:
         auto slow = std::make_shared<SlowAnalysis>();
         window->check_card()->runner().analyze = slow->function(slow);
 
+        QSignalSpy answers(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered);
         window->paths_card()->input_edit()->setText(text_of(dir / "langsam.pdf"));
         QTRY_VERIFY(slow->is_waiting());
         window->paths_card()->input_edit()->clear();
         QCOMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
         slow->release();
-        QTRY_VERIFY(!window->check_card()->runner_if_made()->running());
-        QTest::qWait(50);
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY(!window->check_card()->runner_if_made()->running());
         QCOMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
     }
 
@@ -326,8 +334,9 @@ private slots:
         QVERIFY(slow->is_waiting());
         slow->release();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-        // Its answer, which has no window to go to any more, is dropped.
-        QTest::qWait(20);
+        // Its answer, which has no window to go to any more, is dropped: nothing is posted for it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void mode_hint_follows_the_clicks()

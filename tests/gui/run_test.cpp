@@ -469,7 +469,9 @@ private slots:
             QVERIFY(!h->window->worker->isRunning());
             QCOMPARE(h->window->settings->value(QStringLiteral("mode")).toString(), QStringLiteral("order"));
             QVERIFY(h->window->settings->contains(QStringLiteral("geometry")));
-            QTest::qWait(100);
+            // The job has ended: whatever it could still have posted is handled here.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             QCOMPARE(h->boxes.size(), 0);
         }
         h->window.reset();
