@@ -20,6 +20,7 @@
 // every picture starts from the first-start state.
 
 #include "bindorel/gui/folder_dialog.hpp"
+#include "bindorel/gui/cards/cards.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/run_gui.hpp"
 #include "bindorel/gui/settings_keys.hpp"
@@ -182,21 +183,21 @@ Options parse(const QApplication& app)
 void fill_window(bindorel::gui::MainWindow& window, const Options& options)
 {
     if (options.mode == QLatin1String("order")) {
-        window.order_radio->click();
+        window.mode_card()->order_radio()->click();
     } else {
-        window.sheets_radio->click();
+        window.mode_card()->sheets_radio()->click();
     }
     if (options.signatures) {
-        window.signature_spin->setValue(*options.signatures);
-        window.signature_check->setChecked(true);
+        window.binding_card()->signature_spin()->setValue(*options.signatures);
+        window.binding_card()->signature_check()->setChecked(true);
     }
     if (options.expand_options) {
-        window.options_toggle->click();
+        window.options_card()->options_toggle()->click();
     }
     if (!options.sheet.isEmpty()) {
-        window.sheet_combo->setCurrentIndex(window.sheet_combo->findData(options.sheet));
+        window.options_card()->sheet_combo()->setCurrentIndex(window.options_card()->sheet_combo()->findData(options.sheet));
     }
-    window.thickness_spin->setValue(options.thickness);
+    window.options_card()->thickness_spin()->setValue(options.thickness);
     if (!options.input.isEmpty()) {
         window._set_input_path(options.input);
     }
@@ -219,7 +220,7 @@ void settle(int milliseconds)
 void run_job(bindorel::gui::MainWindow& window, const Options& options)
 {
     if (!options.run_output.isEmpty()) {
-        window.output_edit->setText(options.run_output);
+        window.paths_card()->output_edit()->setText(options.run_output);
     }
     int boxes = 0;
     window.dialogs.message = [&boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
@@ -308,9 +309,9 @@ int main(int argc, char** argv)
         const QRect around = window.frameGeometry();
         picture = window.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height() / 2);
     } else if (options.scene == QLatin1String("folder-dialog")) {
-        window.signature_check->setChecked(true);
+        window.binding_card()->signature_check()->setChecked(true);
         bindorel::gui::FolderDialog dialog(&window, QStringLiteral("Ausgabeordner wählen"),
-                                           window._suggested_output_path());
+                                           window.paths_card()->suggested_output_path());
         dialog.show();
         settle(options.settle_ms);
         picture = dialog.grab();

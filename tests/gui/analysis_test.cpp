@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include <QThreadPool>
@@ -117,14 +118,14 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
         auto window = strict_window();
 
-        window->input_edit->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") + QStringLiteral(" "));
-        (mode == QLatin1String("order") ? window->order_radio : window->sheets_radio)->click();
+        window->paths_card()->input_edit()->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") + QStringLiteral(" "));
+        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->click();
         if (sheets > 0) {
-            window->signature_check->click();
-            window->signature_spin->setValue(sheets);
+            window->binding_card()->signature_check()->click();
+            window->binding_card()->signature_spin()->setValue(sheets);
         }
 
-        QTRY_COMPARE(window->analysis_label->text(), expected);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), expected);
         QVERIFY(expected.contains(QStringLiteral(" \u00B7 ")));
     }
 
@@ -133,39 +134,39 @@ private slots:
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 50);
         auto window = strict_window();
-        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
 
         // Typing: the text names a file only once it is complete.
         const QString path = text_of(dir / "Heft.pdf");
-        window->input_edit->setText(path.chopped(1));
-        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
-        QTest::keyClick(window->input_edit, Qt::Key_F);
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->paths_card()->input_edit()->setText(path.chopped(1));
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
+        QTest::keyClick(window->paths_card()->input_edit(), Qt::Key_F);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 26 A4-Seiten · 2 leere Seite(n)"));
 
-        window->signature_check->click();
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->binding_card()->signature_check()->click();
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 26 A4-Seiten · 2 leere Seite(n)"));
-        window->signature_spin->stepBy(-1);
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->binding_card()->signature_spin()->stepBy(-1);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 26 A4-Seiten · 2 leere Seite(n)"));
-        window->order_radio->click();
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->mode_card()->order_radio()->click();
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
                                 "· 52 Ausgabeseiten · 2 leere Seite(n)"));
 
         // Off again: the spin box keeps its value but no longer counts, until signatures return.
-        window->signature_check->click();
-        QCOMPARE(window->signature_spin->value(), 4);
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->binding_card()->signature_check()->click();
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 4);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 52 Ausgabeseiten · 2 leere Seite(n)"));
-        window->signature_check->click();
-        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("max. 4 Blatt pro Lage")));
+        window->binding_card()->signature_check()->click();
+        QTRY_VERIFY(window->check_card()->analysis_label()->text().contains(QStringLiteral("max. 4 Blatt pro Lage")));
 
-        window->input_edit->clear();
-        QTRY_COMPARE(window->analysis_label->text(), NO_INPUT);
+        window->paths_card()->input_edit()->clear();
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
     }
 
     void unusable_inputs_data()
@@ -217,16 +218,16 @@ private slots:
             input = file.fileName();
         }
         auto window = strict_window();
-        window->analysis_label->setText(QStringLiteral("stale"));
+        window->check_card()->analysis_label()->setText(QStringLiteral("stale"));
 
-        window->input_edit->setText(input);
+        window->paths_card()->input_edit()->setText(input);
         // Every mode and signature setting reports the same way; none of them raises a box.
-        window->order_radio->click();
-        window->signature_check->click();
+        window->mode_card()->order_radio()->click();
+        window->binding_card()->signature_check()->click();
 
         // The analysis answers beside the window; wait until the last request is answered.
-        QTRY_VERIFY(!window->analysis_runner || !window->analysis_runner->running());
-        const QString shown = window->analysis_label->text();
+        QTRY_VERIFY(!window->check_card()->runner_if_made() || !window->check_card()->runner_if_made()->running());
+        const QString shown = window->check_card()->analysis_label()->text();
         if (expected.isEmpty()) {
             QVERIFY2(shown.startsWith(QStringLiteral("Analyse nicht möglich: ")), qPrintable(shown));
             QVERIFY2(shown.size() > QStringLiteral("Analyse nicht möglich: ").size() + 3, qPrintable(shown));
@@ -244,43 +245,49 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "schnell.pdf", 4);
         auto window = strict_window();
         auto slow = std::make_shared<SlowAnalysis>();
-        window->_analysis_runner().analyze = slow->function(slow);
+        window->check_card()->runner().analyze = slow->function(slow);
 
-        // Every label text the window shows, as the event loop turns.
+        // Every label text the window shows: as the event loop turns, and right after each answer
+        // (connected after the card, so the card has handled it), so that no answer passes unseen.
         QStringList shown;
+        const auto note_label = [&] {
+            if (shown.isEmpty() || shown.last() != window->check_card()->analysis_label()->text()) {
+                shown.append(window->check_card()->analysis_label()->text());
+            }
+        };
         int turns = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             ++turns;
-            if (shown.isEmpty() || shown.last() != window->analysis_label->text()) {
-                shown.append(window->analysis_label->text());
-            }
+            note_label();
         });
         watch.start(5);
+        QSignalSpy answers(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered);
+        QObject::connect(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered, note_label);
 
-        window->input_edit->setText(text_of(dir / "langsam.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "langsam.pdf"));
         QTRY_VERIFY(slow->is_waiting());
         // The analysis hangs, but the window goes on: it handles events, takes input and says it is checking.
         const int turns_before = turns;
-        QTRY_COMPARE(window->analysis_label->text(), WAITING);
-        window->order_radio->click();
-        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
-        window->signature_check->click();
-        QVERIFY(window->signature_spin->isEnabled());
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), WAITING);
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->mode_card()->mode_hint()->text(), ORDER_HINT);
+        window->binding_card()->signature_check()->click();
+        QVERIFY(window->binding_card()->signature_spin()->isEnabled());
         // Two more requests while it hangs: only the newest waits behind it.
-        window->input_edit->setText(text_of(dir / "mittel.pdf"));
-        window->input_edit->setText(text_of(dir / "schnell.pdf"));
-        QTest::qWait(300);
-        QVERIFY2(turns > turns_before + 10, qPrintable(QString::number(turns - turns_before)));
-        QCOMPARE(window->analysis_label->text(), WAITING);
+        window->paths_card()->input_edit()->setText(text_of(dir / "mittel.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "schnell.pdf"));
+        QTRY_VERIFY2(turns > turns_before + 10, qPrintable(QString::number(turns - turns_before)));
+        QCOMPARE(window->check_card()->analysis_label()->text(), WAITING);
         QVERIFY(slow->is_waiting());
 
         slow->release();
         const QString newest = QStringLiteral("4 Eingabeseite(n) · 1 Bindelage(n) · max. 5 Blatt pro Lage · "
                                               "1 Blatt/Blätter gesamt · 4 Ausgabeseiten · keine leeren Seiten");
-        QTRY_COMPARE(window->analysis_label->text(), newest);
-        QTRY_VERIFY(!window->analysis_runner->running());
-        QTest::qWait(50);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(), newest);
+        // Two answers: the stale one about the slow file, then the newest.
+        QTRY_COMPARE(answers.size(), 2);
+        QVERIFY(!window->check_card()->runner_if_made()->running());
         // The stale answer about the slow file never reached the card, and the middle request never ran.
         for (const QString& text : shown) {
             QVERIFY2(!text.startsWith(QStringLiteral("10 Eingabeseite(n)")), qPrintable(text));
@@ -288,7 +295,7 @@ private slots:
         }
         QCOMPARE(shown.last(), newest);
         QCOMPARE(slow->inputs_asked(), (std::vector<std::string>{"langsam.pdf", "schnell.pdf"}));
-        QCOMPARE(window->analysis_label->text(), newest);
+        QCOMPARE(window->check_card()->analysis_label()->text(), newest);
     }
 
     void a_stale_answer_does_not_replace_a_later_no_input_text()
@@ -297,16 +304,17 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "langsam.pdf", 10);
         auto window = strict_window();
         auto slow = std::make_shared<SlowAnalysis>();
-        window->_analysis_runner().analyze = slow->function(slow);
+        window->check_card()->runner().analyze = slow->function(slow);
 
-        window->input_edit->setText(text_of(dir / "langsam.pdf"));
+        QSignalSpy answers(&window->check_card()->runner(), &bindorel::gui::AnalysisRunner::answered);
+        window->paths_card()->input_edit()->setText(text_of(dir / "langsam.pdf"));
         QTRY_VERIFY(slow->is_waiting());
-        window->input_edit->clear();
-        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        window->paths_card()->input_edit()->clear();
+        QCOMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
         slow->release();
-        QTRY_VERIFY(!window->analysis_runner->running());
-        QTest::qWait(50);
-        QCOMPARE(window->analysis_label->text(), NO_INPUT);
+        QTRY_COMPARE(answers.size(), 1);
+        QVERIFY(!window->check_card()->runner_if_made()->running());
+        QCOMPARE(window->check_card()->analysis_label()->text(), NO_INPUT);
     }
 
     void closing_does_not_wait_for_an_analysis()
@@ -316,9 +324,9 @@ private slots:
         auto slow = std::make_shared<SlowAnalysis>();
         {
             auto window = strict_window();
-            window->_analysis_runner().analyze = slow->function(slow);
+            window->check_card()->runner().analyze = slow->function(slow);
             window->show();
-            window->input_edit->setText(text_of(dir / "langsam.pdf"));
+            window->paths_card()->input_edit()->setText(text_of(dir / "langsam.pdf"));
             QTRY_VERIFY(slow->is_waiting());
             window->close();
             // The window goes while its analysis still hangs: it cannot have waited for it.
@@ -326,20 +334,21 @@ private slots:
         QVERIFY(slow->is_waiting());
         slow->release();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-        // Its answer, which has no window to go to any more, is dropped.
-        QTest::qWait(20);
+        // Its answer, which has no window to go to any more, is dropped: nothing is posted for it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     void mode_hint_follows_the_clicks()
     {
         auto window = strict_window();
-        QCOMPARE(window->mode_hint->text(), SHEETS_HINT);
-        window->order_radio->click();
-        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
-        window->order_radio->click();
-        QCOMPARE(window->mode_hint->text(), ORDER_HINT);
-        window->sheets_radio->click();
-        QCOMPARE(window->mode_hint->text(), SHEETS_HINT);
+        QCOMPARE(window->mode_card()->mode_hint()->text(), SHEETS_HINT);
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->mode_card()->mode_hint()->text(), ORDER_HINT);
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->mode_card()->mode_hint()->text(), ORDER_HINT);
+        window->mode_card()->sheets_radio()->click();
+        QCOMPARE(window->mode_card()->mode_hint()->text(), SHEETS_HINT);
     }
 
     void signature_switch_changes_wording_spin_box_and_suggestion()
@@ -347,29 +356,29 @@ private slots:
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 20);
         auto window = strict_window();
-        QVERIFY(!window->signature_spin->isEnabled());
+        QVERIFY(!window->binding_card()->signature_spin()->isEnabled());
         window->_set_input_path(text_of(dir / "Heft.pdf"));
-        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-druckbogen.pdf"));
+        QCOMPARE(window->paths_card()->output_edit()->text(), text_of(dir / "Heft-druckbogen.pdf"));
 
-        window->signature_check->click();
-        QVERIFY(window->signature_spin->isEnabled());
-        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Ausgabeordner für Bindelagen"));
-        QCOMPARE(window->output_button->text(), QStringLiteral("Ordner wählen"));
-        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
-        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("1 Bindelage(n)")));
+        window->binding_card()->signature_check()->click();
+        QVERIFY(window->binding_card()->signature_spin()->isEnabled());
+        QCOMPARE(window->paths_card()->output_edit()->placeholderText(), QStringLiteral("Ausgabeordner für Bindelagen"));
+        QCOMPARE(window->paths_card()->output_button()->text(), QStringLiteral("Ordner wählen"));
+        QCOMPARE(window->paths_card()->output_edit()->text(), text_of(dir / "Heft-bindelagen"));
+        QTRY_VERIFY(window->check_card()->analysis_label()->text().contains(QStringLiteral("1 Bindelage(n)")));
 
         // The folder does not depend on the mode, the check does.
-        window->order_radio->click();
-        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-bindelagen"));
-        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("20 Ausgabeseiten")));
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->paths_card()->output_edit()->text(), text_of(dir / "Heft-bindelagen"));
+        QTRY_VERIFY(window->check_card()->analysis_label()->text().contains(QStringLiteral("20 Ausgabeseiten")));
 
-        window->signature_check->click();
-        QVERIFY(!window->signature_spin->isEnabled());
-        QCOMPARE(window->signature_spin->value(), 5);
-        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
-        QCOMPARE(window->output_button->text(), QStringLiteral("Speichern als"));
-        QCOMPARE(window->output_edit->text(), text_of(dir / "Heft-seitenfolge.pdf"));
-        QTRY_COMPARE(window->analysis_label->text(),
+        window->binding_card()->signature_check()->click();
+        QVERIFY(!window->binding_card()->signature_spin()->isEnabled());
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 5);
+        QCOMPARE(window->paths_card()->output_edit()->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
+        QCOMPARE(window->paths_card()->output_button()->text(), QStringLiteral("Speichern als"));
+        QCOMPARE(window->paths_card()->output_edit()->text(), text_of(dir / "Heft-seitenfolge.pdf"));
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("20 Eingabeseite(n) · 5 Blatt/Blätter · 20 Ausgabeseiten · keine leeren Seiten"));
     }
 };

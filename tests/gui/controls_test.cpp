@@ -74,9 +74,9 @@ private slots:
 
         // The fields and cards scroll; the run's controls stay beneath them, outside the scroll area.
         for (QWidget* scrolled : std::initializer_list<QWidget*>{
-                 window->input_edit, window->output_edit, window->output_button, window->sheets_radio,
-                 window->order_radio, window->mode_hint, window->signature_check, window->signature_spin,
-                 window->analysis_label}) {
+                 window->paths_card()->input_edit(), window->paths_card()->output_edit(), window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
+                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(), window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
+                 window->check_card()->analysis_label()}) {
             QVERIFY(scroll->widget()->isAncestorOf(scrolled));
         }
         for (QWidget* fixed : std::initializer_list<QWidget*>{window->process_button, window->open_button,
@@ -89,9 +89,9 @@ private slots:
 
         // Every widget the other parts touch lives inside the panel.
         for (QWidget* member : std::initializer_list<QWidget*>{
-                 window->input_edit, window->output_edit, window->output_button, window->sheets_radio,
-                 window->order_radio, window->mode_hint, window->signature_check, window->signature_spin,
-                 window->analysis_label, window->process_button, window->open_button, window->progress,
+                 window->paths_card()->input_edit(), window->paths_card()->output_edit(), window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
+                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(), window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
+                 window->check_card()->analysis_label(), window->process_button, window->open_button, window->progress,
                  window->status, window->log}) {
             QVERIFY(member);
             QVERIFY(panel->isAncestorOf(member));
@@ -111,20 +111,20 @@ private slots:
                                              "5 Blätter ergeben 20 A5-Seiten.")));
         QCOMPARE(window->process_button->objectName(), QStringLiteral("primaryButton"));
         QCOMPARE(window->status->objectName(), QStringLiteral("status"));
-        QCOMPARE(window->mode_hint->objectName(), QStringLiteral("hint"));
-        QCOMPARE(window->analysis_label->objectName(), QStringLiteral("hint"));
-        QVERIFY(window->mode_hint->wordWrap());
-        QVERIFY(window->analysis_label->wordWrap());
+        QCOMPARE(window->mode_card()->mode_hint()->objectName(), QStringLiteral("hint"));
+        QCOMPARE(window->check_card()->analysis_label()->objectName(), QStringLiteral("hint"));
+        QVERIFY(window->mode_card()->mode_hint()->wordWrap());
+        QVERIFY(window->check_card()->analysis_label()->wordWrap());
         QVERIFY(window->status->wordWrap());
 
-        QCOMPARE(window->input_edit->placeholderText(), QStringLiteral("PDF hier ablegen oder auswählen"));
-        QCOMPARE(window->output_edit->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
-        QCOMPARE(window->output_button->text(), QStringLiteral("Speichern als"));
-        QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige A4-Bögen"));
-        QCOMPARE(window->order_radio->text(), QStringLiteral("Nur Seitenreihenfolge"));
-        QCOMPARE(window->sheets_radio->property("mode").toString(), QStringLiteral("sheets"));
-        QCOMPARE(window->order_radio->property("mode").toString(), QStringLiteral("order"));
-        QCOMPARE(window->signature_check->text(), QStringLiteral("In Bindelagen aufteilen"));
+        QCOMPARE(window->paths_card()->input_edit()->placeholderText(), QStringLiteral("PDF hier ablegen oder auswählen"));
+        QCOMPARE(window->paths_card()->output_edit()->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
+        QCOMPARE(window->paths_card()->output_button()->text(), QStringLiteral("Speichern als"));
+        QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige A4-Bögen"));
+        QCOMPARE(window->mode_card()->order_radio()->text(), QStringLiteral("Nur Seitenreihenfolge"));
+        QCOMPARE(window->mode_card()->sheets_radio()->property("mode").toString(), QStringLiteral("sheets"));
+        QCOMPARE(window->mode_card()->order_radio()->property("mode").toString(), QStringLiteral("order"));
+        QCOMPARE(window->binding_card()->signature_check()->text(), QStringLiteral("In Bindelagen aufteilen"));
         QCOMPARE(window->process_button->text(), QStringLiteral("PDF erzeugen"));
         QCOMPARE(window->open_button->text(), QStringLiteral("Ausgabe öffnen"));
         QCOMPARE(window->log->placeholderText(), QStringLiteral("Verarbeitungsschritte und Hinweise."));
@@ -138,13 +138,13 @@ private slots:
         QList<Shown> seen;
         auto window = recording_window(&seen);
 
-        QVERIFY(window->sheets_radio->isChecked());
-        QVERIFY(!window->order_radio->isChecked());
-        QVERIFY(window->mode_group->exclusive());
-        QCOMPARE(window->mode_group->buttons().size(), 2);
-        QVERIFY(!window->signature_check->isChecked());
-        QCOMPARE(window->signature_spin->value(), 5);
-        QCOMPARE(window->signature_spin->text(), QStringLiteral("5 Blatt"));
+        QVERIFY(window->mode_card()->sheets_radio()->isChecked());
+        QVERIFY(!window->mode_card()->order_radio()->isChecked());
+        QVERIFY(window->mode_card()->mode_group()->exclusive());
+        QCOMPARE(window->mode_card()->mode_group()->buttons().size(), 2);
+        QVERIFY(!window->binding_card()->signature_check()->isChecked());
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 5);
+        QCOMPARE(window->binding_card()->signature_spin()->text(), QStringLiteral("5 Blatt"));
         QVERIFY(window->process_button->isEnabled());
         QVERIFY(!window->open_button->isEnabled());
         QCOMPARE(window->progress->minimum(), 0);
@@ -152,10 +152,10 @@ private slots:
         QCOMPARE(window->progress->value(), 0);
         QCOMPARE(window->status->text(), QStringLiteral("Bereit."));
         QVERIFY(window->log->toPlainText().isEmpty());
-        QCOMPARE(window->analysis_label->text(), QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
-        QCOMPARE(window->_selected_mode(), OutputMode::SHEETS);
-        QVERIFY(!window->_uses_signatures());
-        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
+        QCOMPARE(window->check_card()->analysis_label()->text(), QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+        QCOMPARE(window->request().mode, OutputMode::SHEETS);
+        QVERIFY(!window->request().uses_signatures());
+        QCOMPARE(window->request().sheets_per_signature, std::nullopt);
     }
 
     void reads_the_choices_made_by_clicks()
@@ -163,21 +163,21 @@ private slots:
         QList<Shown> seen;
         auto window = recording_window(&seen);
 
-        window->order_radio->click();
-        QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
-        QVERIFY(!window->sheets_radio->isChecked());
-        window->sheets_radio->click();
-        QCOMPARE(window->_selected_mode(), OutputMode::SHEETS);
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->request().mode, OutputMode::ORDER);
+        QVERIFY(!window->mode_card()->sheets_radio()->isChecked());
+        window->mode_card()->sheets_radio()->click();
+        QCOMPARE(window->request().mode, OutputMode::SHEETS);
 
         // The spin box value counts only while the check box is on.
-        window->signature_spin->setValue(9);
-        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
-        window->signature_check->click();
-        QVERIFY(window->_uses_signatures());
-        QCOMPARE(window->_selected_sheets_per_signature(), std::optional<int>(9));
-        window->signature_check->click();
-        QCOMPARE(window->_selected_sheets_per_signature(), std::nullopt);
-        QCOMPARE(window->signature_spin->value(), 9);
+        window->binding_card()->signature_spin()->setValue(9);
+        QCOMPARE(window->request().sheets_per_signature, std::nullopt);
+        window->binding_card()->signature_check()->click();
+        QVERIFY(window->request().uses_signatures());
+        QCOMPARE(window->request().sheets_per_signature, std::optional<int>(9));
+        window->binding_card()->signature_check()->click();
+        QCOMPARE(window->request().sheets_per_signature, std::nullopt);
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 9);
     }
 
     void spin_box_keeps_to_its_range_data()
@@ -198,19 +198,19 @@ private slots:
         QFETCH(int, expected);
         QList<Shown> seen;
         auto window = recording_window(&seen);
-        window->signature_check->setChecked(true);
-        window->signature_spin->setValue(start);
+        window->binding_card()->signature_check()->setChecked(true);
+        window->binding_card()->signature_spin()->setValue(start);
 
-        window->signature_spin->stepBy(steps);
-        QCOMPARE(window->signature_spin->value(), expected);
-        QCOMPARE(window->signature_spin->text(), QStringLiteral("%1 Blatt").arg(expected));
-        QCOMPARE(window->_selected_sheets_per_signature(), std::optional<int>(expected));
+        window->binding_card()->signature_spin()->stepBy(steps);
+        QCOMPARE(window->binding_card()->signature_spin()->value(), expected);
+        QCOMPARE(window->binding_card()->signature_spin()->text(), QStringLiteral("%1 Blatt").arg(expected));
+        QCOMPARE(window->request().sheets_per_signature, std::optional<int>(expected));
 
         // Values set from outside the range are brought into it.
-        window->signature_spin->setValue(0);
-        QCOMPARE(window->signature_spin->value(), 1);
-        window->signature_spin->setValue(40);
-        QCOMPARE(window->signature_spin->value(), 25);
+        window->binding_card()->signature_spin()->setValue(0);
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 1);
+        window->binding_card()->signature_spin()->setValue(40);
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 25);
     }
 
     void clicking_the_selected_mode_still_notifies()
@@ -220,29 +220,29 @@ private slots:
         QTemporaryDir dir;
         QFile input(dir.filePath(QStringLiteral("Heft.pdf")));
         QVERIFY(input.open(QIODevice::WriteOnly));
-        window->input_edit->setText(input.fileName());
-        window->output_edit->setText(QStringLiteral("/other/Mein-druckbogen.pdf"));
-        window->mode_hint->setText(QStringLiteral("stale"));
-        QSignalSpy clicks(window->mode_group, &QButtonGroup::buttonClicked);
+        window->paths_card()->input_edit()->setText(input.fileName());
+        window->paths_card()->output_edit()->setText(QStringLiteral("/other/Mein-druckbogen.pdf"));
+        window->mode_card()->mode_hint()->setText(QStringLiteral("stale"));
+        QSignalSpy clicks(window->mode_card()->mode_group(), &QButtonGroup::buttonClicked);
 
-        window->sheets_radio->click();
+        window->mode_card()->sheets_radio()->click();
 
         QCOMPARE(clicks.size(), 1);
-        QVERIFY(window->sheets_radio->isChecked());
-        QCOMPARE(window->mode_hint->text(),
+        QVERIFY(window->mode_card()->sheets_radio()->isChecked());
+        QCOMPARE(window->mode_card()->mode_hint()->text(),
                  QStringLiteral("Erzeugt fertige A4-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze "
                                 "Seite spiegeln."));
-        QCOMPARE(window->output_edit->text(), dir.filePath(QStringLiteral("Heft-druckbogen.pdf")));
+        QCOMPARE(window->paths_card()->output_edit()->text(), dir.filePath(QStringLiteral("Heft-druckbogen.pdf")));
     }
 
     void setting_a_mode_from_code_does_not_notify()
     {
         QList<Shown> seen;
         auto window = recording_window(&seen);
-        window->mode_hint->setText(QStringLiteral("stale"));
-        window->order_radio->setChecked(true);
-        QCOMPARE(window->_selected_mode(), OutputMode::ORDER);
-        QCOMPARE(window->mode_hint->text(), QStringLiteral("stale"));
+        window->mode_card()->mode_hint()->setText(QStringLiteral("stale"));
+        window->mode_card()->order_radio()->setChecked(true);
+        QCOMPARE(window->request().mode, OutputMode::ORDER);
+        QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("stale"));
     }
 
     void copies_the_print_hint_from_button_and_menu()
@@ -319,7 +319,7 @@ private slots:
         QList<Shown> seen;
         auto window = recording_window(&seen);
         window->resize(1080, 720);
-        window->signature_check->setChecked(true);
+        window->binding_card()->signature_check()->setChecked(true);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
@@ -328,8 +328,8 @@ private slots:
         QWidget* widget = nullptr;
         std::function<int()> value;
         if (box == QLatin1String("sheets per signature")) {
-            widget = window->signature_spin;
-            value = [&] { return window->signature_spin->value(); };
+            widget = window->binding_card()->signature_spin();
+            value = [&] { return window->binding_card()->signature_spin()->value(); };
         } else {
             widget = window->zoom_combo;
             value = [&] { return window->zoom_combo->currentIndex(); };
@@ -340,7 +340,7 @@ private slots:
             widget->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(widget->hasFocus());
         } else {
-            window->input_edit->setFocus();
+            window->paths_card()->input_edit()->setFocus();
         }
         auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
         QVERIFY(scroll);
@@ -358,7 +358,7 @@ private slots:
         }
         QCOMPARE(value() != before, focused);
         QCOMPARE(widget->hasFocus(), focused);
-        if (!focused && widget == window->signature_spin) {
+        if (!focused && widget == window->binding_card()->signature_spin()) {
             // Over the panel the wheel scrolls it instead.
             QVERIFY(scroll->verticalScrollBar()->value() > scrolled_before);
         }
@@ -419,14 +419,14 @@ private slots:
                              QStringLiteral("/Vereinsheft-mit-einem-sehr-langen-Namen.pdf");
 
         // The fields' tooltips hold the whole path, the input's and the output's alike.
-        window->input_edit->setText(path);
-        window->output_edit->setText(path + QStringLiteral(".neu"));
-        QCOMPARE(window->input_edit->toolTip(), path);
-        QCOMPARE(window->output_edit->toolTip(), path + QStringLiteral(".neu"));
+        window->paths_card()->input_edit()->setText(path);
+        window->paths_card()->output_edit()->setText(path + QStringLiteral(".neu"));
+        QCOMPARE(window->paths_card()->input_edit()->toolTip(), path);
+        QCOMPARE(window->paths_card()->output_edit()->toolTip(), path + QStringLiteral(".neu"));
 
         // An error naming the path wraps inside it, within the card, its text unchanged.
         const QString message = QStringLiteral("Analyse nicht möglich: ") + path;
-        for (QLabel* label : {window->analysis_label, window->status}) {
+        for (QLabel* label : {window->check_card()->analysis_label(), window->status}) {
             label->setText(message);
             // The layouts settle over more than one round of events.
             const int line = label->fontMetrics().lineSpacing();
@@ -434,8 +434,8 @@ private slots:
             QCOMPARE(label->text(), message);
             const QRect room = label->parentWidget()->contentsRect();
             QVERIFY(label->geometry().right() <= room.right());
-            // High enough for every line: the label's own layout fits into it.
-            QVERIFY(label->height() >= label->heightForWidth(label->width()));
+            // High enough for every line: the label's own layout fits into it, once the layouts settled.
+            QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
         }
     }
 
@@ -474,9 +474,9 @@ private slots:
         auto window = recording_window(&seen);
 
         button_with_text(window.get(), QStringLiteral("Auswählen"))->click();
-        window->output_button->click();
-        window->signature_check->setChecked(true);
-        window->output_button->click();
+        window->paths_card()->output_button()->click();
+        window->binding_card()->signature_check()->setChecked(true);
+        window->paths_card()->output_button()->click();
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[0].kind, QStringLiteral("open"));
         QCOMPARE(seen[0].title, QStringLiteral("PDF auswählen"));

@@ -98,7 +98,7 @@ private slots:
         QFETCH(bool, signatures);
         MainWindow window;
         window.resize(size);
-        window.signature_check->setChecked(signatures);  // the longer output button text
+        window.binding_card()->signature_check()->setChecked(signatures);  // the longer output button text
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), size);
@@ -180,7 +180,7 @@ private slots:
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         // The input field has the focus from the start.
-        QCOMPARE(QApplication::focusWidget(), window.input_edit);
+        QCOMPARE(QApplication::focusWidget(), window.paths_card()->input_edit());
 
         for (const QString& key : keys.split(QStringLiteral(", "))) {
             QWidget* target = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
@@ -241,7 +241,7 @@ private slots:
                      .contains(QStringLiteral("Directory")));
 
         // The fields' context menu.
-        std::unique_ptr<QMenu> menu(window.input_edit->createStandardContextMenu());
+        std::unique_ptr<QMenu> menu(window.paths_card()->input_edit()->createStandardContextMenu());
         QStringList entries;
         for (const QAction* action : menu->actions()) {
             entries << action->text();

@@ -37,7 +37,7 @@ namespace {
 
 void choose_sheet(MainWindow& window, const QString& value)
 {
-    window.sheet_combo->setCurrentIndex(window.sheet_combo->findData(value));
+    window.options_card()->sheet_combo()->setCurrentIndex(window.options_card()->sheet_combo()->findData(value));
 }
 
 }  // namespace
@@ -51,27 +51,27 @@ private slots:
     void collapsed_by_default_and_names_what_is_set()
     {
         auto window = quiet_window();
-        QVERIFY(window->options_body->isHidden());
-        QCOMPARE(window->options_toggle->text(), QStringLiteral("Anzeigen"));
-        QVERIFY(window->options_summary->isHidden());
-        QCOMPARE(window->_selected_options(), BookletOptions{});
-        QCOMPARE(window->sheet_combo->currentData().toString(), QStringLiteral("a4"));
-        QCOMPARE(window->thickness_spin->text(), QStringLiteral("aus"));
+        QVERIFY(window->options_card()->options_body()->isHidden());
+        QCOMPARE(window->options_card()->options_toggle()->text(), QStringLiteral("Anzeigen"));
+        QVERIFY(window->options_card()->options_summary()->isHidden());
+        QCOMPARE(window->request().options, BookletOptions{});
+        QCOMPARE(window->options_card()->sheet_combo()->currentData().toString(), QStringLiteral("a4"));
+        QCOMPARE(window->options_card()->thickness_spin()->text(), QStringLiteral("aus"));
 
-        window->options_toggle->click();
-        QVERIFY(!window->options_body->isHidden());
-        QCOMPARE(window->options_toggle->text(), QStringLiteral("Ausblenden"));
+        window->options_card()->options_toggle()->click();
+        QVERIFY(!window->options_card()->options_body()->isHidden());
+        QCOMPARE(window->options_card()->options_toggle()->text(), QStringLiteral("Ausblenden"));
 
         choose_sheet(*window, QStringLiteral("a3"));
-        window->rtl_check->click();
-        window->thickness_spin->setValue(10);
-        QCOMPARE(window->thickness_spin->text(), QStringLiteral("0,10 mm"));
-        QVERIFY(window->options_summary->isHidden());  // shown only while the card is collapsed
-        window->options_toggle->click();
-        QVERIFY(window->options_body->isHidden());
-        QVERIFY(!window->options_summary->isHidden());
-        QCOMPARE(window->options_summary->text(), QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
-        QCOMPARE(window->_selected_options(),
+        window->options_card()->rtl_check()->click();
+        window->options_card()->thickness_spin()->setValue(10);
+        QCOMPARE(window->options_card()->thickness_spin()->text(), QStringLiteral("0,10 mm"));
+        QVERIFY(window->options_card()->options_summary()->isHidden());  // shown only while the card is collapsed
+        window->options_card()->options_toggle()->click();
+        QVERIFY(window->options_card()->options_body()->isHidden());
+        QVERIFY(!window->options_card()->options_summary()->isHidden());
+        QCOMPARE(window->options_card()->options_summary()->text(), QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
+        QCOMPARE(window->request().options,
                  (BookletOptions{.sheet = SheetSize::A3, .paper_thickness_hundredths = 10, .right_to_left = true}));
     }
 
@@ -95,34 +95,34 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
 
         auto window = quiet_window();
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
         choose_sheet(*window, sheet);
 
         // With A4 each is the plain booklet's text, word for word.
-        QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige %1-Bögen").arg(name));
-        QCOMPARE(window->mode_hint->text(), QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
+        QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige %1-Bögen").arg(name));
+        QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
                                                            "noch beidseitig und kurze Seite spiegeln.")
                                                 .arg(name));
-        QCOMPARE(window->binding_hint->text(),
+        QCOMPARE(window->binding_card()->binding_hint()->text(),
                  QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 "
                                 "%1-Seiten.")
                      .arg(booklet));
-        QCOMPARE(window->print_guide->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
+        QCOMPARE(window->print_card()->print_guide()->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
                                                              "Danach mittig falten; Bindelagen einzeln verarbeiten.")
                                                   .arg(name));
-        QTRY_COMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 %1-Seiten · 2 leere Seite(n)").arg(name));
-        window->_copy_print_hint();
-        QCOMPARE(QGuiApplication::clipboard()->text(), bindorel::gui::print_hint_text(window->_selected_options().sheet));
+        window->print_card()->copy_hint();
+        QCOMPARE(QGuiApplication::clipboard()->text(), bindorel::gui::print_hint_text(window->request().options.sheet));
         QCOMPARE(QGuiApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("Papier: ") + name);
 
-        window->order_radio->click();
-        QCOMPARE(window->mode_hint->text(),
+        window->mode_card()->order_radio()->click();
+        QCOMPARE(window->mode_card()->mode_hint()->text(),
                  QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf %1 "
                                 "quer wählen.")
                      .arg(name));
-        QTRY_COMPARE(window->analysis_label->text(),
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"));
     }
 
@@ -131,24 +131,24 @@ private slots:
         bindorel::testing::TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
         auto window = quiet_window();
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
-        window->thickness_spin->setValue(25);
-        QVERIFY(window->thickness_spin->isEnabled());
-        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 25);
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+        window->options_card()->thickness_spin()->setValue(25);
+        QVERIFY(window->options_card()->thickness_spin()->isEnabled());
+        QCOMPARE(window->request().options.paper_thickness_hundredths, 25);
 
-        window->order_radio->click();
-        QVERIFY(!window->thickness_spin->isEnabled());
-        QCOMPARE(window->thickness_spin->value(), 25);
-        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 0);
+        window->mode_card()->order_radio()->click();
+        QVERIFY(!window->options_card()->thickness_spin()->isEnabled());
+        QCOMPARE(window->options_card()->thickness_spin()->value(), 25);
+        QCOMPARE(window->request().options.paper_thickness_hundredths, 0);
         // The engine refuses a thickness in mode "order"; the live check never sees one. It answers beside
         // the window: wait for the last answer.
-        QTRY_VERIFY(!window->analysis_runner || !window->analysis_runner->running());
-        QTRY_VERIFY(window->analysis_label->text().contains(QStringLiteral("Ausgabeseiten")));
-        QVERIFY(!window->analysis_label->text().startsWith(QStringLiteral("Analyse nicht möglich")));
+        QTRY_VERIFY(!window->check_card()->runner_if_made() || !window->check_card()->runner_if_made()->running());
+        QTRY_VERIFY(window->check_card()->analysis_label()->text().contains(QStringLiteral("Ausgabeseiten")));
+        QVERIFY(!window->check_card()->analysis_label()->text().startsWith(QStringLiteral("Analyse nicht möglich")));
 
-        window->sheets_radio->click();
-        QVERIFY(window->thickness_spin->isEnabled());
-        QCOMPARE(window->_selected_options().paper_thickness_hundredths, 25);
+        window->mode_card()->sheets_radio()->click();
+        QVERIFY(window->options_card()->thickness_spin()->isEnabled());
+        QCOMPARE(window->request().options.paper_thickness_hundredths, 25);
     }
 
     void thickness_reads_what_is_typed_data()
@@ -171,15 +171,15 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, hundredths);
         auto window = quiet_window();
-        window->options_toggle->click();
+        window->options_card()->options_toggle()->click();
         window->show();
-        window->thickness_spin->setValue(40);
-        QLineEdit* editor = window->thickness_spin->findChild<QLineEdit*>();
+        window->options_card()->thickness_spin()->setValue(40);
+        QLineEdit* editor = window->options_card()->thickness_spin()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, typed);
-        window->thickness_spin->interpretText();
-        QCOMPARE(window->thickness_spin->value(), hundredths < 0 ? 40 : hundredths);
+        window->options_card()->thickness_spin()->interpretText();
+        QCOMPARE(window->options_card()->thickness_spin()->value(), hundredths < 0 ? 40 : hundredths);
     }
 
     void a_run_writes_with_the_options()
@@ -188,10 +188,10 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
         QList<Shown> boxes;
         auto window = recording_window(&boxes);
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
-        window->output_edit->setText(text_of(dir / "Heft-druckbogen.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->output_edit()->setText(text_of(dir / "Heft-druckbogen.pdf"));
         choose_sheet(*window, QStringLiteral("letter"));
-        window->turn_check->click();
+        window->options_card()->turn_check()->click();
 
         window->_process();
         QTRY_VERIFY_WITH_TIMEOUT(window->process_button->isEnabled(), 60000);
@@ -219,28 +219,28 @@ private slots:
         }
         {
             auto window = quiet_window();
-            QCOMPARE(window->_selected_options(), BookletOptions{});
-            QVERIFY(window->options_body->isHidden());
-            QVERIFY(window->signature_check->isChecked());
+            QCOMPARE(window->request().options, BookletOptions{});
+            QVERIFY(window->options_card()->options_body()->isHidden());
+            QVERIFY(window->binding_card()->signature_check()->isChecked());
 
             choose_sheet(*window, QStringLiteral("legal"));
-            window->turn_check->click();
-            window->thickness_spin->setValue(12);
-            window->rtl_check->click();
-            window->options_toggle->click();
-            window->order_radio->click();
+            window->options_card()->turn_check()->click();
+            window->options_card()->thickness_spin()->setValue(12);
+            window->options_card()->rtl_check()->click();
+            window->options_card()->options_toggle()->click();
+            window->mode_card()->order_radio()->click();
             window->close();
         }
         {
             auto window = quiet_window();
-            QVERIFY(window->order_radio->isChecked());
-            QVERIFY(!window->options_body->isHidden());
-            QCOMPARE(window->thickness_spin->value(), 12);
-            QVERIFY(!window->thickness_spin->isEnabled());
-            QCOMPARE(window->_selected_options(), (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
+            QVERIFY(window->mode_card()->order_radio()->isChecked());
+            QVERIFY(!window->options_card()->options_body()->isHidden());
+            QCOMPARE(window->options_card()->thickness_spin()->value(), 12);
+            QVERIFY(!window->options_card()->thickness_spin()->isEnabled());
+            QCOMPARE(window->request().options, (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
                                                                   .right_to_left = true}));
-            QCOMPARE(window->sheets_radio->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
-            QCOMPARE(window->mode_hint->text(), QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
+            QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
+            QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
                                                                "zwei Seiten pro Blatt auf US-Legal quer wählen."));
         }
         {
@@ -253,7 +253,7 @@ private slots:
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
         auto window = quiet_window();
-        QCOMPARE(window->_selected_options(), (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
+        QCOMPARE(window->request().options, (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
     }
 };
 

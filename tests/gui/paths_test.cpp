@@ -58,8 +58,8 @@ struct Harness : bindorel::testing::WindowHarness {
 
     void choose(const QString& mode, bool signatures)
     {
-        (mode == QLatin1String("order") ? window->order_radio : window->sheets_radio)->click();
-        window->signature_check->setChecked(signatures);
+        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->click();
+        window->binding_card()->signature_check()->setChecked(signatures);
     }
 };
 
@@ -149,11 +149,11 @@ private slots:
             QDir().mkpath(h.at(QStringLiteral("data")));
             touch(rooted(input).trimmed());
             h.choose(mode, with_signatures);
-            QVERIFY(h.window->output_edit->text().isEmpty());
-            h.window->input_edit->setText(rooted(input));
+            QVERIFY(h.window->paths_card()->output_edit()->text().isEmpty());
+            h.window->paths_card()->input_edit()->setText(rooted(input));
             QDir::setCurrent(previous_folder);
-            QCOMPARE(h.window->_suggested_output_path(), rooted(expected));
-            QCOMPARE(h.window->output_edit->text(), rooted(expected));
+            QCOMPARE(h.window->paths_card()->suggested_output_path(), rooted(expected));
+            QCOMPARE(h.window->paths_card()->output_edit()->text(), rooted(expected));
             QCOMPARE(h.last_output_dir(), rooted(remembered));
         }
     }
@@ -202,23 +202,23 @@ private slots:
         QFETCH(QString, input);
         for (const QString& output : {QString(), QStringLiteral("/data/Heft-druckbogen.pdf")}) {
             Harness h;
-            h.window->output_edit->setText(output);
-            h.window->input_edit->setText(input);
-            h.window->order_radio->click();
-            h.window->signature_check->click();
-            h.window->signature_spin->stepBy(2);
-            h.window->signature_check->click();
-            h.window->sheets_radio->click();
-            QCOMPARE(h.window->output_edit->text(), output);
+            h.window->paths_card()->output_edit()->setText(output);
+            h.window->paths_card()->input_edit()->setText(input);
+            h.window->mode_card()->order_radio()->click();
+            h.window->binding_card()->signature_check()->click();
+            h.window->binding_card()->signature_spin()->stepBy(2);
+            h.window->binding_card()->signature_check()->click();
+            h.window->mode_card()->sheets_radio()->click();
+            QCOMPARE(h.window->paths_card()->output_edit()->text(), output);
             QVERIFY(h.window->settings->value(QStringLiteral("last_output_dir")).isNull());
-            QCOMPARE(h.window->analysis_label->text(),
+            QCOMPARE(h.window->check_card()->analysis_label()->text(),
                      QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
 
             // The output dialog falls back to the home folder, as with an empty input.
-            h.window->output_button->click();
+            h.window->paths_card()->output_button()->click();
             QCOMPARE(h.dialogs.size(), 1);
             QCOMPARE(h.dialogs[0].start, QDir::homePath() + QStringLiteral("/druckbogen.pdf"));
-            QCOMPARE(h.window->output_edit->text(), output);
+            QCOMPARE(h.window->paths_card()->output_edit()->text(), output);
         }
     }
 
@@ -269,26 +269,26 @@ private slots:
         output.replace(QLatin1Char('@'), h.root.path());
         after.replace(QLatin1Char('@'), h.root.path());
         h.window->_set_input_path(h.file(QStringLiteral("p8.pdf")));
-        h.window->output_edit->setText(output);
+        h.window->paths_card()->output_edit()->setText(output);
         h.window->settings->remove(QStringLiteral("last_output_dir"));
         const QString input = h.file(QStringLiteral("p1.pdf"));
 
         if (how == QLatin1String("typed")) {
-            h.window->input_edit->clear();
-            QTest::keyClicks(h.window->input_edit, input);
+            h.window->paths_card()->input_edit()->clear();
+            QTest::keyClicks(h.window->paths_card()->input_edit(), input);
         } else if (how == QLatin1String("pasted")) {
             QGuiApplication::clipboard()->setText(input);
-            h.window->input_edit->selectAll();
-            h.window->input_edit->paste();
+            h.window->paths_card()->input_edit()->selectAll();
+            h.window->paths_card()->input_edit()->paste();
         } else if (how == QLatin1String("picked")) {
             h.answer = input;
-            h.window->_select_input();
+            h.window->paths_card()->select_input();
         } else {
             std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(input).toString()}, input));
-            QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
+            QVERIFY(drag_and_drop(h.window->paths_card()->input_edit(), data.get()));
         }
-        QCOMPARE(h.window->input_edit->text(), input);
-        QCOMPARE(h.window->output_edit->text(), after);
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), input);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
         QCOMPARE(h.last_output_dir(), after == output ? QString() : h.root.path());
     }
 
@@ -299,23 +299,23 @@ private slots:
         const QString input = h.file(QStringLiteral("in/p10.pdf"));
         h.file(QStringLiteral("in/p1.pdf"));
         for (const QChar character : input) {
-            QVERIFY(h.window->output_edit->text().isEmpty());
+            QVERIFY(h.window->paths_card()->output_edit()->text().isEmpty());
             QVERIFY(h.window->settings->value(QStringLiteral("last_output_dir")).isNull());
-            QTest::keyClick(h.window->input_edit, character.toLatin1());
+            QTest::keyClick(h.window->paths_card()->input_edit(), character.toLatin1());
         }
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("in")));
 
         // Nor do mode and signature changes while the input names no file.
-        h.window->input_edit->setText(h.at(QStringLiteral("in/fehlt.pdf")));
-        h.window->order_radio->click();
-        h.window->signature_check->click();
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
+        h.window->paths_card()->input_edit()->setText(h.at(QStringLiteral("in/fehlt.pdf")));
+        h.window->mode_card()->order_radio()->click();
+        h.window->binding_card()->signature_check()->click();
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("in/p10-druckbogen.pdf")));
 
         // Typing into the output field triggers nothing.
-        h.window->output_edit->clear();
-        QTest::keyClicks(h.window->output_edit, QStringLiteral("/mein/Ziel.pdf"));
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
+        h.window->paths_card()->output_edit()->clear();
+        QTest::keyClicks(h.window->paths_card()->output_edit(), QStringLiteral("/mein/Ziel.pdf"));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), QStringLiteral("/mein/Ziel.pdf"));
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("in")));
     }
 
@@ -338,45 +338,45 @@ private slots:
         after.replace(QLatin1Char('@'), h.root.path());
         const QString input = h.file(QStringLiteral("Heft.pdf"));
         // Set while the input field is still empty, so that only the pick below can replace it.
-        h.window->output_edit->setText(output);
+        h.window->paths_card()->output_edit()->setText(output);
 
         h.window->_set_input_path(input);
-        QCOMPARE(h.window->output_edit->text(), after);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
         QCOMPARE(h.last_output_dir().isEmpty(), after == output);
 
         // A dropped PDF takes the same way.
-        h.window->input_edit->clear();
-        h.window->output_edit->setText(output);
+        h.window->paths_card()->input_edit()->clear();
+        h.window->paths_card()->output_edit()->setText(output);
         std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(input).toString()}));
-        QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
-        QCOMPARE(h.window->output_edit->text(), after);
+        QVERIFY(drag_and_drop(h.window->paths_card()->input_edit(), data.get()));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
     }
 
     void signature_switch_round_trip()
     {
         Harness h;
         h.window->_set_input_path(h.file(QStringLiteral("Heft.pdf")));
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
-        h.window->signature_check->click();
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-bindelagen")));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
+        h.window->binding_card()->signature_check()->click();
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-bindelagen")));
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
-        h.window->signature_spin->stepBy(1);
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-bindelagen")));
-        h.window->signature_check->click();
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
+        h.window->binding_card()->signature_spin()->stepBy(1);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-bindelagen")));
+        h.window->binding_card()->signature_check()->click();
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
         QCOMPARE(h.last_output_dir(), h.root.path());
     }
 
     void dotted_stem_folder_survives_later_changes()
     {
         Harness h;
-        h.window->signature_check->click();
+        h.window->binding_card()->signature_check()->click();
         h.window->_set_input_path(h.file(QStringLiteral("Heft.final.PDF")));
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
-        h.window->order_radio->click();
-        h.window->signature_check->click();
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
+        h.window->mode_card()->order_radio()->click();
+        h.window->binding_card()->signature_check()->click();
         h.window->_set_input_path(h.file(QStringLiteral("Anderes.pdf")));
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft.final-bindelagen")));
     }
 
     // ---- Dialogs ------------------------------------------------------------------------------------
@@ -385,21 +385,21 @@ private slots:
     {
         Harness h;
         h.answer = h.file(QStringLiteral("Heft.pdf"));
-        h.window->output_edit->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
-        h.window->_select_input();
+        h.window->paths_card()->output_edit()->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
+        h.window->paths_card()->select_input();
         QCOMPARE(h.dialogs.size(), 1);
         QCOMPARE(h.dialogs[0].kind, QStringLiteral("open"));
         QCOMPARE(h.dialogs[0].title, QStringLiteral("PDF auswählen"));
         QCOMPARE(h.dialogs[0].start, QString());
         QCOMPARE(h.dialogs[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
         QVERIFY(h.dialogs[0].parented);
-        QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
-        QCOMPARE(h.window->output_edit->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), h.at(QStringLiteral("Heft.pdf")));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-druckbogen.pdf")));
 
         h.answer.clear();
-        h.window->_select_input();
+        h.window->paths_card()->select_input();
         QCOMPARE(h.dialogs.size(), 2);
-        QCOMPARE(h.window->input_edit->text(), h.at(QStringLiteral("Heft.pdf")));
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), h.at(QStringLiteral("Heft.pdf")));
     }
 
     void save_dialog_data()
@@ -433,35 +433,35 @@ private slots:
         start.replace(QLatin1Char('~'), QDir::homePath());
         Harness h;
         h.choose(mode, false);
-        h.window->input_edit->setText(input);
-        h.window->output_edit->setText(QStringLiteral("/somewhere/else.pdf"));
+        h.window->paths_card()->input_edit()->setText(input);
+        h.window->paths_card()->output_edit()->setText(QStringLiteral("/somewhere/else.pdf"));
         h.answer = answer;
 
-        h.window->output_button->click();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.size(), 1);
         QCOMPARE(h.dialogs[0].kind, QStringLiteral("save"));
         QCOMPARE(h.dialogs[0].title, QStringLiteral("PDF speichern als"));
         QCOMPARE(h.dialogs[0].start, start);
         QCOMPARE(h.dialogs[0].filter, QStringLiteral("PDF-Dateien (*.pdf)"));
         QVERIFY(h.dialogs[0].parented);
-        QCOMPARE(h.window->output_edit->text(), output);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), output);
         QCOMPARE(h.last_output_dir(), folder);
     }
 
     void folder_dialog()
     {
         Harness h;
-        h.window->signature_check->click();
-        h.window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
+        h.window->binding_card()->signature_check()->click();
+        h.window->paths_card()->input_edit()->setText(QStringLiteral("/data/Heft.pdf"));
         h.answer = QStringLiteral("/ziel//Lagen/");
-        h.window->output_button->click();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.size(), 1);
         QCOMPARE(h.dialogs[0].kind, QStringLiteral("folder"));
         QCOMPARE(h.dialogs[0].title, QStringLiteral("Ausgabeordner wählen"));
         QCOMPARE(h.dialogs[0].start, QStringLiteral("/data/Heft-bindelagen"));
         QVERIFY(h.dialogs[0].parented);
         // Taken as the dialog returns it.
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/ziel//Lagen/"));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), QStringLiteral("/ziel//Lagen/"));
         QCOMPARE(h.last_output_dir(), QStringLiteral("/ziel//Lagen/"));
     }
 
@@ -508,34 +508,34 @@ private slots:
     void cancelled_dialogs_change_nothing()
     {
         Harness h;
-        h.window->input_edit->setText(QStringLiteral("/data/Heft.pdf"));
-        h.window->output_edit->setText(QStringLiteral("/mein/Ziel.pdf"));
+        h.window->paths_card()->input_edit()->setText(QStringLiteral("/data/Heft.pdf"));
+        h.window->paths_card()->output_edit()->setText(QStringLiteral("/mein/Ziel.pdf"));
         h.window->settings->setValue(QStringLiteral("last_output_dir"), QStringLiteral("/vorher"));
-        h.window->output_button->click();
-        h.window->signature_check->click();
-        h.window->output_button->click();
+        h.window->paths_card()->output_button()->click();
+        h.window->binding_card()->signature_check()->click();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.size(), 2);
-        QCOMPARE(h.window->output_edit->text(), QStringLiteral("/mein/Ziel.pdf"));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), QStringLiteral("/mein/Ziel.pdf"));
         QCOMPARE(h.last_output_dir(), QStringLiteral("/vorher"));
     }
 
     void fallback_start_follows_the_remembered_folder()
     {
         Harness h;
-        h.window->signature_check->click();
-        h.window->output_button->click();
+        h.window->binding_card()->signature_check()->click();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.last().start, QDir::homePath() + QStringLiteral("/bindelagen"));
 
         h.window->_set_input_path(h.file(QStringLiteral("Heft.pdf")));
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
-        h.window->input_edit->clear();
-        h.window->output_button->click();
+        h.window->paths_card()->input_edit()->clear();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.last().kind, QStringLiteral("folder"));
         QCOMPARE(h.dialogs.last().start, h.at(QStringLiteral("Heft-bindelagen/bindelagen")));
 
-        h.window->signature_check->click();
+        h.window->binding_card()->signature_check()->click();
         QCOMPARE(h.last_output_dir(), h.at(QStringLiteral("Heft-bindelagen")));
-        h.window->output_button->click();
+        h.window->paths_card()->output_button()->click();
         QCOMPARE(h.dialogs.last().kind, QStringLiteral("save"));
         QCOMPARE(h.dialogs.last().start, h.at(QStringLiteral("Heft-bindelagen/druckbogen.pdf")));
     }
@@ -579,13 +579,13 @@ private slots:
         Harness h;
         QWidget* card = h.window->findChild<QFrame*>(QStringLiteral("softPanel"));
         QVERIFY(card);
-        for (QWidget* target : {static_cast<QWidget*>(h.window->input_edit), static_cast<QWidget*>(h.window.get()),
+        for (QWidget* target : {static_cast<QWidget*>(h.window->paths_card()->input_edit()), static_cast<QWidget*>(h.window.get()),
                                 card}) {
-            h.window->input_edit->setText(QStringLiteral("/vorher/Alt.pdf"));
-            h.window->output_edit->clear();
+            h.window->paths_card()->input_edit()->setText(QStringLiteral("/vorher/Alt.pdf"));
+            h.window->paths_card()->output_edit()->clear();
             const bool accepted = drag_and_drop(target, data.get());
             QCOMPARE(accepted, !taken.isEmpty());
-            QCOMPARE(h.window->input_edit->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
+            QCOMPARE(h.window->paths_card()->input_edit()->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
         }
     }
 
@@ -596,10 +596,10 @@ private slots:
         const QString folder = h.at(QStringLiteral("Ordner.pdf"));
         QVERIFY(QDir().mkdir(folder));
         std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(folder).toString()}));
-        QVERIFY(drag_and_drop(h.window->input_edit, data.get()));
-        QCOMPARE(h.window->input_edit->text(), folder);
-        QVERIFY(h.window->output_edit->text().isEmpty());
-        QCOMPARE(h.window->analysis_label->text(),
+        QVERIFY(drag_and_drop(h.window->paths_card()->input_edit(), data.get()));
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), folder);
+        QVERIFY(h.window->paths_card()->output_edit()->text().isEmpty());
+        QCOMPARE(h.window->check_card()->analysis_label()->text(),
                  QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
     }
 
@@ -625,15 +625,15 @@ private slots:
         after.replace(QLatin1Char('@'), h.root.path());
         const QString previous = h.file(QStringLiteral("p7.pdf"));
         const QString dropped = h.file(QStringLiteral("p50.pdf"));
-        h.window->input_edit->setText(previous);
-        h.window->output_edit->setText(output);
-        h.window->output_edit->setCursorPosition(int(output.size() / 2));
+        h.window->paths_card()->input_edit()->setText(previous);
+        h.window->paths_card()->output_edit()->setText(output);
+        h.window->paths_card()->output_edit()->setCursorPosition(int(output.size() / 2));
 
         const QString url = QUrl::fromLocalFile(dropped).toString();
         std::unique_ptr<QMimeData> data(with_pdf ? urls_data({url}, url) : urls_data({}, url));
-        QCOMPARE(drag_and_drop(h.window->output_edit, data.get()), with_pdf);
-        QCOMPARE(h.window->input_edit->text(), with_pdf ? dropped : previous);
-        QCOMPARE(h.window->output_edit->text(), after);
+        QCOMPARE(drag_and_drop(h.window->paths_card()->output_edit(), data.get()), with_pdf);
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), with_pdf ? dropped : previous);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
     }
 };
 

@@ -119,7 +119,7 @@ private slots:
         auto window = quiet_window();
         if (pages > 0) {
             bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
-            window->input_edit->setText(text_of(dir / "Heft.pdf"));
+            window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
         }
         const auto label = [&](int page) {
             return pages > 0 ? QStringLiteral("%1 / %2").arg(page).arg(pages) : QStringLiteral("0 / 0");
@@ -151,7 +151,7 @@ private slots:
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 5);
         auto window = quiet_window();
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
         for (int click = 0; click < 4; ++click) {
             QTest::mouseClick(window->next_page_button, Qt::LeftButton);
         }
@@ -168,10 +168,10 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 30);
         int boxes = 0;
         auto window = quiet_window(&boxes);
-        window->signature_check->setChecked(true);
-        window->signature_spin->setValue(2);
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
-        window->output_edit->setText(text_of(dir / "Lagen"));
+        window->binding_card()->signature_check()->setChecked(true);
+        window->binding_card()->signature_spin()->setValue(2);
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->output_edit()->setText(text_of(dir / "Lagen"));
         window->_jump_relative(+1);
         window->_jump_relative(+1);
         QVERIFY(!output_entry_enabled(*window));
@@ -209,20 +209,20 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Neu.pdf", 3);
         int boxes = 0;
         auto window = quiet_window(&boxes);
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
-        window->output_edit->setText(text_of(dir / "Heft-druckbogen.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->output_edit()->setText(text_of(dir / "Heft-druckbogen.pdf"));
         QVERIFY(run(*window, boxes));
         QCOMPARE(window->active_document, window->output_document);
         QCOMPARE(window->page_label->text(), QStringLiteral("1 / 4"));
 
         // Typing: a text that names no file empties the input document but keeps the output in view.
-        window->input_edit->setText(text_of(dir / "Ne"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Ne"));
         QCOMPARE(window->input_document->pageCount(), 0);
         QCOMPARE(window->active_document, window->output_document);
         QCOMPARE(source(*window), QStringLiteral("output"));
 
         // As soon as the text names a file, the pane switches to it.
-        window->input_edit->setText(text_of(dir / "Neu.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Neu.pdf"));
         QCOMPARE(source(*window), QStringLiteral("input"));
         QCOMPARE(window->active_document, window->input_document);
         QCOMPARE(window->pdf_view->document(), window->input_document);
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(output_entry_enabled(*window));
 
         // With the input in view, a text naming no file leaves an empty view.
-        window->input_edit->setText(text_of(dir / "fehlt.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "fehlt.pdf"));
         QCOMPARE(window->active_document, window->input_document);
         QCOMPARE(window->page_label->text(), QStringLiteral("0 / 0"));
         QVERIFY(!window->next_page_button->isEnabled());
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const double empty = white_share(window->pdf_view);
 
-        window->input_edit->setText(text_of(dir / "Heft.pdf"));
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
         // The view renders asynchronously; a white A4 page appears in the view.
         QTRY_VERIFY_WITH_TIMEOUT(white_share(window->pdf_view) > empty + 0.2, 10000);
     }

@@ -90,9 +90,9 @@ private slots:
         };
 
         Harness h;
-        h.window->signature_check->setChecked(signatures);
-        h.window->input_edit->setText(fill(input));
-        h.window->output_edit->setText(fill(output));
+        h.window->binding_card()->signature_check()->setChecked(signatures);
+        h.window->paths_card()->input_edit()->setText(fill(input));
+        h.window->paths_card()->output_edit()->setText(fill(output));
         h.window->log->setPlainText(QStringLiteral("frühere Zeile"));
         h.window->progress->setValue(42);
         const QString status_before = h.window->status->text();
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(h.boxes[0].text, text);
         QVERIFY(!h.window->worker);
         QVERIFY(h.window->process_button->isEnabled());
-        QCOMPARE(h.window->output_edit->text(), fill(output));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), fill(output));
         QCOMPARE(h.window->status->text(), status_before);
         QCOMPARE(h.window->log->toPlainText(), QStringLiteral("frühere Zeile"));
         QCOMPARE(h.window->progress->value(), 42);
@@ -205,14 +205,14 @@ private slots:
         // A misspelt suffix is replaced; the corrected path is written back in native form.
         h.set_job(input, folder + QStringLiteral("//neu/./Heft.final"));
         QVERIFY(h.run());
-        QCOMPARE(h.window->output_edit->text(), folder + QStringLiteral("/neu/Heft.pdf"));
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), folder + QStringLiteral("/neu/Heft.pdf"));
         QVERIFY(std::filesystem::is_regular_file(dir / "neu" / "Heft.pdf"));
 
         // A ".pdf" output is used as typed; the box names its native form.
         const QString typed = folder + QStringLiteral("//neu/./Zwei.PDF");
-        h.window->output_edit->setText(typed);
+        h.window->paths_card()->output_edit()->setText(typed);
         QVERIFY(h.run());
-        QCOMPARE(h.window->output_edit->text(), typed);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), typed);
         QCOMPARE(h.boxes.back().text, QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
         QCOMPARE(h.window->last_output, std::optional<QString>(folder + QStringLiteral("/neu/Zwei.PDF")));
         QCOMPARE(page_count(dir / "neu" / "Zwei.PDF"), 2);
@@ -253,8 +253,8 @@ private slots:
         QVERIFY(!h.window->log->toPlainText().contains(QStringLiteral("alt")));
         QVERIFY(!h.window->last_output && !h.window->last_preview_pdf);
         // The job works on the values copied at the start, not on later edits.
-        h.window->order_radio->setChecked(true);
-        h.window->output_edit->setText(text_of(dir / "anders.pdf"));
+        h.window->mode_card()->order_radio()->setChecked(true);
+        h.window->paths_card()->output_edit()->setText(text_of(dir / "anders.pdf"));
         QTRY_VERIFY_WITH_TIMEOUT(h.window->process_button->isEnabled(), RUN_TIMEOUT_MS);
         QVERIFY(std::filesystem::exists(dir / "Heft-druckbogen.pdf"));
         QVERIFY(!std::filesystem::exists(dir / "anders.pdf"));
@@ -278,8 +278,8 @@ private slots:
         QVERIFY(h.window->open_button->isEnabled());
         QCOMPARE(h.window->active_document, h.window->output_document);
 
-        h.window->input_edit->setText(text_of(locked));
-        h.window->output_edit->setText(text_of(dir / "Gesperrt-druckbogen.pdf"));
+        h.window->paths_card()->input_edit()->setText(text_of(locked));
+        h.window->paths_card()->output_edit()->setText(text_of(dir / "Gesperrt-druckbogen.pdf"));
         h.window->preview_source->setCurrentIndex(h.window->preview_source->findData(QStringLiteral("output")));
         const QPdfDocument* shown = h.window->active_document;
         QVERIFY(h.run());
@@ -343,7 +343,7 @@ private slots:
         QVERIFY(h.run());
         const QString status = h.window->status->text();
 
-        h.window->input_edit->setText(QStringLiteral("   "));
+        h.window->paths_card()->input_edit()->setText(QStringLiteral("   "));
         h.window->_process();
         QCOMPARE(h.boxes.back().title, QStringLiteral("Eingabe fehlt"));
         QVERIFY(h.window->open_button->isEnabled());
@@ -408,13 +408,13 @@ private slots:
         // While the job runs, the live check reads another PDF and the preview pages through it.
         QTRY_VERIFY_WITH_TIMEOUT(h.window->progress->value() > 15, RUN_TIMEOUT_MS);
         const bool ran_meanwhile = h.window->worker->isRunning();
-        h.window->input_edit->setText(text_of(other));
+        h.window->paths_card()->input_edit()->setText(text_of(other));
         QCOMPARE(h.window->input_document->pageCount(), 5);
         h.window->_jump_relative(+1);
         h.window->_jump_relative(+1);
         QCOMPARE(h.window->page_label->text(), QStringLiteral("3 / 5"));
-        QTRY_VERIFY2(h.window->analysis_label->text().startsWith(QStringLiteral("5 Eingabeseite(n)")),
-                     qPrintable(h.window->analysis_label->text()));
+        QTRY_VERIFY2(h.window->check_card()->analysis_label()->text().startsWith(QStringLiteral("5 Eingabeseite(n)")),
+                     qPrintable(h.window->check_card()->analysis_label()->text()));
 
         QVERIFY(QTest::qWaitFor([&] { return h.boxes.size() > before; }, RUN_TIMEOUT_MS));
         ticker.stop();
@@ -469,7 +469,9 @@ private slots:
             QVERIFY(!h->window->worker->isRunning());
             QCOMPARE(h->window->settings->value(QStringLiteral("mode")).toString(), QStringLiteral("order"));
             QVERIFY(h->window->settings->contains(QStringLiteral("geometry")));
-            QTest::qWait(100);
+            // The job has ended: whatever it could still have posted is handled here.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             QCOMPARE(h->boxes.size(), 0);
         }
         h->window.reset();
@@ -496,10 +498,10 @@ private slots:
         QVERIFY(h.run());
         QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
 
-        h.window->order_radio->setChecked(true);
-        h.window->output_edit->setText(text_of(dir / "zwei.pdf"));
+        h.window->mode_card()->order_radio()->setChecked(true);
+        h.window->paths_card()->output_edit()->setText(text_of(dir / "zwei.pdf"));
         QVERIFY(h.run());
-        QCOMPARE(h.window->worker->output_pdf, dir / "zwei.pdf");
+        QCOMPARE(h.window->worker->request.output, dir / "zwei.pdf");
         QCOMPARE(h.window->status->text(),
                  QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 12 Ausgabeseite(n)."));
         QCOMPARE(h.boxes.size(), 2);

@@ -1,6 +1,7 @@
 // Settings kept between runs, odd stored values, and the readable window and splitter rules.
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/gui/cards/card_parts.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 #include "support/gui_test_env.hpp"
@@ -122,10 +123,10 @@ private slots:
     void first_start_uses_the_defaults()
     {
         auto window = quiet_window();
-        QVERIFY(window->sheets_radio->isChecked());
-        QVERIFY(!window->signature_check->isChecked());
-        QCOMPARE(window->signature_spin->value(), 5);
-        QVERIFY(!window->signature_spin->isEnabled());
+        QVERIFY(window->mode_card()->sheets_radio()->isChecked());
+        QVERIFY(!window->binding_card()->signature_check()->isChecked());
+        QCOMPARE(window->binding_card()->signature_spin()->value(), 5);
+        QVERIFY(!window->binding_card()->signature_spin()->isEnabled());
         QCOMPARE(zoom_of(*window), QStringLiteral("fit"));
         QCOMPARE(window->size(), QSize(1280, 820));
         const QList<int> sizes = window->splitter->sizes();
@@ -183,10 +184,10 @@ private slots:
 
         store({{key, value}});
         auto window = quiet_window();
-        QCOMPARE(QString::fromStdString(bindorel::pdf::to_text(window->_selected_mode())), mode);
-        QCOMPARE(window->signature_check->isChecked(), signatures);
-        QCOMPARE(window->signature_spin->isEnabled(), signatures);
-        QCOMPARE(window->signature_spin->value(), sheets);
+        QCOMPARE(QString::fromStdString(bindorel::pdf::to_text(window->request().mode)), mode);
+        QCOMPARE(window->binding_card()->signature_check()->isChecked(), signatures);
+        QCOMPARE(window->binding_card()->signature_spin()->isEnabled(), signatures);
+        QCOMPARE(window->binding_card()->signature_spin()->value(), sheets);
         QCOMPARE(zoom_of(*window), zoom);
         // Whatever was stored, the window starts readable.
         QVERIFY(window->width() >= 1080 && window->height() >= 720);
@@ -199,11 +200,11 @@ private slots:
         QList<int> saved_sizes;
         {
             auto first = quiet_window();
-            first->order_radio->setChecked(true);
-            first->signature_check->setChecked(true);
-            first->signature_spin->setValue(7);
+            first->mode_card()->order_radio()->setChecked(true);
+            first->binding_card()->signature_check()->setChecked(true);
+            first->binding_card()->signature_spin()->setValue(7);
             first->zoom_combo->setCurrentIndex(first->zoom_combo->findData(QStringLiteral("125")));
-            first->output_edit->setText(QStringLiteral(" /daten/hefte//Lagen/ "));
+            first->paths_card()->output_edit()->setText(QStringLiteral(" /daten/hefte//Lagen/ "));
             first->resize(1500, 900);
             first->show();
             QVERIFY(QTest::qWaitForWindowExposed(first.get()));
@@ -219,15 +220,15 @@ private slots:
         QCOMPARE(stored(QStringLiteral("last_output_dir")).toString(), QStringLiteral("/daten/hefte/Lagen"));
 
         auto second = quiet_window();
-        QVERIFY(second->order_radio->isChecked());
-        QVERIFY(second->signature_check->isChecked());
-        QVERIFY(second->signature_spin->isEnabled());
-        QCOMPARE(second->signature_spin->value(), 7);
+        QVERIFY(second->mode_card()->order_radio()->isChecked());
+        QVERIFY(second->binding_card()->signature_check()->isChecked());
+        QVERIFY(second->binding_card()->signature_spin()->isEnabled());
+        QCOMPARE(second->binding_card()->signature_spin()->value(), 7);
         QCOMPARE(zoom_of(*second), QStringLiteral("125"));
         QCOMPARE(second->pdf_view->zoomMode(), QPdfView::ZoomMode::Custom);
         QCOMPARE(second->size(), QSize(1500, 900));
         QCOMPARE(second->splitter->sizes(), saved_sizes);
-        QVERIFY(second->output_edit->text().isEmpty());
+        QVERIFY(second->paths_card()->output_edit()->text().isEmpty());
     }
 
     void narrow_splitter_is_widened_on_restore_data()
@@ -336,8 +337,8 @@ private slots:
 
         store({{QStringLiteral("last_output_dir"), QStringLiteral("/vorher")}});
         auto window = quiet_window();
-        window->signature_check->setChecked(signatures);
-        window->output_edit->setText(output);
+        window->binding_card()->signature_check()->setChecked(signatures);
+        window->paths_card()->output_edit()->setText(output);
         QVERIFY(window->close());
         QCOMPARE(stored(QStringLiteral("last_output_dir")).toString(), folder);
     }
@@ -350,12 +351,12 @@ private slots:
         combo.addItem(QStringLiteral("B zwei"), QStringLiteral("b"));
         QSignalSpy changed(&combo, &QComboBox::currentIndexChanged);
 
-        MainWindow::_set_combo_value(&combo, QStringLiteral("b"));
+        bindorel::gui::set_combo_value(&combo, QStringLiteral("b"));
         QCOMPARE(combo.currentIndex(), 1);
         QCOMPARE(changed.count(), 1);
-        MainWindow::_set_combo_value(&combo, QStringLiteral("zz"));
+        bindorel::gui::set_combo_value(&combo, QStringLiteral("zz"));
         QCOMPARE(combo.currentIndex(), 1);
-        MainWindow::_set_combo_value(&combo, QStringLiteral("b"));
+        bindorel::gui::set_combo_value(&combo, QStringLiteral("b"));
         QCOMPARE(changed.count(), 1);
     }
 };

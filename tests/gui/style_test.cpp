@@ -129,10 +129,10 @@ private slots:
             widget = window->findChild<QLabel*>(QStringLiteral("logo"));
             point = QPoint(4, 25);
         } else if (what == QLatin1String("field")) {
-            widget = window->output_edit;
+            widget = window->paths_card()->output_edit();
             point = QPoint(widget->width() - 6, widget->height() / 2);
         } else if (what == QLatin1String("button")) {
-            widget = window->output_button;
+            widget = window->paths_card()->output_button();
             point = at(widget);
         } else if (what.startsWith(QLatin1String("primary"))) {
             widget = window->process_button;
@@ -165,7 +165,7 @@ private slots:
             const QPoint corner = window->pdf_view->viewport()->geometry().topLeft();
             point = corner + QPoint(1, 1);
         } else if (what == QLatin1String("spin disabled")) {
-            widget = window->signature_spin;
+            widget = window->binding_card()->signature_spin();
             QVERIFY(!widget->isEnabled());
             point = at(widget);
         } else if (what == QLatin1String("menu bar")) {
@@ -189,10 +189,10 @@ private slots:
     {
         // The arrow images sit at the right end of each box: text colour when enabled, greyed when not.
         QFETCH(bool, enabled);
-        window->signature_check->setChecked(enabled);
+        window->binding_card()->signature_check()->setChecked(enabled);
         window->zoom_combo->setEnabled(enabled);
         const QColor ink(enabled ? QStringLiteral("#12221d") : QStringLiteral("#a79e94"));
-        for (QWidget* box : {static_cast<QWidget*>(window->signature_spin), static_cast<QWidget*>(window->zoom_combo)}) {
+        for (QWidget* box : {static_cast<QWidget*>(window->binding_card()->signature_spin()), static_cast<QWidget*>(window->zoom_combo)}) {
             QCOMPARE(box->isEnabled(), enabled);
             QApplication::processEvents();
             const QImage image = picture_of(box);
@@ -243,7 +243,7 @@ private slots:
 
     void focused_field_gets_a_green_border()
     {
-        QLineEdit* field = window->output_edit;  // the input field has the focus from the start
+        QLineEdit* field = window->paths_card()->output_edit();  // the input field has the focus from the start
         const QPoint top_edge(field->width() / 2, 0);
         QImage image = picture_of(field);
         QVERIFY2(looks_like(image, top_edge, QStringLiteral("#d7ccbe")), qPrintable(describe(image, top_edge)));
@@ -257,7 +257,7 @@ private slots:
 
     void selected_text_has_a_green_background()
     {
-        QLineEdit* field = window->output_edit;
+        QLineEdit* field = window->paths_card()->output_edit();
         field->setText(QStringLiteral("MMMMMMMMMMMM"));
         window->activateWindow();
         field->setFocus(Qt::OtherFocusReason);
@@ -279,7 +279,7 @@ private slots:
 
     void hovered_button_turns_green_edged()
     {
-        QPushButton* button = window->output_button;
+        QPushButton* button = window->paths_card()->output_button();
         QTest::mouseMove(button, button->rect().center());
         QTRY_VERIFY(button->underMouse());
         const QImage image = picture_of(button);
@@ -324,7 +324,7 @@ private slots:
         if (what == QLatin1String("button")) {
             widget = button_with_text(window.get(), QStringLiteral("Auswählen"));
         } else if (what == QLatin1String("radio")) {
-            widget = window->sheets_radio;
+            widget = window->mode_card()->sheets_radio();
         } else if (what == QLatin1String("menu bar")) {
             widget = window->menuBar();
         } else {

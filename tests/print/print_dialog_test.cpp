@@ -2,6 +2,7 @@
 // "Ausgabe öffnen", the dialog's printers and preselection, the remembered paper path, manual two-sided
 // printing step by step, refusals, a cancelled job and closing during a submission.
 
+#include "bindorel/gui/cards/cards.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "print/cups_test_server.hpp"
@@ -61,11 +62,11 @@ public:
     bool run(const TempDir& folder, const std::string& stem, bool signatures)
     {
         write_numbered_pdf(folder / (stem + ".pdf"), 8);
-        window->sheets_radio->setChecked(true);
-        window->signature_check->setChecked(signatures);
-        window->signature_spin->setValue(1);
-        window->input_edit->setText(bindorel::gui::text_from_path(folder / (stem + ".pdf")));
-        window->output_edit->setText(bindorel::gui::text_from_path(
+        window->mode_card()->sheets_radio()->setChecked(true);
+        window->binding_card()->signature_check()->setChecked(signatures);
+        window->binding_card()->signature_spin()->setValue(1);
+        window->paths_card()->input_edit()->setText(bindorel::gui::text_from_path(folder / (stem + ".pdf")));
+        window->paths_card()->output_edit()->setText(bindorel::gui::text_from_path(
             folder / (stem + (signatures ? "-bindelagen" : "-druckbogen.pdf"))));
         const qsizetype before = boxes.size();
         window->_process();
@@ -154,9 +155,9 @@ private slots:
         QVERIFY(harness.window->status->text().startsWith(QStringLiteral("An ")));
 
         // A failed run leaves nothing to print: the button goes off with "Ausgabe öffnen".
-        harness.window->input_edit->setText(bindorel::gui::text_from_path(folder / "fehlt.pdf"));
+        harness.window->paths_card()->input_edit()->setText(bindorel::gui::text_from_path(folder / "fehlt.pdf"));
         write_bytes(folder / "kaputt.pdf", "kein PDF");
-        harness.window->input_edit->setText(bindorel::gui::text_from_path(folder / "kaputt.pdf"));
+        harness.window->paths_card()->input_edit()->setText(bindorel::gui::text_from_path(folder / "kaputt.pdf"));
         const qsizetype before = harness.boxes.size();
         harness.window->_process();
         QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));

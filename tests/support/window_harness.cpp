@@ -91,13 +91,13 @@ WindowHarness::WindowHarness(Boxes box_handling) : window(std::make_unique<gui::
 
 void WindowHarness::set_job(const pdf::Path& input, const QString& output, bool order, std::optional<int> sheets)
 {
-    (order ? window->order_radio : window->sheets_radio)->setChecked(true);
-    window->signature_check->setChecked(sheets.has_value());
+    (order ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->setChecked(true);
+    window->binding_card()->signature_check()->setChecked(sheets.has_value());
     if (sheets) {
-        window->signature_spin->setValue(*sheets);
+        window->binding_card()->signature_spin()->setValue(*sheets);
     }
-    window->input_edit->setText(text_of(input));
-    window->output_edit->setText(output);
+    window->paths_card()->input_edit()->setText(text_of(input));
+    window->paths_card()->output_edit()->setText(output);
 }
 
 bool WindowHarness::run(int timeout_ms)

@@ -3,6 +3,7 @@
 // The window as the window tests use it: its dialogs and boxes replaced by hooks that answer at once
 // and record what was opened, a job set up through its fields, a run waited for.
 
+#include "bindorel/gui/cards/cards.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/pdf/records.hpp"
 

@@ -2,7 +2,9 @@
 
 #include "bindorel/gui/main_window.hpp"
 
-#include "bindorel/gui/folder_dialog.hpp"
+#include "bindorel/gui/cards/paths_card.hpp"
+#include "bindorel/gui/cards/print_card.hpp"
+#include "bindorel/gui/drop_line_edit.hpp"
 #include "bindorel/gui/open_path.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/settings_keys.hpp"
@@ -13,7 +15,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QBoxLayout>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -25,26 +26,6 @@
 #include <QSplitter>
 
 namespace bindorel::gui {
-
-DialogHooks DialogHooks::standard()
-{
-    DialogHooks hooks;
-    hooks.open_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, title, start, filter);
-    };
-    hooks.save_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, start, filter);
-    };
-    hooks.folder = [](QWidget* parent, const QString& title, const QString& start) {
-        FolderDialog dialog(parent, title, start);
-        return dialog.exec() == QDialog::Accepted ? dialog.chosen_folder() : QString();
-    };
-    hooks.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-        box.exec();
-    };
-    return hooks;
-}
 
 MainWindow::MainWindow()
     : QMainWindow(nullptr)
@@ -80,11 +61,10 @@ MainWindow::MainWindow()
     _fit_to_style();
     _build_menu();
     _restore_settings();
-    _update_mode_hint();
-    _update_analysis();
+    _on_cards_changed(CardChange::ALL);
     _update_preview_controls();
     // Typing or pasting a path is the first thing a user may do.
-    input_edit->setFocus(Qt::OtherFocusReason);
+    paths_card_->input_edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::_build_ui()
@@ -160,7 +140,7 @@ void MainWindow::_build_menu()
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
 
     QAction* copy_hint = help->addAction(QStringLiteral("Druckhinweis kopieren"));
-    connect(copy_hint, &QAction::triggered, this, [this] { _copy_print_hint(); });
+    connect(copy_hint, &QAction::triggered, this, [this] { print_card_->copy_hint(); });
     help->addSeparator();
     QAction* support = help->addAction(QStringLiteral("Support"));
     connect(support, &QAction::triggered, this, [this, site] { _open_url(site + QStringLiteral("/support")); });

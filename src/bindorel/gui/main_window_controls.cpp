@@ -1,55 +1,40 @@
-// The control panel: file fields, the four cards, action row, progress, status line and log.
+// The control panel: the cards, and beneath them the action row, progress, status line and log. The
+// cards report their parts of the request; the window passes on what one card's choice means for
+// another and checks the new request.
 
 #include "bindorel/gui/main_window.hpp"
-#include "bindorel/gui/wrapping_label.hpp"
 
-#include "bindorel/gui/card_parts.hpp"
+#include "bindorel/gui/cards/binding_card.hpp"
+#include "bindorel/gui/cards/card_parts.hpp"
+#include "bindorel/gui/cards/check_card.hpp"
+#include "bindorel/gui/cards/mode_card.hpp"
+#include "bindorel/gui/cards/options_card.hpp"
+#include "bindorel/gui/cards/paths_card.hpp"
+#include "bindorel/gui/cards/print_card.hpp"
+#include "bindorel/gui/drop_line_edit.hpp"
+#include "bindorel/gui/path_text.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/sheet_texts.hpp"
+#include "bindorel/gui/wrapping_label.hpp"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
-#include <QGridLayout>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSpinBox>
-#include <QStyle>
 
 namespace bindorel::gui {
 
 const QString PRINT_HINT = print_hint_text(pdf::SheetSize::A4);
 
-QLabel* labelled(const QString& text, const char* object_name, bool word_wrap)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QLatin1String(object_name));
-    label->setWordWrap(word_wrap);
-    return label;
-}
-
-// The frame and layout shared by the four cards.
-QVBoxLayout* card_layout(QFrame* card, int spacing)
-{
-    card->setObjectName(QStringLiteral("softPanel"));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(14, 13, 14, 13);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 QFrame* MainWindow::_build_controls()
 {
-    // One panel in two parts: the fields and cards scroll, the action area under them stays in view,
-    // so that the run, its progress and its outcome can be seen at any window height.
+    // One panel in two parts: the cards scroll, the action area under them stays in view, so that the
+    // run, its progress and its outcome can be seen at any window height.
     auto* pane = new QFrame;
     pane->setObjectName(QStringLiteral("panel"));
     pane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -72,15 +57,27 @@ QFrame* MainWindow::_build_controls()
     auto* layout = new QVBoxLayout(cards);
     layout->setContentsMargins(19, 17, 19, 14);
     layout->setSpacing(14);
-    layout->addLayout(_build_file_grid());
-    layout->addWidget(_build_mode_card());
-    layout->addWidget(_build_binding_card());
-    layout->addWidget(_build_options_card());
-    layout->addWidget(_build_analysis_card());
-    layout->addWidget(_build_print_card());
+    paths_card_ = new PathsCard(*settings, dialogs);
+    mode_card_ = new ModeCard(*settings);
+    binding_card_ = new BindingCard(*settings);
+    options_card_ = new OptionsCard(*settings);
+    check_card_ = new CheckCard;
+    print_card_ = new PrintCard;
+    layout->addWidget(paths_card_);
+    layout->addWidget(mode_card_);
+    layout->addWidget(binding_card_);
+    layout->addWidget(options_card_);
+    layout->addWidget(check_card_);
+    layout->addWidget(print_card_);
     layout->addStretch(1);
     scroll->setWidget(cards);
     pane_layout->addWidget(scroll, 1);
+
+    connect(paths_card_, &PathsCard::input_changed, this, &MainWindow::_on_input_changed);
+    connect(mode_card_, &ModeCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
+    connect(binding_card_, &BindingCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
+    connect(options_card_, &OptionsCard::changed, this, [this] { _on_cards_changed(CardChange::OPTIONS); });
+    connect(print_card_, &PrintCard::reported, this, [this](const QString& text) { status->setText(text); });
 
     pane_layout->addWidget(_build_action_area());
     return pane;
@@ -128,151 +125,55 @@ QFrame* MainWindow::_build_action_area()
     return area;
 }
 
-QGridLayout* MainWindow::_build_file_grid()
+pdf::JobRequest MainWindow::request() const
 {
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
-    grid->setColumnStretch(1, 1);
+    return pdf::JobRequest{
+        .input = path_from_text(paths_card_->input_text()),
+        .output = path_from_text(paths_card_->output_text()),
+        .mode = mode_card_->mode(),
+        .sheets_per_signature = binding_card_->sheets_per_signature(),
+        .options = options_card_->options(),
+    };
+}
 
-    input_edit = new DropLineEdit(QStringLiteral("PDF hier ablegen oder auswählen"));
-    auto* choose_button = new QPushButton(QStringLiteral("Auswählen"));
-    grid->addWidget(labelled(QStringLiteral("Eingabe"), "fieldLabel"), 0, 0);
-    grid->addWidget(input_edit, 0, 1);
-    grid->addWidget(choose_button, 0, 2);
-
-    output_edit = new QLineEdit;
-    output_edit->setPlaceholderText(QStringLiteral("Speicherort der neuen PDF"));
-    // A file manager's drag carries the file as text too; the field would insert that text into the
-    // path. Refusing drops here passes them on to the window, which takes a PDF as the new input.
-    output_edit->setAcceptDrops(false);
-    output_button = new QPushButton(QStringLiteral("Speichern als"));
-    grid->addWidget(labelled(QStringLiteral("Ausgabe"), "fieldLabel"), 1, 0);
-    grid->addWidget(output_edit, 1, 1);
-    grid->addWidget(output_button, 1, 2);
-
-    connect(input_edit, &DropLineEdit::file_dropped, this, &MainWindow::_set_input_path);
-    connect(input_edit, &QLineEdit::textChanged, this, [this] { _on_input_changed(); });
-    // A long path shows only in part; the tooltip holds all of it.
-    for (QLineEdit* field : {static_cast<QLineEdit*>(input_edit), output_edit}) {
-        connect(field, &QLineEdit::textChanged, field, [field](const QString& text) { field->setToolTip(text); });
+void MainWindow::_on_cards_changed(CardChange change)
+{
+    if (change != CardChange::OPTIONS) {
+        const pdf::OutputMode mode = mode_card_->mode();
+        options_card_->set_mode(mode);
+        paths_card_->set_kind(mode, binding_card_->sheets_per_signature().has_value());
     }
-    connect(choose_button, &QPushButton::clicked, this, [this] { _select_input(); });
-    connect(output_button, &QPushButton::clicked, this, [this] { _select_output(); });
-    return grid;
-}
-
-QFrame* MainWindow::_build_mode_card()
-{
-    auto* card = new QFrame;
-    QVBoxLayout* layout = card_layout(card, 9);
-    layout->addWidget(labelled(QStringLiteral("Ausgabeart"), "sectionTitle"));
-
-    sheets_radio = new QRadioButton(sheets_mode_label(pdf::SheetSize::A4));
-    sheets_radio->setProperty("mode", QString::fromStdString(pdf::to_text(pdf::OutputMode::SHEETS)));
-    sheets_radio->setChecked(true);
-    order_radio = new QRadioButton(QStringLiteral("Nur Seitenreihenfolge"));
-    order_radio->setProperty("mode", QString::fromStdString(pdf::to_text(pdf::OutputMode::ORDER)));
-    layout->addWidget(sheets_radio);
-    layout->addWidget(order_radio);
-
-    mode_group = new QButtonGroup(this);
-    mode_group->setExclusive(true);
-    mode_group->addButton(sheets_radio);
-    mode_group->addButton(order_radio);
-    // buttonClicked, not toggled: a click on the selected button counts too, a programmatic
-    // setChecked does not.
-    connect(mode_group, &QButtonGroup::buttonClicked, this, [this] { _on_mode_changed(); });
-
-    mode_hint = labelled(QString(), "hint", true);
-    layout->addWidget(mode_hint);
-    return card;
-}
-
-QFrame* MainWindow::_build_binding_card()
-{
-    auto* card = new QFrame;
-    QVBoxLayout* layout = card_layout(card, 9);
-    layout->addWidget(labelled(QStringLiteral("Bindung"), "sectionTitle"));
-
-    signature_check = new QCheckBox(QStringLiteral("In Bindelagen aufteilen"));
-    signature_check->setChecked(false);
-    layout->addWidget(signature_check);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(labelled(QStringLiteral("Blätter pro Lage"), "fieldLabel"));
-    signature_spin = new QSpinBox;
-    signature_spin->setRange(1, 25);
-    signature_spin->setValue(5);
-    signature_spin->setSuffix(QStringLiteral(" Blatt"));
-    row->addWidget(signature_spin, 1);
-    layout->addLayout(row);
-
-    binding_hint = labelled(binding_hint_text(pdf::SheetSize::A4), "hint", true);
-    layout->addWidget(binding_hint);
-
-    connect(signature_check, &QCheckBox::toggled, this, [this] { _on_signature_changed(); });
-    connect(signature_spin, &QSpinBox::valueChanged, this, [this] { _on_signature_changed(); });
-    return card;
-}
-
-QFrame* MainWindow::_build_analysis_card()
-{
-    auto* card = new QFrame;
-    QVBoxLayout* layout = card_layout(card, 8);
-    layout->addWidget(labelled(QStringLiteral("Kontrolle"), "sectionTitle"));
-    analysis_label = new WrappingLabel(QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
-    analysis_label->setObjectName(QStringLiteral("hint"));
-    layout->addWidget(analysis_label);
-    return card;
-}
-
-QFrame* MainWindow::_build_print_card()
-{
-    auto* card = new QFrame;
-    QVBoxLayout* layout = card_layout(card, 8);
-
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(labelled(QStringLiteral("Drucken"), "sectionTitle"));
-    heading->addStretch(1);
-    auto* copy_button = new QPushButton(QStringLiteral("Hinweis kopieren"));
-    heading->addWidget(copy_button);
-    layout->addLayout(heading);
-    connect(copy_button, &QPushButton::clicked, this, [this] { _copy_print_hint(); });
-
-    print_guide = labelled(print_guide_text(pdf::SheetSize::A4), "guide", true);
-    layout->addWidget(print_guide);
-    return card;
-}
-
-pdf::OutputMode MainWindow::_selected_mode() const
-{
-    // The group is exclusive and starts with a selection, so a checked button always exists.
-    const QAbstractButton* selected = mode_group->checkedButton();
-    if (selected == nullptr) {
-        return pdf::OutputMode::SHEETS;
+    if (change != CardChange::KIND) {
+        const pdf::SheetSize sheet = options_card_->options().sheet;
+        mode_card_->set_sheet(sheet);
+        binding_card_->set_sheet(sheet);
+        print_card_->set_sheet(sheet);
     }
-    return pdf::output_mode_from_text(selected->property("mode").toString().toStdString());
+    check_card_->check(request());
 }
 
-bool MainWindow::_uses_signatures() const
+void MainWindow::_set_input_path(const QString& path)
 {
-    return signature_check->isChecked();
+    paths_card_->set_input_path(path);
 }
 
-std::optional<int> MainWindow::_selected_sheets_per_signature() const
+void MainWindow::_on_input_changed()
 {
-    if (!_uses_signatures()) {
-        return std::nullopt;
+    _load_input_preview();
+    check_card_->check(request());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    _accept_pdf_drag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = _take_pdf_drop(event);
+    if (!path.isEmpty()) {
+        _set_input_path(path);
     }
-    return signature_spin->value();
-}
-
-void MainWindow::_copy_print_hint()
-{
-    QGuiApplication::clipboard()->setText(print_hint_text(_selected_options().sheet));
-    status->setText(QStringLiteral("Druckhinweis wurde in die Zwischenablage kopiert."));
 }
 
 }  // namespace bindorel::gui

@@ -2,6 +2,8 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/cards/paths_card.hpp"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
@@ -90,7 +92,7 @@ QFrame* MainWindow::_build_preview()
 
 void MainWindow::_load_input_preview()
 {
-    const QString input = input_edit->text().trimmed();
+    const QString input = paths_card_->input_text();
     input_document->close();
     if (!input.isEmpty() && QFileInfo(input).isFile()) {
         input_document->load(input);

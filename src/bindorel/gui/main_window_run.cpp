@@ -2,6 +2,8 @@
 
 #include "bindorel/gui/main_window.hpp"
 
+#include "bindorel/gui/cards/paths_card.hpp"
+
 #include "bindorel/gui/open_path.hpp"
 #include "bindorel/gui/output_names.hpp"
 #include "bindorel/gui/path_text.hpp"
@@ -78,9 +80,10 @@ MainWindow::~MainWindow()
 
 void MainWindow::_process()
 {
-    const QString input = input_edit->text().trimmed();
-    const bool signatures = _uses_signatures();
-    const RunCheck check = _check_run(input, output_edit->text().trimmed(), _selected_mode(), signatures);
+    pdf::JobRequest job = request();
+    const bool signatures = job.uses_signatures();
+    const QString typed_output = text_from_path(job.output);
+    const RunCheck check = _check_run(text_from_path(job.input), typed_output, job.mode, signatures);
     if (check.refusal) {
         const RefusalBox box = refusal_box(*check.refusal, signatures);
         // The engine's own refusal, shown as a failed run is, in the error box.
@@ -91,10 +94,10 @@ void MainWindow::_process()
         _show_message(QMessageBox::Warning, box.title, box.text);
         return;
     }
-    const QString output = check.output;
-    if (output != output_edit->text().trimmed()) {
-        output_edit->setText(output);
+    if (check.output != typed_output) {
+        paths_card_->set_output_text(check.output);
     }
+    job.output = path_from_text(check.output);
 
     process_button->setEnabled(false);
     open_button->setEnabled(false);
@@ -110,8 +113,7 @@ void MainWindow::_process()
         worker->disconnect();
         worker->wait();
     }
-    worker = std::make_unique<Worker>(path_from_text(input), path_from_text(output), _selected_mode(),
-                                      _selected_sheets_per_signature(), _selected_options());
+    worker = std::make_unique<Worker>(std::move(job));
 
     // Queued explicitly: the signals come from the worker thread and must be handled on this one in
     // the order they were emitted, so the last progress value and log line precede the outcome.

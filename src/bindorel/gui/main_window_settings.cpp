@@ -2,11 +2,14 @@
 
 #include "bindorel/gui/main_window.hpp"
 
-#include "bindorel/gui/output_names.hpp"
+#include "bindorel/gui/cards/binding_card.hpp"
+#include "bindorel/gui/cards/card_parts.hpp"
+#include "bindorel/gui/cards/mode_card.hpp"
+#include "bindorel/gui/cards/options_card.hpp"
+#include "bindorel/gui/cards/paths_card.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -15,12 +18,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QSplitter>
 
 #include <algorithm>
@@ -38,23 +37,6 @@ std::optional<QByteArray> stored_bytes(const QSettings& settings, const QString&
         return std::nullopt;
     }
     return bytes;
-}
-
-// A stored whole number, or nothing when the value does not read as one ("", "7.5", "fünf").
-// Numbers beyond int are pinned to its ends so that the spin box's own range still applies.
-std::optional<int> stored_whole_number(const QSettings& settings, const QString& key)
-{
-    const QVariant value = settings.value(key);
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const qlonglong number = value.toString().trimmed().toLongLong(&ok);
-    if (!ok) {
-        return std::nullopt;
-    }
-    return static_cast<int>(std::clamp<qlonglong>(number, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -135,45 +117,10 @@ void MainWindow::_restore_settings()
     }
     _ensure_readable_splitter();
 
-    if (settings->value(settings_keys::MODE, QStringLiteral("sheets")).toString() == QLatin1String("order")) {
-        order_radio->setChecked(true);
-    } else {
-        sheets_radio->setChecked(true);
-    }
-
-    const QString signatures = settings->value(settings_keys::SIGNATURE_ENABLED, QStringLiteral("false")).toString();
-    signature_check->setChecked(signatures.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-
-    signature_spin->setValue(stored_whole_number(*settings, settings_keys::SHEETS_PER_SIGNATURE).value_or(5));
-    _update_signature_controls();
-
-    _set_combo_value(zoom_combo, settings->value(settings_keys::ZOOM, QStringLiteral("fit")).toString());
-    _restore_option_settings();
-}
-
-void MainWindow::_restore_option_settings()
-{
-    const auto stored_true = [this](const QString& key) {
-        return settings->value(key, QStringLiteral("false")).toString().compare(QLatin1String("true"), Qt::CaseInsensitive) ==
-               0;
-    };
-    _set_combo_value(sheet_combo, settings->value(settings_keys::SHEET_SIZE, QStringLiteral("a4")).toString());
-    turn_check->setChecked(stored_true(settings_keys::TURN_LANDSCAPE));
-    thickness_spin->setValue(stored_whole_number(*settings, settings_keys::PAPER_THICKNESS_HUNDREDTHS).value_or(0));
-    rtl_check->setChecked(stored_true(settings_keys::RIGHT_TO_LEFT));
-    _set_options_expanded(stored_true(settings_keys::OPTIONS_EXPANDED));
-    // The mode was restored without a signal; the texts and the thickness's state follow it here.
-    _update_sheet_texts();
-    _update_option_controls();
-}
-
-void MainWindow::_save_option_settings()
-{
-    settings->setValue(settings_keys::SHEET_SIZE, sheet_combo->currentData().toString());
-    settings->setValue(settings_keys::TURN_LANDSCAPE, turn_check->isChecked());
-    settings->setValue(settings_keys::PAPER_THICKNESS_HUNDREDTHS, thickness_spin->value());
-    settings->setValue(settings_keys::RIGHT_TO_LEFT, rtl_check->isChecked());
-    settings->setValue(settings_keys::OPTIONS_EXPANDED, options_toggle->isChecked());
+    mode_card_->restore();
+    binding_card_->restore();
+    set_combo_value(zoom_combo, settings->value(settings_keys::ZOOM, QStringLiteral("fit")).toString());
+    options_card_->restore();
 }
 
 void MainWindow::_ensure_readable_window()
@@ -210,14 +157,6 @@ void MainWindow::_ensure_readable_splitter()
     }
 }
 
-void MainWindow::_set_combo_value(QComboBox* combo, const QString& value)
-{
-    const int index = combo->findData(value);
-    if (index >= 0) {
-        combo->setCurrentIndex(index);
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A job still running goes on to the end of its file: stopping it halfway would leave a half-written
@@ -236,16 +175,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     settings->setValue(settings_keys::GEOMETRY, saveGeometry());
     settings->setValue(settings_keys::SPLITTER, splitter->saveState());
-    settings->setValue(settings_keys::MODE, QString::fromStdString(pdf::to_text(_selected_mode())));
-    settings->setValue(settings_keys::SIGNATURE_ENABLED, signature_check->isChecked());
-    settings->setValue(settings_keys::SHEETS_PER_SIGNATURE, signature_spin->value());
+    mode_card_->save();
+    binding_card_->save();
     settings->setValue(settings_keys::ZOOM, zoom_combo->currentData().toString());
-    _save_option_settings();
-
-    const QString output = output_edit->text().trimmed();
-    if (!output.isEmpty()) {
-        settings->setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(output, _uses_signatures()));
-    }
+    options_card_->save();
+    paths_card_->remember_output_folder();
 
     QMainWindow::closeEvent(event);
 }

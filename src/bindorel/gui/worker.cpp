@@ -11,15 +11,7 @@ QString _result_summary(const pdf::BookletResult& result)
     return QString::fromStdString(pdf::result_summary_text(result));
 }
 
-Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets,
-               pdf::BookletOptions booklet_options)
-    : input_pdf(std::move(input))
-    , output_pdf(std::move(output))
-    , mode(output_mode)
-    , sheets_per_signature(sheets)
-    , options(booklet_options)
-{
-}
+Worker::Worker(pdf::JobRequest job) : request(std::move(job)) {}
 
 void Worker::run()
 {
@@ -27,16 +19,15 @@ void Worker::run()
     // its own refusals and those of QPDF and the file system alike, becomes failed() with its text.
     try {
         const pdf::BookletResult result = pdf::create_booklet_pdf(
-            input_pdf, output_pdf, mode, [this](int value) { emit progress(value); },
-            [this](const std::string& line) { emit log(QString::fromStdString(line)); }, sheets_per_signature,
-            options);
+            request, [this](int value) { emit progress(value); },
+            [this](const std::string& line) { emit log(QString::fromStdString(line)); });
         const QString summary = _result_summary(result);
         if (result.output_paths().empty()) {
             throw pdf::InvalidValueError("Es wurde keine PDF geschrieben.");
         }
         const QString preview = native_text(text_from_path(result.output_paths().front()));
         finished_result = result;
-        emit finished_ok(native_text(text_from_path(output_pdf)), preview, summary);
+        emit finished_ok(native_text(text_from_path(request.output)), preview, summary);
     } catch (const std::exception& error) {
         emit failed(QString::fromUtf8(error.what()));
     } catch (...) {

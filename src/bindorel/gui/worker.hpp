@@ -12,19 +12,14 @@ namespace bindorel::gui {
 // The summary line of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
 QString _result_summary(const pdf::BookletResult& result);
 
-// Runs one booklet job on its own thread. Its fields are copied in before start() and only read
+// Runs one booklet job on its own thread. Its request is copied in before start() and only read
 // afterwards; it touches no widget, document or setting. Every error of the job ends as failed().
 class Worker : public QThread {
     Q_OBJECT
 public:
-    Worker(pdf::Path input_pdf, pdf::Path output_pdf, pdf::OutputMode mode,
-           std::optional<int> sheets_per_signature = std::nullopt, pdf::BookletOptions options = {});
+    explicit Worker(pdf::JobRequest request);
 
-    const pdf::Path input_pdf;
-    const pdf::Path output_pdf;
-    const pdf::OutputMode mode;
-    const std::optional<int> sheets_per_signature;
-    const pdf::BookletOptions options;
+    const pdf::JobRequest request;
     // The job's result, set by run() before finished_ok() and read only after that signal.
     std::optional<pdf::BookletResult> finished_result;
 

@@ -1,0 +1,147 @@
+#include "bindorel/gui/cards/options_card.hpp"
+
+#include "bindorel/gui/cards/card_parts.hpp"
+#include "bindorel/gui/settings_keys.hpp"
+#include "bindorel/gui/thickness_spin_box.hpp"
+#include "bindorel/gui/wrapping_label.hpp"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+namespace bindorel::gui {
+namespace {
+
+const QString SHOW = QStringLiteral("Anzeigen");
+const QString HIDE = QStringLiteral("Ausblenden");
+
+}  // namespace
+
+OptionsCard::OptionsCard(QSettings& settings, QWidget* parent) : QFrame(parent), settings_(settings)
+{
+    QVBoxLayout* layout = card_layout(this, 9);
+
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(labelled(QStringLiteral("Erweitert"), "sectionTitle"));
+    // While collapsed, the options that are set are named here, so that none goes unnoticed. It wraps:
+    // on one line, three options would widen the panel beyond its view.
+    options_summary_ = new WrappingLabel;
+    options_summary_->setObjectName(QStringLiteral("hint"));
+    options_summary_->setVisible(false);
+    heading->addWidget(options_summary_, 1);
+    heading->addStretch(0);
+    options_toggle_ = new QPushButton(SHOW);
+    options_toggle_->setCheckable(true);
+    heading->addWidget(options_toggle_, 0, Qt::AlignTop);
+    layout->addLayout(heading);
+
+    options_body_ = new QWidget;
+    auto* body = new QVBoxLayout(options_body_);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(9);
+
+    sheet_combo_ = new QComboBox;
+    const std::pair<pdf::SheetSize, const char*> sheets[] = {
+        {pdf::SheetSize::A4, "A4 (Heft in A5)"},
+        {pdf::SheetSize::A3, "A3 (Heft in A4)"},
+        {pdf::SheetSize::LETTER, "US-Letter (Heft in Halb-Letter)"},
+        {pdf::SheetSize::LEGAL, "US-Legal (Heft in Halb-Legal)"},
+    };
+    for (const auto& [sheet, text] : sheets) {
+        sheet_combo_->addItem(QString::fromUtf8(text), QString::fromStdString(pdf::to_text(sheet)));
+    }
+    body->addLayout(labelled_row(QStringLiteral("Bogenformat"), sheet_combo_));
+
+    turn_check_ = new QCheckBox(QStringLiteral("Querformatige Seiten drehen"));
+    body->addWidget(turn_check_);
+    body->addWidget(labelled(
+        QStringLiteral("Querformatige Seiten werden gegen den Uhrzeigersinn gedreht und füllen so die Heftseite."),
+        "hint", true));
+
+    thickness_spin_ = new ThicknessSpinBox;
+    body->addLayout(labelled_row(QStringLiteral("Papierstärke"), thickness_spin_));
+    body->addWidget(labelled(QStringLiteral("Gefaltete Blätter stehen innen vor; ihre Seiten rücken dafür zur Falz. "
+                                            "Nur für druckfertige Bögen."),
+                             "hint", true));
+
+    rtl_check_ = new QCheckBox(QStringLiteral("Bindung rechts"));
+    body->addWidget(rtl_check_);
+    body->addWidget(labelled(
+        QStringLiteral("Für Arabisch, Hebräisch oder Japanisch: Das Heft wird von rechts nach links gelesen."),
+        "hint", true));
+
+    options_body_->setVisible(false);
+    layout->addWidget(options_body_);
+
+    connect(options_toggle_, &QPushButton::toggled, this, [this](bool expanded) { set_expanded(expanded); });
+    const auto react = [this] {
+        update_controls();
+        emit changed();
+    };
+    connect(sheet_combo_, &QComboBox::currentIndexChanged, this, react);
+    connect(turn_check_, &QCheckBox::toggled, this, react);
+    connect(thickness_spin_, &QSpinBox::valueChanged, this, react);
+    connect(rtl_check_, &QCheckBox::toggled, this, react);
+    update_controls();
+}
+
+pdf::BookletOptions OptionsCard::options() const
+{
+    pdf::BookletOptions options;
+    options.sheet = pdf::sheet_size_from_text(sheet_combo_->currentData().toString().toStdString())
+                        .value_or(pdf::SheetSize::A4);
+    options.turn_landscape = turn_check_->isChecked();
+    options.paper_thickness_hundredths = mode_ == pdf::OutputMode::SHEETS ? thickness_spin_->value() : 0;
+    options.right_to_left = rtl_check_->isChecked();
+    return options;
+}
+
+void OptionsCard::set_mode(pdf::OutputMode mode)
+{
+    mode_ = mode;
+    update_controls();
+}
+
+void OptionsCard::set_expanded(bool expanded)
+{
+    if (options_toggle_->isChecked() != expanded) {
+        options_toggle_->setChecked(expanded);  // comes back here through toggled
+        return;
+    }
+    options_body_->setVisible(expanded);
+    options_toggle_->setText(expanded ? HIDE : SHOW);
+    update_controls();
+}
+
+void OptionsCard::restore()
+{
+    set_combo_value(sheet_combo_, settings_.value(settings_keys::SHEET_SIZE, QStringLiteral("a4")).toString());
+    turn_check_->setChecked(stored_flag(settings_, settings_keys::TURN_LANDSCAPE));
+    thickness_spin_->setValue(stored_whole_number(settings_, settings_keys::PAPER_THICKNESS_HUNDREDTHS).value_or(0));
+    rtl_check_->setChecked(stored_flag(settings_, settings_keys::RIGHT_TO_LEFT));
+    set_expanded(stored_flag(settings_, settings_keys::OPTIONS_EXPANDED));
+    update_controls();
+}
+
+void OptionsCard::save() const
+{
+    settings_.setValue(settings_keys::SHEET_SIZE, sheet_combo_->currentData().toString());
+    settings_.setValue(settings_keys::TURN_LANDSCAPE, turn_check_->isChecked());
+    settings_.setValue(settings_keys::PAPER_THICKNESS_HUNDREDTHS, thickness_spin_->value());
+    settings_.setValue(settings_keys::RIGHT_TO_LEFT, rtl_check_->isChecked());
+    settings_.setValue(settings_keys::OPTIONS_EXPANDED, options_toggle_->isChecked());
+}
+
+void OptionsCard::update_controls()
+{
+    // The spin box keeps its value in mode "order"; it counts again when mode "sheets" returns.
+    thickness_spin_->setEnabled(mode_ == pdf::OutputMode::SHEETS);
+    const QString summary = QString::fromStdString(pdf::options_summary(options()));
+    options_summary_->setText(summary);
+    options_summary_->setVisible(!options_toggle_->isChecked() && !summary.isEmpty());
+}
+
+}  // namespace bindorel::gui

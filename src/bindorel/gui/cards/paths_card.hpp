@@ -1,0 +1,62 @@
+#pragma once
+
+#include "bindorel/gui/dialog_hooks.hpp"
+#include "bindorel/gui/drop_line_edit.hpp"
+#include "bindorel/pdf.hpp"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QSettings;
+
+namespace bindorel::gui {
+
+
+// The fields "Eingabe" and "Ausgabe" with their dialogs. Suggests the output beside an input that names
+// a file, for the chosen kind of output, and keeps the folder of the output in "last_output_dir".
+class PathsCard : public QWidget {
+    Q_OBJECT
+public:
+    // dialogs are the window's, read when a dialog opens.
+    PathsCard(QSettings& settings, const DialogHooks& dialogs, QWidget* parent = nullptr);
+
+    // The texts of the fields, blanks around them removed.
+    QString input_text() const;
+    QString output_text() const;
+    // The kind of output decides the suggested name, and whether the output is a folder. A kind
+    // chosen (even the same again) replaces an output that looks suggested.
+    void set_kind(pdf::OutputMode mode, bool signatures);
+
+    void set_input_path(const QString& path);
+    void set_output_text(const QString& text);
+    void select_input();
+    void select_output();
+    // The output the window suggests for the input and kind; empty without one.
+    QString suggested_output_path() const;
+    // Remembers the folder of the output as the place where the next dialog starts.
+    void remember_output_folder() const;
+
+    DropLineEdit* input_edit() const { return input_edit_; }
+    QLineEdit* output_edit() const { return output_edit_; }
+    QPushButton* output_button() const { return output_button_; }
+
+signals:
+    // The input's text changed: typed, pasted, dropped or chosen.
+    void input_changed();
+
+private:
+    void suggest_output(bool force_if_generated);
+    // Whether the trimmed input text names an existing regular file; only then is an output suggested.
+    bool input_names_file() const;
+
+    QSettings& settings_;
+    const DialogHooks& dialogs_;
+    pdf::OutputMode mode_ = pdf::OutputMode::SHEETS;
+    bool signatures_ = false;
+    DropLineEdit* input_edit_ = nullptr;
+    QLineEdit* output_edit_ = nullptr;
+    QPushButton* output_button_ = nullptr;
+};
+
+}  // namespace bindorel::gui

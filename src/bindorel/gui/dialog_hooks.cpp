@@ -1,0 +1,64 @@
+#include "bindorel/gui/dialog_hooks.hpp"
+
+#include "bindorel/gui/folder_dialog.hpp"
+
+#include <QFileDialog>
+
+namespace bindorel::gui {
+namespace {
+
+constexpr QChar ZERO_WIDTH_SPACE(0x200B);
+// The longest run of characters that stays on one line.
+constexpr int LONGEST_RUN = 24;
+
+bool breaks_after(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+           c == QLatin1Char('.');
+}
+
+}  // namespace
+
+QString with_break_chances(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        result += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (breaks_after(c) || ++run >= LONGEST_RUN) {
+            result += ZERO_WIDTH_SPACE;
+            run = 0;
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<QMessageBox> message_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                         const QString& text)
+{
+    return std::make_unique<QMessageBox>(icon, title, with_break_chances(text), QMessageBox::Ok, parent);
+}
+
+DialogHooks DialogHooks::standard()
+{
+    DialogHooks hooks;
+    hooks.open_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, start, filter);
+    };
+    hooks.save_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, title, start, filter);
+    };
+    hooks.folder = [](QWidget* parent, const QString& title, const QString& start) {
+        FolderDialog dialog(parent, title, start);
+        return dialog.exec() == QDialog::Accepted ? dialog.chosen_folder() : QString();
+    };
+    hooks.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+        message_box(parent, icon, title, text)->exec();
+    };
+    return hooks;
+}
+
+}  // namespace bindorel::gui
