@@ -373,10 +373,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->options_toggle->click();
+        window->options_card()->options_toggle()->click();
         auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
         QVERIFY(scroll);
-        QComboBox* sheet = window->sheet_combo;
+        QComboBox* sheet = window->options_card()->sheet_combo();
         sheet->setCurrentIndex(1);  // A3, chosen by hand
         sheet->setFocus(Qt::MouseFocusReason);
         QTRY_VERIFY(sheet->hasFocus());
