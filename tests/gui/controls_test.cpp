@@ -220,8 +220,15 @@ private slots:
         QTemporaryDir dir;
         QFile input(dir.filePath(QStringLiteral("Heft.pdf")));
         QVERIFY(input.open(QIODevice::WriteOnly));
-        window->paths_card()->input_edit()->setText(input.fileName());
-        window->paths_card()->output_edit()->setText(QStringLiteral("/other/Mein-druckbogen.pdf"));
+        QFile other(dir.filePath(QStringLiteral("Alt.pdf")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        // The output the window suggested for another input, the input changed behind its back.
+        window->paths_card()->input_edit()->setText(other.fileName());
+        QCOMPARE(window->paths_card()->output_edit()->text(), dir.filePath(QStringLiteral("Alt-druckbogen.pdf")));
+        {
+            const QSignalBlocker quiet(window->paths_card()->input_edit());
+            window->paths_card()->input_edit()->setText(input.fileName());
+        }
         window->mode_card()->mode_hint()->setText(QStringLiteral("stale"));
         QSignalSpy clicks(window->mode_card()->mode_group(), &QButtonGroup::buttonClicked);
 

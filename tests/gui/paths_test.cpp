@@ -323,9 +323,12 @@ private slots:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("after");
-        QTest::newRow("suggestion for the previous input") << "/alt/Alt-druckbogen.pdf" << "@/Heft-druckbogen.pdf";
-        QTest::newRow("chosen elsewhere, generated ending") << "/other/Mein-druckbogen.pdf" << "@/Heft-druckbogen.pdf";
-        QTest::newRow("signature folder ending") << "/other/X-BINDELAGEN" << "@/Heft-druckbogen.pdf";
+        // "suggested": the window's own suggestion for another input, picked before; every other output
+        // was typed or chosen, and stays whatever it ends in: it may be another document's booklet.
+        QTest::newRow("suggestion for the previous input") << "suggested" << "@/Heft-druckbogen.pdf";
+        QTest::newRow("chosen elsewhere, generated ending") << "/other/Mein-druckbogen.pdf"
+                                                            << "/other/Mein-druckbogen.pdf";
+        QTest::newRow("signature folder ending") << "/other/X-BINDELAGEN" << "/other/X-BINDELAGEN";
         QTest::newRow("user's own choice") << "/other/Mein Heft.pdf" << "/other/Mein Heft.pdf";
         QTest::newRow("dotted folder suggestion") << "/alt/Heft.final-bindelagen" << "/alt/Heft.final-bindelagen";
     }
@@ -337,8 +340,18 @@ private slots:
         Harness h;
         after.replace(QLatin1Char('@'), h.root.path());
         const QString input = h.file(QStringLiteral("Heft.pdf"));
-        // Set while the input field is still empty, so that only the pick below can replace it.
-        h.window->paths_card()->output_edit()->setText(output);
+        const QString previous = h.file(QStringLiteral("alt/Alt.pdf"));
+        const auto set_output = [&] {
+            if (output == QLatin1String("suggested")) {
+                h.window->_set_input_path(previous);
+                QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("alt/Alt-druckbogen.pdf")));
+                h.window->settings->remove(QStringLiteral("last_output_dir"));
+            } else {
+                // Set while the input field is still empty, so that only the pick below can replace it.
+                h.window->paths_card()->output_edit()->setText(output);
+            }
+        };
+        set_output();
 
         h.window->_set_input_path(input);
         QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
@@ -346,7 +359,8 @@ private slots:
 
         // A dropped PDF takes the same way.
         h.window->paths_card()->input_edit()->clear();
-        h.window->paths_card()->output_edit()->setText(output);
+        set_output();
+        h.window->paths_card()->input_edit()->clear();
         std::unique_ptr<QMimeData> data(urls_data({QUrl::fromLocalFile(input).toString()}));
         QVERIFY(drag_and_drop(h.window->paths_card()->input_edit(), data.get()));
         QCOMPARE(h.window->paths_card()->output_edit()->text(), after);
@@ -385,7 +399,6 @@ private slots:
     {
         Harness h;
         h.answer = h.file(QStringLiteral("Heft.pdf"));
-        h.window->paths_card()->output_edit()->setText(QStringLiteral("/other/Mein-seitenfolge.pdf"));
         h.window->paths_card()->select_input();
         QCOMPARE(h.dialogs.size(), 1);
         QCOMPARE(h.dialogs[0].kind, QStringLiteral("open"));
@@ -609,7 +622,7 @@ private slots:
         QTest::addColumn<bool>("with_pdf");
         QTest::addColumn<QString>("output");  // before; "@" stands for the root folder
         QTest::addColumn<QString>("after");
-        QTest::newRow("PDF over a suggestion") << true << "@/p7-seitenfolge.pdf" << "@/p50-druckbogen.pdf";
+        QTest::newRow("PDF over a suggestion") << true << "@/p7-druckbogen.pdf" << "@/p50-druckbogen.pdf";
         QTest::newRow("PDF over an own choice") << true << "/mein/Ziel.pdf" << "/mein/Ziel.pdf";
         QTest::newRow("PDF over an empty field") << true << "" << "@/p50-druckbogen.pdf";
         QTest::newRow("text alone") << false << "@/p7-seitenfolge.pdf" << "@/p7-seitenfolge.pdf";

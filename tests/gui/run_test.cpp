@@ -346,8 +346,12 @@ private slots:
         h.window->paths_card()->input_edit()->setText(QStringLiteral("   "));
         h.window->_process();
         QCOMPARE(h.boxes.back().title, QStringLiteral("Eingabe fehlt"));
-        QVERIFY(h.window->open_button->isEnabled());
         QCOMPARE(h.window->last_output, std::optional<QString>(output));
+        // The result stays, but the buttons wait until the choices describe it again.
+        QVERIFY(!h.window->open_button->isEnabled());
+        QVERIFY(!h.window->print_button->isEnabled());
+        h.window->paths_card()->input_edit()->setText(text_of(input));
+        QVERIFY(h.window->open_button->isEnabled());
         QCOMPARE(h.window->status->text(), status);
     }
 
@@ -426,8 +430,13 @@ private slots:
         // Progress moved visibly: the event loop kept turning and met many intermediate values.
         QVERIFY2(progress_seen.size() >= 20, qPrintable(QString::number(progress_seen.size())));
         QVERIFY2(turns_with_progress_between >= 5, qPrintable(QString::number(turns_with_progress_between)));
-        // The edits above did not reach the job: its result is the long document's.
-        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 1000 Eingabeseite(n), 250 Blatt/Blätter, 500 A4-Seite(n)."));
+        // The edits above did not reach the job: its result is the long document's, and the window says
+        // that its buttons no longer fit the input now chosen.
+        QCOMPARE(h.window->last_summary, QStringLiteral("1000 Eingabeseite(n), 250 Blatt/Blätter, 500 A4-Seite(n)."));
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Die Auswahl passt nicht mehr zur letzten Ausgabe (Lang-druckbogen.pdf). Für "
+                                "„Ausgabe öffnen“ und „Drucken…“ bitte neu erzeugen."));
+        QVERIFY(!h.window->open_button->isEnabled());
     }
 
     void closing_during_a_run_finishes_the_file_data()
@@ -485,6 +494,158 @@ private slots:
             ++files;
         }
         QCOMPARE(files, 2);
+    }
+
+    void result_buttons_follow_the_choices_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"input", "mode", "signatures", "sheet", "output"}) {
+            QTest::newRow(change) << change;
+        }
+    }
+
+    // "Ausgabe öffnen" and "Drucken…" act on the last run's output only while the cards still describe it.
+    void result_buttons_follow_the_choices()
+    {
+        QFETCH(QString, change);
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        const auto other = dir / "Anders.pdf";
+        bindorel::testing::write_numbered_pdf(input, 8);
+        bindorel::testing::write_numbered_pdf(other, 4);
+        Harness h;
+        h.set_job(input, text_of(dir / "Heft-druckbogen.pdf"));
+        QVERIFY(h.run());
+        const QString done = h.window->status->text();
+        QVERIFY(h.window->open_button->isEnabled());
+        QVERIFY(h.window->print_button->isEnabled());
+
+        const auto toggle = [&](bool away) {
+            if (change == QLatin1String("input")) {
+                h.window->paths_card()->input_edit()->setText(text_of(away ? other : input));
+                h.window->paths_card()->output_edit()->setText(text_of(dir / "Heft-druckbogen.pdf"));
+            } else if (change == QLatin1String("mode")) {
+                (away ? h.window->mode_card()->order_radio() : h.window->mode_card()->sheets_radio())->click();
+            } else if (change == QLatin1String("signatures")) {
+                h.window->binding_card()->signature_check()->click();
+            } else if (change == QLatin1String("sheet")) {
+                QComboBox* sheet = h.window->options_card()->sheet_combo();
+                sheet->setCurrentIndex(away ? 1 : 0);
+            } else {
+                h.window->paths_card()->output_edit()->setText(text_of(dir / (away ? "Neu.pdf" : "Heft-druckbogen.pdf")));
+            }
+        };
+        toggle(true);
+        QVERIFY(!h.window->open_button->isEnabled());
+        QVERIFY(!h.window->print_button->isEnabled());
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Die Auswahl passt nicht mehr zur letzten Ausgabe (Heft-druckbogen.pdf). Für "
+                                "„Ausgabe öffnen“ und „Drucken…“ bitte neu erzeugen."));
+        toggle(false);
+        if (change == QLatin1String("mode") || change == QLatin1String("signatures")) {
+            // The kind of output chosen back suggests the same output again.
+            QCOMPARE(h.window->paths_card()->output_edit()->text(), text_of(dir / "Heft-druckbogen.pdf"));
+        }
+        QVERIFY(h.window->open_button->isEnabled());
+        QVERIFY(h.window->print_button->isEnabled());
+        QCOMPARE(h.window->status->text(), done);
+    }
+
+    // ---- Outputs of other documents --------------------------------------------------------------
+
+    void replacing_another_documents_output_asks_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("after");  // what the output holds then: "p8", "p12" or "alt" (untouched)
+        QTest::newRow("typed output of the previous input, kept") << "typed, next input" << false << true << "p8";
+        QTest::newRow("typed output of the previous input, replaced") << "typed, next input" << true << true << "p12";
+        QTest::newRow("suggestion kept for an input made later") << "input made later" << false << true << "p8";
+        QTest::newRow("same input again to its typed output") << "same input again" << false << false << "p8";
+        QTest::newRow("own suggestion from an earlier session") << "own suggestion" << false << false << "p8";
+        QTest::newRow("typed output from elsewhere, kept") << "foreign file" << false << true << "alt";
+        QTest::newRow("typed output from elsewhere, replaced") << "foreign file" << true << true << "p8";
+        QTest::newRow("signature folder with another plan, kept") << "foreign plan" << false << true << "alt";
+        QTest::newRow("empty signature folder") << "empty folder" << false << false << "p8";
+    }
+
+    void replacing_another_documents_output_asks()
+    {
+        QFETCH(QString, scenario);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        QFETCH(QString, after);
+        TempDir dir;
+        const auto p8 = dir / "p8.pdf";
+        const auto p12 = dir / "p12.pdf";
+        bindorel::testing::write_numbered_pdf(p8, 8);
+        bindorel::testing::write_numbered_pdf(p12, 12);
+        const auto typed = dir / "Vereinsheft.pdf";
+        const auto folder = dir / "Druck";
+        Harness h;
+        h.yes = yes;
+
+        // What lies there before, and the run that may replace it; `output` is what that run writes.
+        bindorel::pdf::Path output = typed;
+        bindorel::pdf::Path input = p8;
+        if (scenario == QLatin1String("typed, next input")) {
+            h.set_job(p8, text_of(typed));
+            QVERIFY(h.run());
+            h.set_job(p12, text_of(typed));
+            input = p12;
+        } else if (scenario == QLatin1String("input made later")) {
+            output = dir / "p8-druckbogen.pdf";
+            h.set_job(p8, text_of(output));  // as the window suggests it
+            QVERIFY(h.run());
+            QCOMPARE(h.window->paths_card()->output_edit()->text(), text_of(output));
+            input = dir / "Heft2.pdf";
+            h.window->paths_card()->input_edit()->setText(text_of(input));
+            bindorel::testing::write_numbered_pdf(input, 12);
+        } else if (scenario == QLatin1String("same input again")) {
+            h.set_job(p8, text_of(typed));
+            QVERIFY(h.run());
+            bindorel::testing::write_bytes(typed, "alt");
+        } else if (scenario == QLatin1String("own suggestion")) {
+            output = dir / "p8-druckbogen.pdf";
+            bindorel::testing::write_bytes(output, "alt");
+            h.set_job(p8, text_of(output));
+        } else if (scenario == QLatin1String("foreign file")) {
+            bindorel::testing::write_bytes(typed, "alt");
+            h.set_job(p8, text_of(typed));
+        } else {
+            std::filesystem::create_directory(folder);
+            if (scenario == QLatin1String("foreign plan")) {
+                bindorel::testing::write_bytes(folder / "druckplan.txt", "alt");
+            }
+            output = folder / "druckplan.txt";
+            h.set_job(p8, text_of(folder), false, 5);
+        }
+        h.dialogs.clear();
+
+        const qsizetype boxes_before = h.boxes.size();
+        const bindorel::gui::Worker* earlier = h.window->worker.get();
+        h.window->_process();
+        if (h.window->worker.get() != earlier) {
+            QVERIFY(QTest::qWaitFor([&] { return h.boxes.size() > boxes_before; }, RUN_TIMEOUT_MS));
+        }
+        const bool was_asked = !h.dialogs.isEmpty() && h.dialogs.front().kind == QLatin1String("question");
+        QCOMPARE(was_asked, asked);
+        if (asked) {
+            QCOMPARE(h.dialogs.front().title, QStringLiteral("Ausgabe ersetzen?"));
+            const QString target = text_of(output.filename() == "druckplan.txt" ? folder : output);
+            QVERIFY2(h.dialogs.front().text.contains(target), qPrintable(h.dialogs.front().text));
+            QVERIFY2(h.dialogs.front().text.contains(text_of(input)), qPrintable(h.dialogs.front().text));
+        }
+        // Declined, nothing runs and nothing changes.
+        QCOMPARE(h.boxes.size() > boxes_before, !asked || yes);
+        if (after == QLatin1String("alt")) {
+            QCOMPARE(bindorel::testing::read_bytes(output), std::string("alt"));
+        } else if (output.filename() == "druckplan.txt") {
+            QVERIFY(bindorel::testing::read_bytes(output) != "alt");
+        } else {
+            QCOMPARE(page_count(output), after == QLatin1String("p8") ? 4 : 6);
+        }
     }
 
     void a_second_run_replaces_the_first_worker()

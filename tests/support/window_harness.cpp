@@ -47,7 +47,8 @@ std::unique_ptr<gui::MainWindow> strict_window()
     return window;
 }
 
-void record_dialogs(gui::MainWindow& window, QList<Shown>* shown, Boxes boxes, const QString* answer)
+void record_dialogs(gui::MainWindow& window, QList<Shown>* shown, Boxes boxes, const QString* answer,
+                    const bool* yes)
 {
     gui::MainWindow* const parent_window = &window;
     const auto reply = [answer] { return answer != nullptr ? *answer : QString(); };
@@ -64,6 +65,11 @@ void record_dialogs(gui::MainWindow& window, QList<Shown>* shown, Boxes boxes, c
     window.dialogs.folder = [=](QWidget* parent, const QString& title, const QString& start) {
         shown->append({QStringLiteral("folder"), title, start, {}, {}, {}, parent == parent_window, 0, {}});
         return reply();
+    };
+    window.dialogs.question = [=](QWidget* parent, const QString& title, const QString& text) {
+        shown->append({QStringLiteral("question"), title, {}, {}, text, QMessageBox::Question,
+                       parent == parent_window, 0, {}});
+        return yes != nullptr && *yes;
     };
     if (boxes == Boxes::FAIL) {
         window.dialogs.message = [](QWidget*, QMessageBox::Icon, const QString& title, const QString& text) {
@@ -83,7 +89,7 @@ std::unique_ptr<gui::MainWindow> recording_window(QList<Shown>* shown)
 
 WindowHarness::WindowHarness(Boxes box_handling) : window(std::make_unique<gui::MainWindow>())
 {
-    record_dialogs(*window, &dialogs, Boxes::FAIL, &answer);
+    record_dialogs(*window, &dialogs, Boxes::FAIL, &answer, &yes);
     if (box_handling == Boxes::RECORD) {
         window->dialogs.message = box_recorder(window.get(), &boxes);
     }

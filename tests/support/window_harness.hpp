@@ -25,7 +25,7 @@ namespace bindorel::testing {
 
 // A dialog or box the window opened, as its hook received it.
 struct Shown {
-    QString kind;   // "open", "save", "folder" or "message"
+    QString kind;   // "open", "save", "folder", "message" or "question"
     QString title;
     QString start;  // where a dialog starts
     QString filter; // the filter of a file dialog
@@ -52,9 +52,10 @@ std::unique_ptr<gui::MainWindow> strict_window();
 std::unique_ptr<gui::MainWindow> recording_window(QList<Shown>* shown);
 
 // Replaces the window's dialogs and boxes: each dialog answers at once with *answer (cancelled when
-// answer is absent or empty); dialogs, and boxes unless they fail the test, are appended to *shown.
+// answer is absent or empty), each question with *yes (no when absent); dialogs and questions, and boxes
+// unless they fail the test, are appended to *shown.
 void record_dialogs(gui::MainWindow& window, QList<Shown>* shown, Boxes boxes = Boxes::RECORD,
-                    const QString* answer = nullptr);
+                    const QString* answer = nullptr, const bool* yes = nullptr);
 
 // A window whose dialogs answer with `answer` and are recorded in dialogs; its boxes are recorded in
 // boxes or fail the test.
@@ -78,6 +79,8 @@ public:
     QList<Shown> dialogs;
     QList<Shown> boxes;
     QString answer;
+    // The answer to every question, recorded in dialogs.
+    bool yes = false;
 };
 
 // The window's text for path, character for character.

@@ -58,6 +58,13 @@ DialogHooks DialogHooks::standard()
     hooks.message = [](QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
         message_box(parent, icon, title, text)->exec();
     };
+    hooks.question = [](QWidget* parent, const QString& title, const QString& text) {
+        const auto box = message_box(parent, QMessageBox::Question, title, text);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+        return box->exec() == QMessageBox::Yes;
+    };
     return hooks;
 }
 

@@ -19,6 +19,8 @@ struct DialogHooks {
         save_file;
     std::function<QString(QWidget* parent, const QString& title, const QString& start)> folder;
     std::function<void(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text)> message;
+    // A yes-or-no question; true for yes. "Nein" is the default and the answer of Escape.
+    std::function<bool(QWidget* parent, const QString& title, const QString& text)> question;
 
     static DialogHooks standard();
 };

@@ -6,6 +6,7 @@
 #include "bindorel/gui/worker.hpp"
 #include "bindorel/pdf.hpp"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSettings>
@@ -63,6 +64,13 @@ public:
     std::unique_ptr<Worker> worker;
     std::optional<QString> last_output;
     std::optional<QString> last_preview_pdf;
+    // What the last successful run was asked to do: "Ausgabe öffnen" and "Drucken…" act on its output
+    // only while the cards still describe it.
+    std::optional<pdf::JobRequest> last_request;
+    QString last_summary;
+    // The output this window last wrote for each input (absolute paths): a run may replace it again
+    // without asking.
+    QHash<QString, QString> written_for;
     QPdfDocument* input_document = nullptr;
     QPdfDocument* output_document = nullptr;
     QPdfDocument* active_document = nullptr;
@@ -118,6 +126,13 @@ public:
     void _finished(const QString& output_path, const QString& preview_path, const QString& summary);
     void _failed(const QString& message);
     void _open_output();
+    // Whether the run of job may write its output: yes when nothing is there yet, or what is there is
+    // this input's own booklet (its suggestion, or what this window last wrote for it); otherwise the
+    // user is asked.
+    bool _may_replace_output(const pdf::JobRequest& job);
+    // "Ausgabe öffnen" and "Drucken…" enabled while the cards describe the last run, and the status
+    // line saying so when they no longer do.
+    void _update_result_actions();
 
     // ---- Printing (main_window_print.cpp) -----------------------------------------------------------
     QPushButton* _build_print_button();

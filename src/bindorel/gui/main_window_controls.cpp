@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,7 @@ QFrame* MainWindow::_build_controls()
     pane_layout->addWidget(scroll, 1);
 
     connect(paths_card_, &PathsCard::input_changed, this, &MainWindow::_on_input_changed);
+    connect(paths_card_->output_edit(), &QLineEdit::textChanged, this, [this] { _update_result_actions(); });
     connect(mode_card_, &ModeCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
     connect(binding_card_, &BindingCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
     connect(options_card_, &OptionsCard::changed, this, [this] { _on_cards_changed(CardChange::OPTIONS); });
@@ -150,6 +152,7 @@ void MainWindow::_on_cards_changed(CardChange change)
         print_card_->set_sheet(sheet);
     }
     check_card_->check(request());
+    _update_result_actions();
 }
 
 void MainWindow::_set_input_path(const QString& path)
@@ -161,6 +164,7 @@ void MainWindow::_on_input_changed()
 {
     _load_input_preview();
     check_card_->check(request());
+    _update_result_actions();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

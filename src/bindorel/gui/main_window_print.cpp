@@ -51,7 +51,8 @@ QPushButton* MainWindow::_build_print_button()
 
 void MainWindow::_print()
 {
-    if (!worker || !worker->finished_result || !last_output) {
+    // Disabled once the cards describe another output than the last run's.
+    if (!worker || !worker->finished_result || !last_output || !print_button->isEnabled()) {
         return;
     }
     if (print_session && print_session->submitting()) {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -50,6 +51,18 @@ RefusalBox refusal_box(pdf::RunRefusal refusal, bool signatures)
         return {QStringLiteral("Fehler"), QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.")};
     }
     return {};
+}
+
+// One text per file however it is written: the file's canonical path where it exists, else its
+// absolute path; empty for an empty text.
+QString file_key(const QString& path)
+{
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
 }  // namespace
@@ -98,11 +111,15 @@ void MainWindow::_process()
         paths_card_->set_output_text(check.output);
     }
     job.output = path_from_text(check.output);
+    if (!_may_replace_output(job)) {
+        return;
+    }
 
     process_button->setEnabled(false);
     open_button->setEnabled(false);
     last_output.reset();
     last_preview_pdf.reset();
+    last_request.reset();
     progress->setValue(0);
     log->clear();
     status->setText(QStringLiteral("PDF wird verarbeitet ..."));
@@ -135,6 +152,11 @@ void MainWindow::_finished(const QString& output_path, const QString& preview_pa
     open_button->setEnabled(true);
     last_output = output_path;
     last_preview_pdf = preview_path;
+    if (worker) {
+        last_request = worker->request;
+        written_for.insert(file_key(text_from_path(worker->request.input)), file_key(output_path));
+    }
+    last_summary = summary;
 
     output_document->close();
     if (QFileInfo(*last_preview_pdf).isFile()) {
@@ -147,6 +169,8 @@ void MainWindow::_finished(const QString& output_path, const QString& preview_pa
     _show_document(QStringLiteral("output"));
     status->setText(QStringLiteral("Fertig. ") + summary);
     _update_preview_controls();
+    // Choices changed while the job ran describe another output.
+    _update_result_actions();
 
     const QString first_line = QFileInfo(*last_output).isDir() ? QStringLiteral("Die Bindelagen wurden erstellt:")
                                                                : QStringLiteral("Die PDF wurde erstellt:");
@@ -159,14 +183,63 @@ void MainWindow::_failed(const QString& message)
     open_button->setEnabled(false);
     last_output.reset();
     last_preview_pdf.reset();
+    last_request.reset();
     status->setText(QStringLiteral("Fehler beim Erstellen der PDF."));
     _append_log(QStringLiteral("Fehler: ") + message);
     _show_message(QMessageBox::Critical, QStringLiteral("Fehler"), message);
 }
 
+bool MainWindow::_may_replace_output(const pdf::JobRequest& job)
+{
+    const QString target = text_from_path(job.output);
+    const QString input = text_from_path(job.input);
+    if (!QFileInfo::exists(target)) {
+        return true;
+    }
+    if (job.uses_signatures()) {
+        // A folder is written into: what a run replaces there is a print plan and signature files.
+        const QDir folder(target);
+        const QString first =
+            QString::fromStdString(pdf::signature_file_name(input.toStdString(), 1));
+        if (!folder.exists(QString::fromLatin1(pdf::PRINT_PLAN_FILE_NAME)) && !folder.exists(first)) {
+            return true;
+        }
+    }
+    const QString key = file_key(target);
+    if (key == file_key(paths_card_->suggested_output_path()) || key == written_for.value(file_key(input))) {
+        return true;
+    }
+    const QString text =
+        job.uses_signatures()
+            ? QStringLiteral("Im Ordner %1 liegen schon Bindelagen oder ein Druckplan. Der Ordner ist nicht die "
+                             "Ausgabe dieser Eingabe (%2), vielleicht die einer anderen PDF.\n\n"
+                             "Die Dateien darin ersetzen?")
+            : QStringLiteral("Die Datei %1 gibt es schon. Sie ist nicht die Ausgabe dieser Eingabe (%2), "
+                             "vielleicht das Heft einer anderen PDF.\n\nDie Datei ersetzen?");
+    return dialogs.question(this, QStringLiteral("Ausgabe ersetzen?"),
+                            text.arg(native_text(target), native_text(input)));
+}
+
+void MainWindow::_update_result_actions()
+{
+    if (!last_output || !last_request || (worker && worker->isRunning())) {
+        return;
+    }
+    const bool describes_last_run = request() == *last_request;
+    if (open_button->isEnabled() == describes_last_run) {
+        return;
+    }
+    open_button->setEnabled(describes_last_run);
+    status->setText(describes_last_run
+                        ? QStringLiteral("Fertig. ") + last_summary
+                        : QStringLiteral("Die Auswahl passt nicht mehr zur letzten Ausgabe (%1). Für „Ausgabe "
+                                         "öffnen“ und „Drucken…“ bitte neu erzeugen.")
+                              .arg(QFileInfo(*last_output).fileName()));
+}
+
 void MainWindow::_open_output()
 {
-    if (last_output && QFileInfo::exists(*last_output)) {
+    if (last_output && open_button->isEnabled() && QFileInfo::exists(*last_output)) {
         _open_path(*last_output);
     }
 }

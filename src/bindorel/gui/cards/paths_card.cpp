@@ -47,9 +47,8 @@ PathsCard::PathsCard(QSettings& settings, const DialogHooks& dialogs, QWidget* p
 
     connect(input_edit_, &DropLineEdit::file_dropped, this, &PathsCard::set_input_path);
     connect(input_edit_, &QLineEdit::textChanged, this, [this] {
-        // Each keystroke, paste or set counts: once the text names a file, an output that looks
-        // generated belongs to some other input (or to a half-typed name) and gives way to this
-        // input's suggestion.
+        // Each keystroke, paste or set counts: once the text names a file, an output the window
+        // suggested for some other input (or for a half-typed name) gives way to this input's.
         suggest_output(true);
         emit input_changed();
     });
@@ -116,6 +115,7 @@ void PathsCard::select_output()
         if (folder.isEmpty()) {
             return;
         }
+        suggested_text_ = folder == suggested_output_path() ? folder : QString();
         output_edit_->setText(folder);
         settings_.setValue(settings_keys::LAST_OUTPUT_DIR, folder);
         return;
@@ -129,8 +129,15 @@ void PathsCard::select_output()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QLatin1String(".pdf");
     }
+    // Taking the suggestion as it was offered keeps it the window's own.
+    suggested_text_ = path == suggested_output_path() ? path : QString();
     output_edit_->setText(path);
     settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(path, false));
+}
+
+bool PathsCard::output_is_suggested() const
+{
+    return !suggested_text_.isEmpty() && output_text() == suggested_text_;
 }
 
 QString PathsCard::suggested_output_path() const
@@ -157,8 +164,10 @@ void PathsCard::suggest_output(bool force_if_generated)
     if (suggestion.isEmpty()) {
         return;
     }
+    // A name the user typed or chose stays, whatever it ends in: it may be another document's booklet.
     const QString current = output_text();
-    if (current.isEmpty() || (force_if_generated && _is_generated_output_name(current))) {
+    if (current.isEmpty() || (force_if_generated && output_is_suggested() && _is_generated_output_name(current))) {
+        suggested_text_ = suggestion;
         output_edit_->setText(suggestion);
         settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, signatures_));
     }

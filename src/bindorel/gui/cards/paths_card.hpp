@@ -34,6 +34,8 @@ public:
     void select_output();
     // The output the window suggests for the input and kind; empty without one.
     QString suggested_output_path() const;
+    // Whether the output field holds the window's own suggestion, not a name the user typed or chose.
+    bool output_is_suggested() const;
     // Remembers the folder of the output as the place where the next dialog starts.
     void remember_output_folder() const;
 
@@ -53,6 +55,9 @@ private:
     QSettings& settings_;
     const DialogHooks& dialogs_;
     pdf::OutputMode mode_ = pdf::OutputMode::SHEETS;
+    // The suggestion the card last filled in (or the user took from a dialog as offered): only while the
+    // field still holds it does it give way to a later suggestion.
+    QString suggested_text_;
     bool signatures_ = false;
     DropLineEdit* input_edit_ = nullptr;
     QLineEdit* output_edit_ = nullptr;
