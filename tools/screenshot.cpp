@@ -299,7 +299,7 @@ int main(int argc, char** argv)
 
     QPixmap picture;
     if (options.scene == QLatin1String("menu")) {
-        QAction* help = window.menuBar()->actions().value(0);
+        QAction* help = window.menuBar()->actions().value(1);  // "Hilfe", after "Datei"
         window.menuBar()->setActiveAction(help);
         settle(300);
         if (help != nullptr && help->menu() != nullptr) {

@@ -44,7 +44,7 @@ namespace {
 QMenu* help_menu(MainWindow& window)
 {
     const QList<QAction*> menus = window.menuBar()->actions();
-    return menus.size() == 1 ? menus.front()->menu() : nullptr;
+    return menus.size() == 2 && menus.back()->text() == QLatin1String("&Hilfe") ? menus.back()->menu() : nullptr;
 }
 
 }  // namespace

@@ -3,21 +3,30 @@
 #include "bindorel/gui/folder_dialog.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/output_names.hpp"
+#include "bindorel/gui/recent_inputs.hpp"
+#include "support/files.hpp"
 #include "support/gui_test_env.hpp"
+#include "support/reading.hpp"
+#include "support/recipes.hpp"
 #include "support/window_harness.hpp"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QLineEdit>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +37,8 @@
 #include <memory>
 
 using bindorel::gui::MainWindow;
+using bindorel::testing::TempDir;
+using bindorel::testing::text_of;
 using bindorel::pdf::OutputMode;
 using bindorel::pdf::PathFlavor;
 
@@ -596,10 +607,77 @@ private slots:
                                 card}) {
             h.window->paths_card()->input_edit()->setText(QStringLiteral("/vorher/Alt.pdf"));
             h.window->paths_card()->output_edit()->clear();
+            h.window->status->clear();
             const bool accepted = drag_and_drop(target, data.get());
             QCOMPARE(accepted, !taken.isEmpty());
             QCOMPARE(h.window->paths_card()->input_edit()->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
+            // Of several PDFs only the first is taken, and the status line says so.
+            QCoreApplication::processEvents();
+            QCOMPARE(h.window->status->text(),
+                     QTest::currentDataTag() == QByteArray("several PDFs")
+                         ? QStringLiteral("2 PDFs abgelegt; nur die erste wird verwendet: Erstes.PDF. Mehrere Hefte "
+                                          "auf einmal macht bindorel-cli.")
+                         : QString());
         }
+    }
+
+    void recent_inputs_in_the_file_menu()
+    {
+        Harness h;
+        QMenu* file = h.window->menuBar()->actions().value(0)->menu();
+        QVERIFY(file);
+        QCOMPARE(file->title(), QStringLiteral("&Datei"));
+        QCOMPARE(file->actions().value(0)->text(), QStringLiteral("PDF auswählen…"));
+        QCOMPARE(file->actions().value(0)->shortcut(), QKeySequence(QKeySequence::Open));
+        QMenu* recent = file->actions().value(1)->menu();
+        QVERIFY(recent);
+        QCOMPARE(recent->title(), QStringLiteral("Zuletzt verwendet"));
+        const auto entries = [&] {
+            emit recent->aboutToShow();
+            QStringList texts;
+            for (const QAction* action : recent->actions()) {
+                texts << (action->isSeparator() ? QStringLiteral("|")
+                                                : action->text() + (action->isEnabled() ? "" : " (aus)"));
+            }
+            return texts;
+        };
+        QCOMPARE(entries(), QStringList{"Noch keine PDF verwendet (aus)"});
+
+        // A run keeps its input, newest first and once; a file gone since is shown but cannot be chosen.
+        TempDir dir;
+        const auto heft = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(heft, 4);
+        h.set_job(heft, text_of(dir / "Heft-druckbogen.pdf"));
+        h.window->dialogs.message = [](QWidget*, QMessageBox::Icon, const QString&, const QString&) {};
+        h.window->_process();
+        QVERIFY(h.window->worker);
+        QVERIFY(QTest::qWaitFor([&] { return h.window->last_output.has_value(); }, bindorel::testing::RUN_TIMEOUT_MS));
+        QCOMPARE(h.window->recent_inputs->paths(), QStringList{text_of(heft)});
+        const QString a = h.file(QStringLiteral("a&b.pdf"));
+        const QString gone = h.file(QStringLiteral("weg.pdf"));
+        h.window->recent_inputs->add(gone);
+        h.window->recent_inputs->add(a);
+        h.window->recent_inputs->add(text_of(heft));
+        h.window->recent_inputs->add(h.at(QStringLiteral("fehlt.pdf")));  // names no file: not kept
+        QFile::remove(gone);
+        QCOMPARE(entries(), (QStringList{text_of(heft), QString(a).replace("&", "&&"), gone + " (aus)", "|",
+                                         "Liste leeren"}));
+
+        // Chosen, an entry becomes the input; kept in the settings, the next window lists them too.
+        recent->actions().value(1)->trigger();
+        QCOMPARE(h.window->paths_card()->input_edit()->text(), a);
+        QCOMPARE(MainWindow().recent_inputs->paths(), (QStringList{text_of(heft), a, gone}));
+
+        // At most eight, the oldest left out; "Liste leeren" empties the list.
+        for (int i = 0; i < 9; ++i) {
+            h.window->recent_inputs->add(h.file(QStringLiteral("n%1.pdf").arg(i)));
+        }
+        QCOMPARE(h.window->recent_inputs->paths().size(), 8);
+        QCOMPARE(h.window->recent_inputs->paths().front(), h.at(QStringLiteral("n8.pdf")));
+        QCOMPARE(h.window->recent_inputs->paths().back(), h.at(QStringLiteral("n1.pdf")));
+        entries();
+        recent->actions().last()->trigger();
+        QCOMPARE(entries(), QStringList{"Noch keine PDF verwendet (aus)"});
     }
 
     void folder_named_like_a_pdf_is_taken_by_name()

@@ -210,7 +210,7 @@ private slots:
 
     void menu_entries_highlight_green()
     {
-        QMenu* menu = window->menuBar()->actions().value(0)->menu();
+        QMenu* menu = window->menuBar()->actions().value(1)->menu();  // "Hilfe", after "Datei"
         QVERIFY(menu);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -4,24 +4,40 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStringList>
 #include <QUrl>
 
 namespace bindorel::gui {
 
-QString _first_pdf_from_event(const QDropEvent* event)
+namespace {
+
+QStringList pdfs_in_event(const QDropEvent* event)
 {
+    QStringList pdfs;
     const QMimeData* data = event->mimeData();
     if (data == nullptr || !data->hasUrls()) {
-        return {};
+        return pdfs;
     }
     for (const QUrl& url : data->urls()) {
         // toLocalFile() is empty for web addresses and other non-file URLs.
         const QString path = url.toLocalFile();
         if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-            return path;
+            pdfs << path;
         }
     }
-    return {};
+    return pdfs;
+}
+
+}  // namespace
+
+QString _first_pdf_from_event(const QDropEvent* event)
+{
+    return pdfs_in_event(event).value(0);
+}
+
+int _pdf_count_in_event(const QDropEvent* event)
+{
+    return int(pdfs_in_event(event).size());
 }
 
 bool _event_has_pdf(const QDropEvent* event)
@@ -69,6 +85,9 @@ void DropLineEdit::dropEvent(QDropEvent* event)
 {
     const QString path = _take_pdf_drop(event);
     if (!path.isEmpty()) {
+        if (const int count = _pdf_count_in_event(event); count > 1) {
+            emit several_dropped(count);
+        }
         emit file_dropped(path);
     }
 }

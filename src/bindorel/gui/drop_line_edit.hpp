@@ -12,6 +12,9 @@ namespace bindorel::gui {
 // nor kind of the path is tested: the name alone decides.
 QString _first_pdf_from_event(const QDropEvent* event);
 
+// How many PDFs the event carries, as _first_pdf_from_event recognises them.
+int _pdf_count_in_event(const QDropEvent* event);
+
 // True when _first_pdf_from_event yields a path.
 bool _event_has_pdf(const QDropEvent* event);
 
@@ -29,6 +32,8 @@ public:
 
 signals:
     void file_dropped(const QString& path);
+    // Several PDFs were dropped at once; file_dropped follows with the first, the others are left out.
+    void several_dropped(int count);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -1,4 +1,4 @@
-// The window's frame: construction order, header, splitter, footer, Help menu and About box.
+// The window's frame: construction order, header, splitter, footer, the menus and the About box.
 
 #include "bindorel/gui/main_window.hpp"
 
@@ -7,6 +7,7 @@
 #include "bindorel/gui/drop_line_edit.hpp"
 #include "bindorel/gui/open_path.hpp"
 #include "bindorel/gui/readable_geometry.hpp"
+#include "bindorel/gui/recent_inputs.hpp"
 #include "bindorel/gui/settings_keys.hpp"
 #include "bindorel/gui/wheel_focus.hpp"
 #include "bindorel/resources.hpp"
@@ -136,6 +137,13 @@ QHBoxLayout* MainWindow::_build_header()
 void MainWindow::_build_menu()
 {
     const QString site = QStringLiteral("https://") + QLatin1String(MAKER_HOST);
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    QAction* open = file->addAction(QStringLiteral("PDF auswählen…"));
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, [this] { paths_card_->select_input(); });
+    recent_inputs = new RecentInputs(*settings, file->addMenu(QStringLiteral("Zuletzt verwendet")));
+    connect(recent_inputs, &RecentInputs::chosen, this, &MainWindow::_set_input_path);
+
     // Alt+H opens it; the ampersand only marks the mnemonic and is not shown.
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Hilfe"));
 

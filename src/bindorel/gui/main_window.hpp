@@ -33,6 +33,7 @@ class ModeCard;
 class OptionsCard;
 class PathsCard;
 class PrintCard;
+class RecentInputs;
 
 // The six printing instructions that "Hinweis kopieren" puts on the clipboard for A4 sheets (other
 // sheets: print_hint_text).
@@ -78,6 +79,8 @@ public:
     // Set while a close waits for the running job to finish its file.
     bool closing_after_run = false;
     PrintHooks print_hooks = PrintHooks::standard();
+    // The menu "Datei", "Zuletzt verwendet": the inputs of the last runs.
+    RecentInputs* recent_inputs = nullptr;
     std::unique_ptr<PrintSession> print_session;
 
     // ---- Action area and preview --------------------------------------------------------------------
@@ -119,6 +122,8 @@ public:
     void _on_cards_changed(CardChange change);
     void _set_input_path(const QString& path);
     void _on_input_changed();
+    // Says in the status line that of count dropped PDFs only the first became the input.
+    void _report_several_dropped(int count);
 
     // ---- Processing run (main_window_run.cpp) -------------------------------------------------------
     void _process();

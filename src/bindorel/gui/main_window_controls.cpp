@@ -20,6 +20,7 @@
 #include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,9 @@ QFrame* MainWindow::_build_controls()
     pane_layout->addWidget(scroll, 1);
 
     connect(paths_card_, &PathsCard::input_changed, this, &MainWindow::_on_input_changed);
+    // Queued: the status names the input, which the field takes after this signal.
+    connect(paths_card_, &PathsCard::several_dropped, this, &MainWindow::_report_several_dropped,
+            Qt::QueuedConnection);
     connect(paths_card_->output_edit(), &QLineEdit::textChanged, this, [this] { _update_result_actions(); });
     connect(mode_card_, &ModeCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
     connect(binding_card_, &BindingCard::changed, this, [this] { _on_cards_changed(CardChange::KIND); });
@@ -160,6 +164,14 @@ void MainWindow::_set_input_path(const QString& path)
     paths_card_->set_input_path(path);
 }
 
+void MainWindow::_report_several_dropped(int count)
+{
+    status->setText(QStringLiteral("%1 PDFs abgelegt; nur die erste wird verwendet: %2. Mehrere Hefte auf einmal "
+                                   "macht bindorel-cli.")
+                        .arg(count)
+                        .arg(QFileInfo(paths_card_->input_text()).fileName()));
+}
+
 void MainWindow::_on_input_changed()
 {
     _load_input_preview();
@@ -177,6 +189,9 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QString path = _take_pdf_drop(event);
     if (!path.isEmpty()) {
         _set_input_path(path);
+        if (const int count = _pdf_count_in_event(event); count > 1) {
+            _report_several_dropped(count);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "bindorel/gui/open_path.hpp"
 #include "bindorel/gui/output_names.hpp"
 #include "bindorel/gui/path_text.hpp"
+#include "bindorel/gui/recent_inputs.hpp"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -114,6 +115,7 @@ void MainWindow::_process()
     if (!_may_replace_output(job)) {
         return;
     }
+    recent_inputs->add(text_from_path(job.input));
 
     process_button->setEnabled(false);
     open_button->setEnabled(false);

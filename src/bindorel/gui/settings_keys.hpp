@@ -19,6 +19,8 @@ inline const QString SIGNATURE_ENABLED = QStringLiteral("signature_enabled");
 inline const QString SHEETS_PER_SIGNATURE = QStringLiteral("sheets_per_signature");
 inline const QString ZOOM = QStringLiteral("zoom");
 inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
+// The inputs used last, newest first (the menu "Datei", "Zuletzt verwendet").
+inline const QString RECENT_INPUTS = QStringLiteral("recent_inputs");
 // Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs".
 inline const QString PAPER_PATH = QStringLiteral("paper_path");
 // The booklet options of the card "Erweitert", and whether the card is open.

@@ -46,6 +46,7 @@ PathsCard::PathsCard(QSettings& settings, const DialogHooks& dialogs, QWidget* p
     grid->addWidget(output_button_, 1, 2);
 
     connect(input_edit_, &DropLineEdit::file_dropped, this, &PathsCard::set_input_path);
+    connect(input_edit_, &DropLineEdit::several_dropped, this, &PathsCard::several_dropped);
     connect(input_edit_, &QLineEdit::textChanged, this, [this] {
         // Each keystroke, paste or set counts: once the text names a file, an output the window
         // suggested for some other input (or for a half-typed name) gives way to this input's.

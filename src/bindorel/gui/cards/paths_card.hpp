@@ -46,6 +46,8 @@ public:
 signals:
     // The input's text changed: typed, pasted, dropped or chosen.
     void input_changed();
+    // Several PDFs were dropped on the input field; the first became the input.
+    void several_dropped(int count);
 
 private:
     void suggest_output(bool force_if_generated);
