@@ -100,9 +100,10 @@ private slots:
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
                  (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage"),
                               QStringLiteral("Bogenformat"), QStringLiteral("Papierstärke")}));
+        // The check card right under the fields.
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("sectionTitle"))),
-                 (QStringList{QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"), QStringLiteral("Erweitert"),
-                              QStringLiteral("Kontrolle"), QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
+                 (QStringList{QStringLiteral("Kontrolle"), QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"),
+                              QStringLiteral("Erweitert"), QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("guide"))),
                  QStringList{QStringLiteral("A4 quer, beidseitig, an der kurzen Seite spiegeln. Danach mittig "
                                             "falten; Bindelagen einzeln verarbeiten.")});
@@ -422,6 +423,24 @@ private slots:
         // ...and loses nothing at the right under the scroll bar.
         QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
         QVERIFY(window->splitter->widget(0)->width() >= 500);
+    }
+
+    void check_card_in_view_without_scrolling_data() { panel_scrolls_only_vertically_data(); }
+
+    void check_card_in_view_without_scrolling()
+    {
+        QFETCH(QSize, size);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        // What the chosen PDF makes, the first thing a user looks at, is wholly in view at the start.
+        QWidget* card = window->check_card();
+        QTRY_VERIFY(scroll->viewport()->rect().contains(QRect(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size())));
     }
 
     void buttons_reach_their_handlers()

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -277,10 +278,13 @@ private slots:
         QVERIFY(shown[0].parented);
         QCOMPARE(shown[0].icon, QMessageBox::Information);
         QCOMPARE(shown[0].title, QStringLiteral("Über Bindorel"));
-        QCOMPARE(shown[0].text.split(QLatin1Char('\n')),
-                 (QStringList{"Bindorel", "", "PDFs für kleine A5-Hefte vorbereiten.",
-                              "Lokale Verarbeitung ohne Cloud-Konto.", "", "Von Morvelan", "morvelan.example"}));
-        QVERIFY(!shown[0].text.contains(QStringLiteral("1.1.0")));
+        QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        // The first line names the version the build declares.
+        const QString first = lines.takeFirst();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Bindorel \\d+\\.\\d+\\.\\d+$")).match(first).hasMatch(), qPrintable(first));
+        QCOMPARE(lines, (QStringList{"", "PDFs für kleine A5-Hefte vorbereiten.", "Lokale Verarbeitung ohne Cloud-Konto.",
+                                     "", "Von Morvelan", "morvelan.example"}));
     }
 
     void assets_are_used_when_present_and_skipped_silently_when_absent()

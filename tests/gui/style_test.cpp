@@ -97,7 +97,7 @@ private slots:
         QTest::newRow("input field") << "field" << "#fffdf8";
         QTest::newRow("ordinary button") << "button" << "#fffdf8";
         QTest::newRow("primary button") << "primary" << "#1f7a64";
-        QTest::newRow("primary button while disabled") << "primary disabled" << "#1f7a64";
+        QTest::newRow("primary button while disabled") << "primary disabled" << "#a9c9bf";
         QTest::newRow("other button while disabled") << "open disabled" << "#eee8dd";
         QTest::newRow("empty progress bar") << "progress 0" << "#f6f1e8";
         QTest::newRow("full progress bar") << "progress 100" << "#1f7a64";

@@ -63,11 +63,13 @@ QFrame* MainWindow::_build_controls()
     options_card_ = new OptionsCard(*settings);
     check_card_ = new CheckCard;
     print_card_ = new PrintCard;
+    // The check right under the fields: what the chosen PDF makes is the first thing a user looks at,
+    // and there it is in view without scrolling.
     layout->addWidget(paths_card_);
+    layout->addWidget(check_card_);
     layout->addWidget(mode_card_);
     layout->addWidget(binding_card_);
     layout->addWidget(options_card_);
-    layout->addWidget(check_card_);
     layout->addWidget(print_card_);
     layout->addStretch(1);
     scroll->setWidget(cards);
