@@ -7,9 +7,9 @@
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
 //                       [--run --print-dialog dialog.png [--printer NAME]]
 //
-// --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of the screen around the window, since the menu is a window of its own), the folder
-// dialog for the signatures at its suggested start, or the window just after it was closed while a
-// run goes on.
+// --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of
+// the screen around the window, since the menu is a window of its own), the folder dialog for the signatures at its
+// suggested start, or the window just after it was closed while a run goes on.
 //
 // --print-dialog (after --run) also opens "Drucken…" and saves a picture of the print dialog once the
 // printers are listed (NAME chosen when given), and closes it without printing.
@@ -100,8 +100,8 @@ Options parse(const QApplication& app)
                                     QStringLiteral("Milliseconds to let layout and page rendering finish."),
                                     QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOptions({output, input, mode, signatures, size, settle});
-    const QCommandLineOption run(QStringLiteral("run"),
-                                 QStringLiteral("Click \"PDF erzeugen\" and wait for the job's end before the picture."));
+    const QCommandLineOption run(
+        QStringLiteral("run"), QStringLiteral("Click \"PDF erzeugen\" and wait for the job's end before the picture."));
     const QCommandLineOption run_output(QStringLiteral("run-output"),
                                         QStringLiteral("Output of the run instead of the suggested one."),
                                         QStringLiteral("path"));
@@ -115,7 +115,8 @@ Options parse(const QApplication& app)
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Printer to choose in the dialog."),
                                      QStringLiteral("name"));
     parser.addOptions({print_dialog, printer});
-    const QCommandLineOption expand_options(QStringLiteral("expand-options"), QStringLiteral("Open the card \"Erweitert\"."));
+    const QCommandLineOption expand_options(QStringLiteral("expand-options"),
+                                            QStringLiteral("Open the card \"Erweitert\"."));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet size: a4, a3, letter or legal."),
                                    QStringLiteral("size"));
     const QCommandLineOption thickness(QStringLiteral("thickness"),
@@ -209,7 +210,8 @@ void fill_window(bindorel::gui::MainWindow& window, const Options& options)
         window.options_card()->options_toggle()->click();
     }
     if (!options.sheet.isEmpty()) {
-        window.options_card()->sheet_combo()->setCurrentIndex(window.options_card()->sheet_combo()->findData(options.sheet));
+        window.options_card()->sheet_combo()->setCurrentIndex(
+            window.options_card()->sheet_combo()->findData(options.sheet));
     }
     window.options_card()->thickness_spin()->setValue(options.thickness);
     window.options_card()->turn_check()->setChecked(options.turn_landscape);

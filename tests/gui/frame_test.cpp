@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(window.size(), size);
         // The widest page label a document of up to 99,999 pages shows.
         window.page_label->setText(QStringLiteral("99999 / 99999"));
-        window.status->setText(QStringLiteral("Fertig. 99999 Eingabeseite(n), 25000 Blatt/Blätter, 50000 A4-Seite(n)."));
+        window.status->setText(
+            QStringLiteral("Fertig. 99999 Eingabeseite(n), 25000 Blatt/Blätter, 50000 A4-Seite(n)."));
         QApplication::processEvents();
 
         // Both panes lie wholly inside the window's margins.
@@ -313,11 +314,13 @@ private slots:
         look.start(10);
         const QString start = folder.filePath(QStringLiteral("Heft-druckbogen.pdf"));
         if (dialog == QLatin1String("open")) {
-            hooks.open_file(&window, QStringLiteral("PDF auswählen"), folder.path(), QStringLiteral("PDF-Dateien (*.pdf)"));
+            hooks.open_file(&window, QStringLiteral("PDF auswählen"), folder.path(),
+                            QStringLiteral("PDF-Dateien (*.pdf)"));
         } else if (dialog == QLatin1String("save")) {
             hooks.save_file(&window, QStringLiteral("PDF speichern als"), start, QStringLiteral("PDF-Dateien (*.pdf)"));
         } else {
-            hooks.folder(&window, QStringLiteral("Ausgabeordner wählen"), folder.filePath(QStringLiteral("Heft-bindelagen")));
+            hooks.folder(&window, QStringLiteral("Ausgabeordner wählen"),
+                         folder.filePath(QStringLiteral("Heft-bindelagen")));
         }
         QCOMPARE(shown, (QStringList{size, QStringLiteral("21.12.26 09:30")}));
     }
@@ -368,8 +371,10 @@ private slots:
         const QRect room = label->contentsRect();
         const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) | int(label->alignment());
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, label->text());
-        QVERIFY2(needed.width() <= room.width(), qPrintable(QStringLiteral("%1 > %2").arg(needed.width()).arg(room.width())));
-        QVERIFY2(needed.height() <= room.height() + label->fontMetrics().lineSpacing() / 2, qPrintable(QStringLiteral("%1 > %2").arg(needed.height()).arg(room.height())));
+        QVERIFY2(needed.width() <= room.width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.width()).arg(room.width())));
+        QVERIFY2(needed.height() <= room.height() + label->fontMetrics().lineSpacing() / 2,
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.height()).arg(room.height())));
         QVERIFY(box->frameGeometry().width() <= box->screen()->availableGeometry().width());
         box->close();
     }
@@ -388,9 +393,10 @@ private slots:
         QCOMPARE(lines.size(), 7);
         // The first line names the version the build declares.
         const QString first = lines.takeFirst();
-        QVERIFY2(QRegularExpression(QStringLiteral("^Bindorel \\d+\\.\\d+\\.\\d+$")).match(first).hasMatch(), qPrintable(first));
-        QCOMPARE(lines, (QStringList{"", "PDFs für kleine A5-Hefte vorbereiten.", "Lokale Verarbeitung ohne Cloud-Konto.",
-                                     "", "Von Morvelan", "morvelan.example"}));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Bindorel \\d+\\.\\d+\\.\\d+$")).match(first).hasMatch(),
+                 qPrintable(first));
+        QCOMPARE(lines, (QStringList{"", "PDFs für kleine A5-Hefte vorbereiten.",
+                                     "Lokale Verarbeitung ohne Cloud-Konto.", "", "Von Morvelan", "morvelan.example"}));
     }
 
     void assets_are_used_when_present_and_skipped_silently_when_absent()

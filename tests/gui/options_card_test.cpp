@@ -73,7 +73,8 @@ private slots:
         window->options_card()->options_toggle()->click();
         QVERIFY(window->options_card()->options_body()->isHidden());
         QVERIFY(!window->options_card()->options_summary()->isHidden());
-        QCOMPARE(window->options_card()->options_summary()->text(), QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
+        QCOMPARE(window->options_card()->options_summary()->text(),
+                 QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
         QCOMPARE(window->request().options,
                  (BookletOptions{.sheet = SheetSize::A3, .paper_thickness_hundredths = 10, .right_to_left = true}));
     }
@@ -157,16 +158,18 @@ private slots:
 
         // With A4 each is the plain booklet's text, word for word.
         QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige %1-Bögen").arg(name));
-        QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
-                                                           "noch beidseitig und kurze Seite spiegeln.")
-                                                .arg(name));
+        QCOMPARE(window->mode_card()->mode_hint()->text(),
+                 QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
+                                "noch beidseitig und kurze Seite spiegeln.")
+                     .arg(name));
         QCOMPARE(window->binding_card()->binding_hint()->text(),
                  QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 "
                                 "%1-Seiten.")
                      .arg(booklet));
-        QCOMPARE(window->print_card()->print_guide()->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
-                                                             "Danach mittig falten; Bindelagen einzeln verarbeiten.")
-                                                  .arg(name));
+        QCOMPARE(window->print_card()->print_guide()->text(),
+                 QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
+                                "Danach mittig falten; Bindelagen einzeln verarbeiten.")
+                     .arg(name));
         QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 %1-Seiten · 2 leere Seite(n)").arg(name));
         window->print_card()->copy_hint();
@@ -297,8 +300,9 @@ private slots:
             QCOMPARE(window->request().options, (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
                                                                   .right_to_left = true}));
             QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
-            QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
-                                                               "zwei Seiten pro Blatt auf US-Legal quer wählen."));
+            QCOMPARE(window->mode_card()->mode_hint()->text(),
+                     QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
+                                    "zwei Seiten pro Blatt auf US-Legal quer wählen."));
         }
         {
             // Values a hand may have written: unknown sheet, thickness beyond the range, booleans in capitals.
@@ -310,7 +314,8 @@ private slots:
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
         auto window = quiet_window();
-        QCOMPARE(window->request().options, (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
+        QCOMPARE(window->request().options,
+                 (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
     }
 };
 

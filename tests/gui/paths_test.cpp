@@ -58,7 +58,8 @@ struct Harness : bindorel::testing::WindowHarness {
 
     void choose(const QString& mode, bool signatures)
     {
-        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->click();
+        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())
+            ->click();
         window->binding_card()->signature_check()->setChecked(signatures);
     }
 };
@@ -143,7 +144,9 @@ private slots:
             // "/data" stands for a folder data inside the harness's root, where the input exists; a bare
             // name lies in the current folder, which is the root meanwhile.
             Harness h;
-            const auto rooted = [&](QString text) { return text.replace(QStringLiteral("/data"), h.at(QStringLiteral("data"))); };
+            const auto rooted = [&](QString text) {
+                return text.replace(QStringLiteral("/data"), h.at(QStringLiteral("data")));
+            };
             const QString previous_folder = QDir::currentPath();
             QDir::setCurrent(h.root.path());
             QDir().mkpath(h.at(QStringLiteral("data")));
@@ -253,10 +256,12 @@ private slots:
         QTest::addColumn<QString>("output");  // before; "@" stands for the root folder
         QTest::addColumn<QString>("after");
         for (const char* how : {"typed", "pasted", "picked", "dropped"}) {
-            QTest::addRow("%s over another input's booklet", how) << how << "@/p8-druckbogen.pdf" << "@/p1-druckbogen.pdf";
+            QTest::addRow("%s over another input's booklet", how) << how << "@/p8-druckbogen.pdf"
+                                                                  << "@/p1-druckbogen.pdf";
             QTest::addRow("%s over an empty output", how) << how << "" << "@/p1-druckbogen.pdf";
             QTest::addRow("%s over the user's own choice", how) << how << "@/Mein Heft.pdf" << "@/Mein Heft.pdf";
-            QTest::addRow("%s over an own folder", how) << how << "@/Heft.final-bindelagen" << "@/Heft.final-bindelagen";
+            QTest::addRow("%s over an own folder", how) << how << "@/Heft.final-bindelagen"
+                                                        << "@/Heft.final-bindelagen";
         }
     }
 
@@ -579,13 +584,14 @@ private slots:
         Harness h;
         QWidget* card = h.window->findChild<QFrame*>(QStringLiteral("softPanel"));
         QVERIFY(card);
-        for (QWidget* target : {static_cast<QWidget*>(h.window->paths_card()->input_edit()), static_cast<QWidget*>(h.window.get()),
-                                card}) {
+        for (QWidget* target : {static_cast<QWidget*>(h.window->paths_card()->input_edit()),
+                                static_cast<QWidget*>(h.window.get()), card}) {
             h.window->paths_card()->input_edit()->setText(QStringLiteral("/vorher/Alt.pdf"));
             h.window->paths_card()->output_edit()->clear();
             const bool accepted = drag_and_drop(target, data.get());
             QCOMPARE(accepted, !taken.isEmpty());
-            QCOMPARE(h.window->paths_card()->input_edit()->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
+            QCOMPARE(h.window->paths_card()->input_edit()->text(),
+                     taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
         }
     }
 

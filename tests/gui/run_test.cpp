@@ -69,8 +69,10 @@ private slots:
                                                   << "Bitte wähle einen Ausgabeordner für die Bindelagen.";
         QTest::newRow("signature output is a file") << "{pdf}" << "{dir}/belegt.txt" << true << "Ausgabe ungültig"
                                                     << "Für Bindelagen muss die Ausgabe ein Ordner sein.";
-        QTest::newRow("output is a dot") << "{pdf}" << " . " << false << "Ausgabe ungültig"
-                                         << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
+        QTest::newRow("output is a dot")
+            << "{pdf}"
+            << " . " << false << "Ausgabe ungültig"
+            << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
     }
 
     void checks_refuse_and_change_nothing()
@@ -86,7 +88,8 @@ private slots:
         bindorel::testing::write_numbered_pdf(pdf, 3);
         bindorel::testing::write_bytes(dir / "belegt.txt", "Datei");
         const auto fill = [&](QString value) {
-            return value.replace(QStringLiteral("{pdf}"), text_of(pdf)).replace(QStringLiteral("{dir}"), text_of(dir.path()));
+            return value.replace(QStringLiteral("{pdf}"), text_of(pdf))
+                .replace(QStringLiteral("{dir}"), text_of(dir.path()));
         };
 
         Harness h;
@@ -121,14 +124,16 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("first_pdf_pages");
 
-        QTest::newRow("sheets") << 10 << false << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)." << 6;
+        QTest::newRow("sheets") << 10 << false << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
+                                << 6;
         QTest::newRow("order") << 10 << true << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 12 Ausgabeseite(n)."
                                << 12;
         QTest::newRow("order, signatures")
             << 50 << true << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 52 Ausgabeseite(n)."
             << 20;
         QTest::newRow("sheets, signatures")
-            << 50 << false << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 26 A4-Seite(n)." << 10;
+            << 50 << false << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 26 A4-Seite(n)."
+            << 10;
     }
 
     void successful_run()
@@ -213,7 +218,8 @@ private slots:
         h.window->paths_card()->output_edit()->setText(typed);
         QVERIFY(h.run());
         QCOMPARE(h.window->paths_card()->output_edit()->text(), typed);
-        QCOMPARE(h.boxes.back().text, QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
+        QCOMPARE(h.boxes.back().text,
+                 QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
         QCOMPARE(h.window->last_output, std::optional<QString>(folder + QStringLiteral("/neu/Zwei.PDF")));
         QCOMPARE(page_count(dir / "neu" / "Zwei.PDF"), 2);
     }
@@ -427,7 +433,8 @@ private slots:
         QVERIFY2(progress_seen.size() >= 20, qPrintable(QString::number(progress_seen.size())));
         QVERIFY2(turns_with_progress_between >= 5, qPrintable(QString::number(turns_with_progress_between)));
         // The edits above did not reach the job: its result is the long document's.
-        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 1000 Eingabeseite(n), 250 Blatt/Blätter, 500 A4-Seite(n)."));
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Fertig. 1000 Eingabeseite(n), 250 Blatt/Blätter, 500 A4-Seite(n)."));
     }
 
     void closing_during_a_run_finishes_the_file_data()
@@ -496,7 +503,8 @@ private slots:
         Harness h;
         h.set_job(input, text_of(dir / "eins.pdf"));
         QVERIFY(h.run());
-        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
 
         h.window->mode_card()->order_radio()->setChecked(true);
         h.window->paths_card()->output_edit()->setText(text_of(dir / "zwei.pdf"));
