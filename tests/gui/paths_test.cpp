@@ -161,6 +161,18 @@ private slots:
         }
     }
 
+    void a_mode_set_from_code_counts_for_the_next_suggestion()
+    {
+        // Setting a mode from code does not notify, but what is suggested afterwards is for that mode.
+        Harness h;
+        const QString input = h.at(QStringLiteral("Heft.pdf"));
+        touch(input);
+        h.window->mode_card()->order_radio()->setChecked(true);
+        h.window->paths_card()->input_edit()->setText(input);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-seitenfolge.pdf")));
+        QCOMPARE(h.window->request().mode, OutputMode::ORDER);
+    }
+
     void suggestions_for_windows_paths_data()
     {
         QTest::addColumn<QString>("input");

@@ -35,6 +35,7 @@
 #include <set>
 
 using bindorel::gui::MainWindow;
+using bindorel::pdf::OutputMode;
 using bindorel::testing::lines_of;
 using bindorel::testing::page_count;
 using bindorel::testing::RUN_TIMEOUT_MS;
@@ -492,6 +493,60 @@ private slots:
             ++files;
         }
         QCOMPARE(files, 2);
+    }
+
+    void a_run_carries_what_the_cards_chose_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::addColumn<int>("sheets");        // 0: no signatures
+        QTest::addColumn<int>("thickness");     // set in the card, whatever the mode
+        QTest::addColumn<QString>("typed");     // the output's name as typed, beside the input
+        QTest::addColumn<QString>("written");   // the output the run writes
+        QTest::addColumn<int>("counted");       // the thickness the run uses
+        QTest::newRow("sheets") << false << 0 << 25 << "Heft-neu.pdf" << "Heft-neu.pdf" << 25;
+        QTest::newRow("order: no thickness") << true << 0 << 25 << "Reihe.pdf" << "Reihe.pdf" << 0;
+        QTest::newRow("a name without .pdf gets it") << false << 0 << 0 << "Neu.txt" << "Neu.pdf" << 0;
+        QTest::newRow("signatures into a folder") << false << 2 << 10 << "Lagen" << "Lagen" << 10;
+    }
+
+    void a_run_carries_what_the_cards_chose()
+    {
+        QFETCH(bool, order);
+        QFETCH(int, sheets);
+        QFETCH(int, thickness);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(int, counted);
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 12);
+
+        // Both paths typed with blanks around them; the mode set from code, as a restored setting is.
+        Harness h;
+        h.set_job(input, QStringLiteral(" ") + text_of(dir / typed.toStdString()) + QStringLiteral("  "), order,
+                  sheets > 0 ? std::optional<int>(sheets) : std::nullopt);
+        h.window->paths_card()->input_edit()->setText(QStringLiteral("  ") + text_of(input) + QStringLiteral(" "));
+        h.window->options_card()->sheet_combo()->setCurrentIndex(
+            h.window->options_card()->sheet_combo()->findData(QStringLiteral("letter")));
+        h.window->options_card()->rtl_check()->setChecked(true);
+        h.window->options_card()->thickness_spin()->setValue(thickness);
+
+        const bindorel::pdf::JobRequest expected{
+            .input = input,
+            .output = dir / written.toStdString(),
+            .mode = order ? OutputMode::ORDER : OutputMode::SHEETS,
+            .sheets_per_signature = sheets > 0 ? std::optional<int>(sheets) : std::nullopt,
+            .options = {.sheet = bindorel::pdf::SheetSize::LETTER,
+                        .paper_thickness_hundredths = counted,
+                        .right_to_left = true},
+        };
+        QVERIFY(h.run());
+        QVERIFY2(h.boxes.last().title == QStringLiteral("PDF fertig"), qPrintable(h.boxes.last().text));
+        // The one request the run carried out, and the field showing the output it wrote.
+        QVERIFY(h.window->worker->request == expected);
+        QCOMPARE(h.window->paths_card()->output_edit()->text().trimmed(), text_of(expected.output));
+        QVERIFY(h.window->request() == expected);
+        QCOMPARE(h.window->worker->finished_result->options(), expected.options);
     }
 
     void a_second_run_replaces_the_first_worker()
