@@ -3,12 +3,13 @@
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
 //                       [--expand-options] [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
+//                       [--turn-landscape] [--right-to-left] [--scroll-to-options]
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
 //                       [--run --print-dialog dialog.png [--printer NAME]]
 //
-// --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of the screen around the window, since the menu is a window of its own), the folder
-// dialog for the signatures at its suggested start, or the window just after it was closed while a
-// run goes on.
+// --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of
+// the screen around the window, since the menu is a window of its own), the folder dialog for the signatures at its
+// suggested start, or the window just after it was closed while a run goes on.
 //
 // --print-dialog (after --run) also opens "Drucken…" and saves a picture of the print dialog once the
 // printers are listed (NAME chosen when given), and closes it without printing.
@@ -41,6 +42,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -66,6 +68,10 @@ struct Options {
     bool expand_options = false;
     QString sheet;
     int thickness = 0;
+    bool turn_landscape = false;
+    bool right_to_left = false;
+    // The control panel scrolled so that the card "Erweitert" is in view.
+    bool scroll_to_options = false;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -94,8 +100,8 @@ Options parse(const QApplication& app)
                                     QStringLiteral("Milliseconds to let layout and page rendering finish."),
                                     QStringLiteral("ms"), QStringLiteral("1500"));
     parser.addOptions({output, input, mode, signatures, size, settle});
-    const QCommandLineOption run(QStringLiteral("run"),
-                                 QStringLiteral("Click \"PDF erzeugen\" and wait for the job's end before the picture."));
+    const QCommandLineOption run(
+        QStringLiteral("run"), QStringLiteral("Click \"PDF erzeugen\" and wait for the job's end before the picture."));
     const QCommandLineOption run_output(QStringLiteral("run-output"),
                                         QStringLiteral("Output of the run instead of the suggested one."),
                                         QStringLiteral("path"));
@@ -109,13 +115,19 @@ Options parse(const QApplication& app)
     const QCommandLineOption printer(QStringLiteral("printer"), QStringLiteral("Printer to choose in the dialog."),
                                      QStringLiteral("name"));
     parser.addOptions({print_dialog, printer});
-    const QCommandLineOption expand_options(QStringLiteral("expand-options"), QStringLiteral("Open the card \"Erweitert\"."));
+    const QCommandLineOption expand_options(QStringLiteral("expand-options"),
+                                            QStringLiteral("Open the card \"Erweitert\"."));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet size: a4, a3, letter or legal."),
                                    QStringLiteral("size"));
     const QCommandLineOption thickness(QStringLiteral("thickness"),
                                        QStringLiteral("Paper thickness in hundredths of a millimetre."),
                                        QStringLiteral("hundredths"));
-    parser.addOptions({expand_options, sheet, thickness});
+    const QCommandLineOption turn_landscape(QStringLiteral("turn-landscape"),
+                                            QStringLiteral("Tick \"Querformatige Seiten drehen\"."));
+    const QCommandLineOption right_to_left(QStringLiteral("right-to-left"), QStringLiteral("Tick \"Bindung rechts\"."));
+    const QCommandLineOption scroll_to_options(QStringLiteral("scroll-to-options"),
+                                               QStringLiteral("Scroll the control panel to the card \"Erweitert\"."));
+    parser.addOptions({expand_options, sheet, thickness, turn_landscape, right_to_left, scroll_to_options});
     parser.process(app);
     const bool wants_run = parser.isSet(run);
     const QString run_output_value = parser.value(run_output);
@@ -166,6 +178,9 @@ Options parse(const QApplication& app)
         fail(QStringLiteral("--sheet must be a4, a3, letter or legal"));
     }
     options.thickness = parser.value(thickness).toInt();
+    options.turn_landscape = parser.isSet(turn_landscape);
+    options.right_to_left = parser.isSet(right_to_left);
+    options.scroll_to_options = parser.isSet(scroll_to_options);
     options.run = wants_run;
     options.run_output = run_output_value;
     options.print_dialog = parser.value(print_dialog);
@@ -195,9 +210,12 @@ void fill_window(bindorel::gui::MainWindow& window, const Options& options)
         window.options_card()->options_toggle()->click();
     }
     if (!options.sheet.isEmpty()) {
-        window.options_card()->sheet_combo()->setCurrentIndex(window.options_card()->sheet_combo()->findData(options.sheet));
+        window.options_card()->sheet_combo()->setCurrentIndex(
+            window.options_card()->sheet_combo()->findData(options.sheet));
     }
     window.options_card()->thickness_spin()->setValue(options.thickness);
+    window.options_card()->turn_check()->setChecked(options.turn_landscape);
+    window.options_card()->rtl_check()->setChecked(options.right_to_left);
     if (!options.input.isEmpty()) {
         window._set_input_path(options.input);
     }
@@ -289,6 +307,12 @@ int main(int argc, char** argv)
     fill_window(window, options);
     window.show();
     settle(options.settle_ms);
+    if (options.scroll_to_options) {
+        if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("controlsScroll"))) {
+            scroll->ensureWidgetVisible(window.options_card());
+        }
+        settle(300);
+    }
     if (options.run) {
         run_job(window, options);
         settle(options.settle_ms);

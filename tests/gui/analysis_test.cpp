@@ -95,17 +95,21 @@ private slots:
         QTest::addColumn<int>("sheets");  // 0: signatures off
         QTest::addColumn<QString>("expected");
         QTest::newRow("10 sheets") << 10 << "sheets" << 0
-                                   << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)");
+                                   << QStringLiteral(
+                                          "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)");
         QTest::newRow("10 order") << 10 << "order" << 0
-                                  << QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)");
+                                  << QStringLiteral(
+                                         "10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)");
         QTest::newRow("50 sheets by 5")
             << 50 << "sheets" << 5
-            << QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · "
-                              "26 A4-Seiten · 2 leere Seite(n)");
+            << QStringLiteral(
+                   "50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt · "
+                   "26 A4-Seiten · 2 leere Seite(n)");
         QTest::newRow("7 order by 1")
             << 7 << "order" << 1
-            << QStringLiteral("7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · "
-                              "8 Ausgabeseiten · 1 leere Seite(n)");
+            << QStringLiteral(
+                   "7 Eingabeseite(n) · 2 Bindelage(n) · max. 1 Blatt pro Lage · 2 Blatt/Blätter gesamt · "
+                   "8 Ausgabeseiten · 1 leere Seite(n)");
     }
 
     void live_check_texts()
@@ -118,8 +122,10 @@ private slots:
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
         auto window = strict_window();
 
-        window->paths_card()->input_edit()->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") + QStringLiteral(" "));
-        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->click();
+        window->paths_card()->input_edit()->setText(QStringLiteral("  ") + text_of(dir / "Heft.pdf") +
+                                                    QStringLiteral(" "));
+        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())
+            ->click();
         if (sheets > 0) {
             window->binding_card()->signature_check()->click();
             window->binding_card()->signature_spin()->setValue(sheets);
@@ -145,17 +151,20 @@ private slots:
                  QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 26 A4-Seiten · 2 leere Seite(n)"));
 
         window->binding_card()->signature_check()->click();
-        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
-                 QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt "
-                                "· 26 A4-Seiten · 2 leere Seite(n)"));
+        QTRY_COMPARE(
+            window->check_card()->analysis_label()->text(),
+            QStringLiteral("50 Eingabeseite(n) · 3 Bindelage(n) · max. 5 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                           "· 26 A4-Seiten · 2 leere Seite(n)"));
         window->binding_card()->signature_spin()->stepBy(-1);
-        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
-                 QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
-                                "· 26 A4-Seiten · 2 leere Seite(n)"));
+        QTRY_COMPARE(
+            window->check_card()->analysis_label()->text(),
+            QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                           "· 26 A4-Seiten · 2 leere Seite(n)"));
         window->mode_card()->order_radio()->click();
-        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
-                 QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
-                                "· 52 Ausgabeseiten · 2 leere Seite(n)"));
+        QTRY_COMPARE(
+            window->check_card()->analysis_label()->text(),
+            QStringLiteral("50 Eingabeseite(n) · 4 Bindelage(n) · max. 4 Blatt pro Lage · 13 Blatt/Blätter gesamt "
+                           "· 52 Ausgabeseiten · 2 leere Seite(n)"));
 
         // Off again: the spin box keeps its value but no longer counts, until signatures return.
         window->binding_card()->signature_check()->click();
@@ -179,7 +188,8 @@ private slots:
         QTest::newRow("folder named like a PDF") << "folder.pdf" << NO_INPUT;
         QTest::newRow("missing file") << "missing" << NO_INPUT;
         QTest::newRow("root only") << "root" << NO_INPUT;
-        QTest::newRow("no pages") << "no pages" << QStringLiteral("Analyse nicht möglich: Die PDF enthält keine Seiten.");
+        QTest::newRow("no pages") << "no pages"
+                                  << QStringLiteral("Analyse nicht möglich: Die PDF enthält keine Seiten.");
         QTest::newRow("user password")
             << "encrypted" << QStringLiteral("Analyse nicht möglich: Verschlüsselte PDFs werden nicht unterstützt.");
         QTest::newRow("not a PDF") << "garbage" << QString();
@@ -362,7 +372,8 @@ private slots:
 
         window->binding_card()->signature_check()->click();
         QVERIFY(window->binding_card()->signature_spin()->isEnabled());
-        QCOMPARE(window->paths_card()->output_edit()->placeholderText(), QStringLiteral("Ausgabeordner für Bindelagen"));
+        QCOMPARE(window->paths_card()->output_edit()->placeholderText(),
+                 QStringLiteral("Ausgabeordner für Bindelagen"));
         QCOMPARE(window->paths_card()->output_button()->text(), QStringLiteral("Ordner wählen"));
         QCOMPARE(window->paths_card()->output_edit()->text(), text_of(dir / "Heft-bindelagen"));
         QTRY_VERIFY(window->check_card()->analysis_label()->text().contains(QStringLiteral("1 Bindelage(n)")));

@@ -74,8 +74,10 @@ private slots:
 
         // The fields and cards scroll; the run's controls stay beneath them, outside the scroll area.
         for (QWidget* scrolled : std::initializer_list<QWidget*>{
-                 window->paths_card()->input_edit(), window->paths_card()->output_edit(), window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
-                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(), window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
+                 window->paths_card()->input_edit(), window->paths_card()->output_edit(),
+                 window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
+                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(),
+                 window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
                  window->check_card()->analysis_label()}) {
             QVERIFY(scroll->widget()->isAncestorOf(scrolled));
         }
@@ -84,13 +86,15 @@ private slots:
             QVERIFY(!scroll->isAncestorOf(fixed));
         }
         // The four cards, and the booklet options' card "Erweitert" after "Bindung".
-        QCOMPARE(scroll->widget()->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(),
-                 5);
+        QCOMPARE(
+            scroll->widget()->findChildren<QFrame*>(QStringLiteral("softPanel"), Qt::FindDirectChildrenOnly).size(), 5);
 
         // Every widget the other parts touch lives inside the panel.
         for (QWidget* member : std::initializer_list<QWidget*>{
-                 window->paths_card()->input_edit(), window->paths_card()->output_edit(), window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
-                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(), window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
+                 window->paths_card()->input_edit(), window->paths_card()->output_edit(),
+                 window->paths_card()->output_button(), window->mode_card()->sheets_radio(),
+                 window->mode_card()->order_radio(), window->mode_card()->mode_hint(),
+                 window->binding_card()->signature_check(), window->binding_card()->signature_spin(),
                  window->check_card()->analysis_label(), window->process_button, window->open_button, window->progress,
                  window->status, window->log}) {
             QVERIFY(member);
@@ -100,9 +104,10 @@ private slots:
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
                  (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage"),
                               QStringLiteral("Bogenformat"), QStringLiteral("Papierstärke")}));
+        // The check card right under the fields.
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("sectionTitle"))),
-                 (QStringList{QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"), QStringLiteral("Erweitert"),
-                              QStringLiteral("Kontrolle"), QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
+                 (QStringList{QStringLiteral("Kontrolle"), QStringLiteral("Ausgabeart"), QStringLiteral("Bindung"),
+                              QStringLiteral("Erweitert"), QStringLiteral("Drucken"), QStringLiteral("Protokoll")}));
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("guide"))),
                  QStringList{QStringLiteral("A4 quer, beidseitig, an der kurzen Seite spiegeln. Danach mittig "
                                             "falten; Bindelagen einzeln verarbeiten.")});
@@ -117,7 +122,8 @@ private slots:
         QVERIFY(window->check_card()->analysis_label()->wordWrap());
         QVERIFY(window->status->wordWrap());
 
-        QCOMPARE(window->paths_card()->input_edit()->placeholderText(), QStringLiteral("PDF hier ablegen oder auswählen"));
+        QCOMPARE(window->paths_card()->input_edit()->placeholderText(),
+                 QStringLiteral("PDF hier ablegen oder auswählen"));
         QCOMPARE(window->paths_card()->output_edit()->placeholderText(), QStringLiteral("Speicherort der neuen PDF"));
         QCOMPARE(window->paths_card()->output_button()->text(), QStringLiteral("Speichern als"));
         QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige A4-Bögen"));
@@ -152,7 +158,8 @@ private slots:
         QCOMPARE(window->progress->value(), 0);
         QCOMPARE(window->status->text(), QStringLiteral("Bereit."));
         QVERIFY(window->log->toPlainText().isEmpty());
-        QCOMPARE(window->check_card()->analysis_label()->text(), QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
+        QCOMPARE(window->check_card()->analysis_label()->text(),
+                 QStringLiteral("PDF auswählen, um Seitenzahl und Blätter zu prüfen."));
         QCOMPARE(window->request().mode, OutputMode::SHEETS);
         QVERIFY(!window->request().uses_signatures());
         QCOMPARE(window->request().sheets_per_signature, std::nullopt);
@@ -473,6 +480,25 @@ private slots:
         // ...and loses nothing at the right under the scroll bar.
         QCOMPARE(scroll->widget()->width(), scroll->viewport()->width());
         QVERIFY(window->splitter->widget(0)->width() >= 500);
+    }
+
+    void check_card_in_view_without_scrolling_data() { panel_scrolls_only_vertically_data(); }
+
+    void check_card_in_view_without_scrolling()
+    {
+        QFETCH(QSize, size);
+        QList<Shown> seen;
+        auto window = recording_window(&seen);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        // What the chosen PDF makes, the first thing a user looks at, is wholly in view at the start.
+        QWidget* card = window->check_card();
+        QTRY_VERIFY(
+            scroll->viewport()->rect().contains(QRect(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size())));
     }
 
     void buttons_reach_their_handlers()

@@ -1,36 +1,44 @@
 // The window's frame: size, header, Help menu, About box, assets and the desktop launcher.
 
+#include "bindorel/gui/dialog_hooks.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/open_path.hpp"
+#include "bindorel/gui/path_text.hpp"
 #include "bindorel/gui/run_gui.hpp"
 #include "bindorel/resources.hpp"
 #include "support/gui_test_env.hpp"
 #include "support/window_harness.hpp"
 
-#include <QAction>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QRadioButton>
-#include <QPushButton>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -104,7 +112,8 @@ private slots:
         QCOMPARE(window.size(), size);
         // The widest page label a document of up to 99,999 pages shows.
         window.page_label->setText(QStringLiteral("99999 / 99999"));
-        window.status->setText(QStringLiteral("Fertig. 99999 Eingabeseite(n), 25000 Blatt/Blätter, 50000 A4-Seite(n)."));
+        window.status->setText(
+            QStringLiteral("Fertig. 99999 Eingabeseite(n), 25000 Blatt/Blätter, 50000 A4-Seite(n)."));
         QApplication::processEvents();
 
         // Both panes lie wholly inside the window's margins.
@@ -250,6 +259,72 @@ private slots:
                  qPrintable(entries.join(QStringLiteral(" | "))));
     }
 
+    void file_dialogs_show_german_dates_and_sizes_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("size");  // folders show none
+        QTest::newRow("open") << "open" << "Heft.pdf" << "27 Bytes";
+        QTest::newRow("save as") << "save" << "Heft.pdf" << "27 Bytes";
+        QTest::newRow("output folder") << "folder" << "Druck" << "";
+    }
+
+    void file_dialogs_show_german_dates_and_sizes()
+    {
+        // Whatever the locale the test runs in (LANG=C here, say): the program sets German as it starts.
+        QFETCH(QString, dialog);
+        QFETCH(QString, entry);
+        QFETCH(QString, size);
+        QVERIFY(bindorel::gui::use_german_qt_texts(*qApp));
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("Heft.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(27, 'x'));
+        file.close();
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Druck")));
+        // Half a minute past, so that the moment read back cannot round to another minute.
+        const QDateTime modified(QDate(2026, 12, 21), QTime(9, 30, 30));
+        const auto file_time = std::filesystem::file_time_type::clock::now() +
+                               std::chrono::duration_cast<std::filesystem::file_time_type::duration>(
+                                   std::chrono::milliseconds(QDateTime::currentDateTime().msecsTo(modified)));
+        for (const QString& name : {QStringLiteral("Heft.pdf"), QStringLiteral("Druck")}) {
+            std::filesystem::last_write_time(bindorel::gui::path_from_text(folder.filePath(name)), file_time);
+        }
+
+        // The window's own dialogs, as they open: each row of the entry once listed, then cancelled.
+        MainWindow window;
+        const bindorel::gui::DialogHooks hooks = bindorel::gui::DialogHooks::standard();
+        QStringList shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = open != nullptr ? open->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            if (view == nullptr) {
+                return;
+            }
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex name = model->index(row, 0, view->rootIndex());
+                if (name.data().toString() == entry) {
+                    shown = {name.siblingAtColumn(1).data().toString(), name.siblingAtColumn(3).data().toString()};
+                    open->reject();
+                }
+            }
+        });
+        look.start(10);
+        const QString start = folder.filePath(QStringLiteral("Heft-druckbogen.pdf"));
+        if (dialog == QLatin1String("open")) {
+            hooks.open_file(&window, QStringLiteral("PDF auswählen"), folder.path(),
+                            QStringLiteral("PDF-Dateien (*.pdf)"));
+        } else if (dialog == QLatin1String("save")) {
+            hooks.save_file(&window, QStringLiteral("PDF speichern als"), start, QStringLiteral("PDF-Dateien (*.pdf)"));
+        } else {
+            hooks.folder(&window, QStringLiteral("Ausgabeordner wählen"),
+                         folder.filePath(QStringLiteral("Heft-bindelagen")));
+        }
+        QCOMPARE(shown, (QStringList{size, QStringLiteral("21.12.26 09:30")}));
+    }
+
     void help_menu_lists_its_six_entries_in_order()
     {
         MainWindow window;
@@ -267,6 +342,43 @@ private slots:
         QCOMPARE(entries, (QStringList{"Druckhinweis kopieren", "|", "Support", "Datenschutz", "|", "Über Bindorel"}));
     }
 
+    void message_boxes_wrap_long_names_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a 144-character name in an error")
+            << QStringLiteral("Die Ausgabe /home/anna/Dokumente/") + QString(140, QLatin1Char('x')) +
+                   QStringLiteral(".pdf kann nicht geschrieben werden. (Permission denied)");
+        QTest::newRow("a long name in the success box")
+            << QStringLiteral("Die PDF wurde erstellt:\n/home/anna/Dokumente/") + QString(120, QLatin1Char('y')) +
+                   QStringLiteral("-Heft-druckbogen.pdf");
+    }
+
+    void message_boxes_wrap_long_names()
+    {
+        QFETCH(QString, text);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto box = bindorel::gui::message_box(&window, QMessageBox::Critical, QStringLiteral("Fehler"), text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        // It reads as the text given: the chances to break are zero-width spaces.
+        QCOMPARE(QString(label->text()).remove(QChar(0x200B)), text);
+        // Every character is inside the label: the lines it needs fit its width and its height (within
+        // half a line: the layouts round differently, and a line cut off lacks a whole line's height).
+        const QRect room = label->contentsRect();
+        const int flags = (label->wordWrap() ? Qt::TextWordWrap : 0) | int(label->alignment());
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), flags, label->text());
+        QVERIFY2(needed.width() <= room.width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.width()).arg(room.width())));
+        QVERIFY2(needed.height() <= room.height() + label->fontMetrics().lineSpacing() / 2,
+                 qPrintable(QStringLiteral("%1 > %2").arg(needed.height()).arg(room.height())));
+        QVERIFY(box->frameGeometry().width() <= box->screen()->availableGeometry().width());
+        box->close();
+    }
+
     void about_box_has_seven_lines()
     {
         MainWindow window;
@@ -277,10 +389,14 @@ private slots:
         QVERIFY(shown[0].parented);
         QCOMPARE(shown[0].icon, QMessageBox::Information);
         QCOMPARE(shown[0].title, QStringLiteral("Über Bindorel"));
-        QCOMPARE(shown[0].text.split(QLatin1Char('\n')),
-                 (QStringList{"Bindorel", "", "PDFs für kleine A5-Hefte vorbereiten.",
-                              "Lokale Verarbeitung ohne Cloud-Konto.", "", "Von Morvelan", "morvelan.example"}));
-        QVERIFY(!shown[0].text.contains(QStringLiteral("1.1.0")));
+        QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 7);
+        // The first line names the version the build declares.
+        const QString first = lines.takeFirst();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Bindorel \\d+\\.\\d+\\.\\d+$")).match(first).hasMatch(),
+                 qPrintable(first));
+        QCOMPARE(lines, (QStringList{"", "PDFs für kleine A5-Hefte vorbereiten.",
+                                     "Lokale Verarbeitung ohne Cloud-Konto.", "", "Von Morvelan", "morvelan.example"}));
     }
 
     void assets_are_used_when_present_and_skipped_silently_when_absent()

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QSettings>
 #include <QSpinBox>
 
@@ -28,6 +30,7 @@ using bindorel::gui::MainWindow;
 using bindorel::pdf::BookletOptions;
 using bindorel::pdf::OutputMode;
 using bindorel::pdf::SheetSize;
+using bindorel::testing::button_with_text;
 using bindorel::testing::quiet_window;
 using bindorel::testing::recording_window;
 using bindorel::testing::Shown;
@@ -70,9 +73,64 @@ private slots:
         window->options_card()->options_toggle()->click();
         QVERIFY(window->options_card()->options_body()->isHidden());
         QVERIFY(!window->options_card()->options_summary()->isHidden());
-        QCOMPARE(window->options_card()->options_summary()->text(), QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
+        QCOMPARE(window->options_card()->options_summary()->text(),
+                 QStringLiteral("Bogen A3, Papierstärke 0,10 mm, Bindung rechts"));
         QCOMPARE(window->request().options,
                  (BookletOptions{.sheet = SheetSize::A3, .paper_thickness_hundredths = 10, .right_to_left = true}));
+    }
+
+    void collapsed_summary_wraps_inside_the_panel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("right_to_left");  // the fourth option
+        QTest::newRow("minimum size, three options") << QSize(1080, 720) << false;
+        QTest::newRow("minimum size, four options") << QSize(1080, 720) << true;
+        QTest::newRow("initial size, three options") << QSize(1280, 820) << false;
+        QTest::newRow("initial size, four options") << QSize(1280, 820) << true;
+    }
+
+    void collapsed_summary_wraps_inside_the_panel()
+    {
+        // The options as a previous start left them: a window that starts like this must not look broken.
+        QFETCH(QSize, size);
+        QFETCH(bool, right_to_left);
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("sheet_size"), QStringLiteral("letter"));
+            settings.setValue(QStringLiteral("turn_landscape"), true);
+            settings.setValue(QStringLiteral("paper_thickness_hundredths"), 25);
+            settings.setValue(QStringLiteral("right_to_left"), right_to_left);
+            settings.setValue(QStringLiteral("options_expanded"), false);
+        }
+        auto window = quiet_window();
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QLabel* summary = window->options_card()->options_summary();
+        QVERIFY(summary->isVisible());
+        QCOMPARE(summary->text().count(QStringLiteral(", ")), right_to_left ? 3 : 2);
+
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("controlsScroll"));
+        QVERIFY(scroll);
+        scroll->ensureWidgetVisible(window->options_card());
+        // The layouts settle over more than one round of events.
+        QTRY_COMPARE(scroll->widget()->width(), scroll->viewport()->width());
+        const QRect view = scroll->viewport()->rect();
+        for (QWidget* button : {static_cast<QWidget*>(window->options_card()->options_toggle()),
+                                static_cast<QWidget*>(button_with_text(window.get(), QStringLiteral("Auswählen"))),
+                                static_cast<QWidget*>(window->paths_card()->output_button())}) {
+            QVERIFY(button);
+            const QRect shown(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            QVERIFY2(shown.right() <= view.right(), qPrintable(QStringLiteral("%1 ends at %2 of %3")
+                                                                   .arg(qobject_cast<QPushButton*>(button)->text())
+                                                                   .arg(shown.right())
+                                                                   .arg(view.right())));
+        }
+        // The summary takes more lines rather than more width, and shows all of them.
+        QVERIFY(summary->mapTo(window->options_card(), QPoint(summary->width(), 0)).x() <=
+                window->options_card()->contentsRect().right());
+        QTRY_VERIFY(summary->height() >= summary->heightForWidth(summary->width()));
+        QVERIFY(window->splitter->widget(0)->width() <= window->splitter->width());
     }
 
     void every_text_names_the_sheet_data()
@@ -100,16 +158,18 @@ private slots:
 
         // With A4 each is the plain booklet's text, word for word.
         QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige %1-Bögen").arg(name));
-        QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
-                                                           "noch beidseitig und kurze Seite spiegeln.")
-                                                .arg(name));
+        QCOMPARE(window->mode_card()->mode_hint()->text(),
+                 QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur "
+                                "noch beidseitig und kurze Seite spiegeln.")
+                     .arg(name));
         QCOMPARE(window->binding_card()->binding_hint()->text(),
                  QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 "
                                 "%1-Seiten.")
                      .arg(booklet));
-        QCOMPARE(window->print_card()->print_guide()->text(), QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
-                                                             "Danach mittig falten; Bindelagen einzeln verarbeiten.")
-                                                  .arg(name));
+        QCOMPARE(window->print_card()->print_guide()->text(),
+                 QStringLiteral("%1 quer, beidseitig, an der kurzen Seite spiegeln. "
+                                "Danach mittig falten; Bindelagen einzeln verarbeiten.")
+                     .arg(name));
         QTRY_COMPARE(window->check_card()->analysis_label()->text(),
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 6 %1-Seiten · 2 leere Seite(n)").arg(name));
         window->print_card()->copy_hint();
@@ -240,8 +300,9 @@ private slots:
             QCOMPARE(window->request().options, (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
                                                                   .right_to_left = true}));
             QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
-            QCOMPARE(window->mode_card()->mode_hint()->text(), QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
-                                                               "zwei Seiten pro Blatt auf US-Legal quer wählen."));
+            QCOMPARE(window->mode_card()->mode_hint()->text(),
+                     QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort "
+                                    "zwei Seiten pro Blatt auf US-Legal quer wählen."));
         }
         {
             // Values a hand may have written: unknown sheet, thickness beyond the range, booleans in capitals.
@@ -253,7 +314,8 @@ private slots:
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
         auto window = quiet_window();
-        QCOMPARE(window->request().options, (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
+        QCOMPARE(window->request().options,
+                 (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
     }
 };
 

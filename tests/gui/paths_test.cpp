@@ -69,7 +69,8 @@ struct Harness : bindorel::testing::WindowHarness {
 
     void choose(const QString& mode, bool signatures)
     {
-        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())->click();
+        (mode == QLatin1String("order") ? window->mode_card()->order_radio() : window->mode_card()->sheets_radio())
+            ->click();
         window->binding_card()->signature_check()->setChecked(signatures);
     }
 };
@@ -154,7 +155,9 @@ private slots:
             // "/data" stands for a folder data inside the harness's root, where the input exists; a bare
             // name lies in the current folder, which is the root meanwhile.
             Harness h;
-            const auto rooted = [&](QString text) { return text.replace(QStringLiteral("/data"), h.at(QStringLiteral("data"))); };
+            const auto rooted = [&](QString text) {
+                return text.replace(QStringLiteral("/data"), h.at(QStringLiteral("data")));
+            };
             const QString previous_folder = QDir::currentPath();
             QDir::setCurrent(h.root.path());
             QDir().mkpath(h.at(QStringLiteral("data")));
@@ -167,6 +170,18 @@ private slots:
             QCOMPARE(h.window->paths_card()->output_edit()->text(), rooted(expected));
             QCOMPARE(h.last_output_dir(), rooted(remembered));
         }
+    }
+
+    void a_mode_set_from_code_counts_for_the_next_suggestion()
+    {
+        // Setting a mode from code does not notify, but what is suggested afterwards is for that mode.
+        Harness h;
+        const QString input = h.at(QStringLiteral("Heft.pdf"));
+        touch(input);
+        h.window->mode_card()->order_radio()->setChecked(true);
+        h.window->paths_card()->input_edit()->setText(input);
+        QCOMPARE(h.window->paths_card()->output_edit()->text(), h.at(QStringLiteral("Heft-seitenfolge.pdf")));
+        QCOMPARE(h.window->request().mode, OutputMode::ORDER);
     }
 
     void suggestions_for_windows_paths_data()
@@ -264,10 +279,12 @@ private slots:
         QTest::addColumn<QString>("output");  // before; "@" stands for the root folder
         QTest::addColumn<QString>("after");
         for (const char* how : {"typed", "pasted", "picked", "dropped"}) {
-            QTest::addRow("%s over another input's booklet", how) << how << "@/p8-druckbogen.pdf" << "@/p1-druckbogen.pdf";
+            QTest::addRow("%s over another input's booklet", how) << how << "@/p8-druckbogen.pdf"
+                                                                  << "@/p1-druckbogen.pdf";
             QTest::addRow("%s over an empty output", how) << how << "" << "@/p1-druckbogen.pdf";
             QTest::addRow("%s over the user's own choice", how) << how << "@/Mein Heft.pdf" << "@/Mein Heft.pdf";
-            QTest::addRow("%s over an own folder", how) << how << "@/Heft.final-bindelagen" << "@/Heft.final-bindelagen";
+            QTest::addRow("%s over an own folder", how) << how << "@/Heft.final-bindelagen"
+                                                        << "@/Heft.final-bindelagen";
         }
     }
 
@@ -603,14 +620,15 @@ private slots:
         Harness h;
         QWidget* card = h.window->findChild<QFrame*>(QStringLiteral("softPanel"));
         QVERIFY(card);
-        for (QWidget* target : {static_cast<QWidget*>(h.window->paths_card()->input_edit()), static_cast<QWidget*>(h.window.get()),
-                                card}) {
+        for (QWidget* target : {static_cast<QWidget*>(h.window->paths_card()->input_edit()),
+                                static_cast<QWidget*>(h.window.get()), card}) {
             h.window->paths_card()->input_edit()->setText(QStringLiteral("/vorher/Alt.pdf"));
             h.window->paths_card()->output_edit()->clear();
             h.window->status->clear();
             const bool accepted = drag_and_drop(target, data.get());
             QCOMPARE(accepted, !taken.isEmpty());
-            QCOMPARE(h.window->paths_card()->input_edit()->text(), taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
+            QCOMPARE(h.window->paths_card()->input_edit()->text(),
+                     taken.isEmpty() ? QStringLiteral("/vorher/Alt.pdf") : taken);
             // Of several PDFs only the first is taken, and the status line says so.
             QCoreApplication::processEvents();
             QCOMPARE(h.window->status->text(),

@@ -35,6 +35,7 @@
 #include <set>
 
 using bindorel::gui::MainWindow;
+using bindorel::pdf::OutputMode;
 using bindorel::testing::lines_of;
 using bindorel::testing::page_count;
 using bindorel::testing::RUN_TIMEOUT_MS;
@@ -69,8 +70,10 @@ private slots:
                                                   << "Bitte wähle einen Ausgabeordner für die Bindelagen.";
         QTest::newRow("signature output is a file") << "{pdf}" << "{dir}/belegt.txt" << true << "Ausgabe ungültig"
                                                     << "Für Bindelagen muss die Ausgabe ein Ordner sein.";
-        QTest::newRow("output is a dot") << "{pdf}" << " . " << false << "Ausgabe ungültig"
-                                         << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
+        QTest::newRow("output is a dot")
+            << "{pdf}"
+            << " . " << false << "Ausgabe ungültig"
+            << "Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.";
     }
 
     void checks_refuse_and_change_nothing()
@@ -86,7 +89,8 @@ private slots:
         bindorel::testing::write_numbered_pdf(pdf, 3);
         bindorel::testing::write_bytes(dir / "belegt.txt", "Datei");
         const auto fill = [&](QString value) {
-            return value.replace(QStringLiteral("{pdf}"), text_of(pdf)).replace(QStringLiteral("{dir}"), text_of(dir.path()));
+            return value.replace(QStringLiteral("{pdf}"), text_of(pdf))
+                .replace(QStringLiteral("{dir}"), text_of(dir.path()));
         };
 
         Harness h;
@@ -121,14 +125,16 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<int>("first_pdf_pages");
 
-        QTest::newRow("sheets") << 10 << false << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)." << 6;
+        QTest::newRow("sheets") << 10 << false << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
+                                << 6;
         QTest::newRow("order") << 10 << true << 0 << "Fertig. 10 Eingabeseite(n), 3 Blatt/Blätter, 12 Ausgabeseite(n)."
                                << 12;
         QTest::newRow("order, signatures")
             << 50 << true << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 52 Ausgabeseite(n)."
             << 20;
         QTest::newRow("sheets, signatures")
-            << 50 << false << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 26 A4-Seite(n)." << 10;
+            << 50 << false << 5 << "Fertig. 50 Eingabeseite(n), 3 Bindelage(n), 13 Blatt/Blätter, 26 A4-Seite(n)."
+            << 10;
     }
 
     void successful_run()
@@ -213,7 +219,8 @@ private slots:
         h.window->paths_card()->output_edit()->setText(typed);
         QVERIFY(h.run());
         QCOMPARE(h.window->paths_card()->output_edit()->text(), typed);
-        QCOMPARE(h.boxes.back().text, QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
+        QCOMPARE(h.boxes.back().text,
+                 QStringLiteral("Die PDF wurde erstellt:\n") + folder + QStringLiteral("/neu/Zwei.PDF"));
         QCOMPARE(h.window->last_output, std::optional<QString>(folder + QStringLiteral("/neu/Zwei.PDF")));
         QCOMPARE(page_count(dir / "neu" / "Zwei.PDF"), 2);
     }
@@ -648,6 +655,60 @@ private slots:
         }
     }
 
+    void a_run_carries_what_the_cards_chose_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::addColumn<int>("sheets");        // 0: no signatures
+        QTest::addColumn<int>("thickness");     // set in the card, whatever the mode
+        QTest::addColumn<QString>("typed");     // the output's name as typed, beside the input
+        QTest::addColumn<QString>("written");   // the output the run writes
+        QTest::addColumn<int>("counted");       // the thickness the run uses
+        QTest::newRow("sheets") << false << 0 << 25 << "Heft-neu.pdf" << "Heft-neu.pdf" << 25;
+        QTest::newRow("order: no thickness") << true << 0 << 25 << "Reihe.pdf" << "Reihe.pdf" << 0;
+        QTest::newRow("a name without .pdf gets it") << false << 0 << 0 << "Neu.txt" << "Neu.pdf" << 0;
+        QTest::newRow("signatures into a folder") << false << 2 << 10 << "Lagen" << "Lagen" << 10;
+    }
+
+    void a_run_carries_what_the_cards_chose()
+    {
+        QFETCH(bool, order);
+        QFETCH(int, sheets);
+        QFETCH(int, thickness);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(int, counted);
+        TempDir dir;
+        const auto input = dir / "Heft.pdf";
+        bindorel::testing::write_numbered_pdf(input, 12);
+
+        // Both paths typed with blanks around them; the mode set from code, as a restored setting is.
+        Harness h;
+        h.set_job(input, QStringLiteral(" ") + text_of(dir / typed.toStdString()) + QStringLiteral("  "), order,
+                  sheets > 0 ? std::optional<int>(sheets) : std::nullopt);
+        h.window->paths_card()->input_edit()->setText(QStringLiteral("  ") + text_of(input) + QStringLiteral(" "));
+        h.window->options_card()->sheet_combo()->setCurrentIndex(
+            h.window->options_card()->sheet_combo()->findData(QStringLiteral("letter")));
+        h.window->options_card()->rtl_check()->setChecked(true);
+        h.window->options_card()->thickness_spin()->setValue(thickness);
+
+        const bindorel::pdf::JobRequest expected{
+            .input = input,
+            .output = dir / written.toStdString(),
+            .mode = order ? OutputMode::ORDER : OutputMode::SHEETS,
+            .sheets_per_signature = sheets > 0 ? std::optional<int>(sheets) : std::nullopt,
+            .options = {.sheet = bindorel::pdf::SheetSize::LETTER,
+                        .paper_thickness_hundredths = counted,
+                        .right_to_left = true},
+        };
+        QVERIFY(h.run());
+        QVERIFY2(h.boxes.last().title == QStringLiteral("PDF fertig"), qPrintable(h.boxes.last().text));
+        // The one request the run carried out, and the field showing the output it wrote.
+        QVERIFY(h.window->worker->request == expected);
+        QCOMPARE(h.window->paths_card()->output_edit()->text().trimmed(), text_of(expected.output));
+        QVERIFY(h.window->request() == expected);
+        QCOMPARE(h.window->worker->finished_result->options(), expected.options);
+    }
+
     void a_second_run_replaces_the_first_worker()
     {
         TempDir dir;
@@ -657,7 +718,8 @@ private slots:
         Harness h;
         h.set_job(input, text_of(dir / "eins.pdf"));
         QVERIFY(h.run());
-        QCOMPARE(h.window->status->text(), QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
+        QCOMPARE(h.window->status->text(),
+                 QStringLiteral("Fertig. 12 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."));
 
         h.window->mode_card()->order_radio()->setChecked(true);
         h.window->paths_card()->output_edit()->setText(text_of(dir / "zwei.pdf"));

@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(zoom_of(*window), QStringLiteral("fit"));
         QCOMPARE(window->size(), QSize(1280, 820));
         const QList<int> sizes = window->splitter->sizes();
-        QVERIFY2(sizes.value(0) >= 500 && sizes.value(1) >= 540, qPrintable(QStringLiteral("%1 %2").arg(sizes.value(0)).arg(sizes.value(1))));
+        QVERIFY2(sizes.value(0) >= 500 && sizes.value(1) >= 540,
+                 qPrintable(QStringLiteral("%1 %2").arg(sizes.value(0)).arg(sizes.value(1))));
     }
 
     void odd_stored_values_data()
@@ -144,7 +145,8 @@ private slots:
 
         QTest::newRow("signatures TRUE") << "signature_enabled" << QVariant("TRUE") << "sheets" << true << 5 << "fit";
         QTest::newRow("signatures True") << "signature_enabled" << QVariant("True") << "sheets" << true << 5 << "fit";
-        QTest::newRow("signatures as boolean") << "signature_enabled" << QVariant(true) << "sheets" << true << 5 << "fit";
+        QTest::newRow("signatures as boolean")
+            << "signature_enabled" << QVariant(true) << "sheets" << true << 5 << "fit";
         QTest::newRow("signatures 1") << "signature_enabled" << QVariant("1") << "sheets" << false << 5 << "fit";
         QTest::newRow("signatures yes") << "signature_enabled" << QVariant("yes") << "sheets" << false << 5 << "fit";
         QTest::newRow("mode order") << "mode" << QVariant("order") << "order" << false << 5 << "fit";
@@ -153,21 +155,23 @@ private slots:
         QTest::newRow("zoom 125") << "zoom" << QVariant("125") << "sheets" << false << 5 << "125";
         QTest::newRow("zoom 200") << "zoom" << QVariant("200") << "sheets" << false << 5 << "fit";
         QTest::newRow("sheets 7") << "sheets_per_signature" << QVariant(7) << "sheets" << false << 7 << "fit";
-        QTest::newRow("sheets as text") << "sheets_per_signature" << QVariant(" 12 ") << "sheets" << false << 12 << "fit";
+        QTest::newRow("sheets as text") << "sheets_per_signature" << QVariant(" 12 ") << "sheets" << false << 12
+                                        << "fit";
         QTest::newRow("sheets 0") << "sheets_per_signature" << QVariant(0) << "sheets" << false << 1 << "fit";
         QTest::newRow("sheets -3") << "sheets_per_signature" << QVariant("-3") << "sheets" << false << 1 << "fit";
         QTest::newRow("sheets 40") << "sheets_per_signature" << QVariant(40) << "sheets" << false << 25 << "fit";
-        QTest::newRow("sheets beyond int") << "sheets_per_signature" << QVariant("99999999999") << "sheets" << false << 25
-                                           << "fit";
-        QTest::newRow("sheets fraction") << "sheets_per_signature" << QVariant("7.5") << "sheets" << false << 5 << "fit";
+        QTest::newRow("sheets beyond int")
+            << "sheets_per_signature" << QVariant("99999999999") << "sheets" << false << 25 << "fit";
+        QTest::newRow("sheets fraction") << "sheets_per_signature" << QVariant("7.5") << "sheets" << false << 5
+                                         << "fit";
         QTest::newRow("sheets empty") << "sheets_per_signature" << QVariant("") << "sheets" << false << 5 << "fit";
         QTest::newRow("sheets word") << "sheets_per_signature" << QVariant("fünf") << "sheets" << false << 5 << "fit";
         QTest::newRow("sheets list") << "sheets_per_signature" << QVariant(QStringList{"7", "8"}) << "sheets" << false
                                      << 5 << "fit";
         QTest::newRow("geometry as text") << "geometry" << QVariant("kein Fensterzustand") << "sheets" << false << 5
                                           << "fit";
-        QTest::newRow("geometry bad bytes") << "geometry" << QVariant(QByteArray("\x01\x02\x03", 3)) << "sheets" << false
-                                            << 5 << "fit";
+        QTest::newRow("geometry bad bytes")
+            << "geometry" << QVariant(QByteArray("\x01\x02\x03", 3)) << "sheets" << false << 5 << "fit";
         QTest::newRow("splitter as number") << "splitter" << QVariant(17) << "sheets" << false << 5 << "fit";
         QTest::newRow("splitter bad bytes") << "splitter" << QVariant(QByteArray("xyz")) << "sheets" << false << 5
                                             << "fit";

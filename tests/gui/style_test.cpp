@@ -97,7 +97,7 @@ private slots:
         QTest::newRow("input field") << "field" << "#fffdf8";
         QTest::newRow("ordinary button") << "button" << "#fffdf8";
         QTest::newRow("primary button") << "primary" << "#1f7a64";
-        QTest::newRow("primary button while disabled") << "primary disabled" << "#1f7a64";
+        QTest::newRow("primary button while disabled") << "primary disabled" << "#a9c9bf";
         QTest::newRow("other button while disabled") << "open disabled" << "#eee8dd";
         QTest::newRow("empty progress bar") << "progress 0" << "#f6f1e8";
         QTest::newRow("full progress bar") << "progress 100" << "#1f7a64";
@@ -192,7 +192,8 @@ private slots:
         window->binding_card()->signature_check()->setChecked(enabled);
         window->zoom_combo->setEnabled(enabled);
         const QColor ink(enabled ? QStringLiteral("#12221d") : QStringLiteral("#a79e94"));
-        for (QWidget* box : {static_cast<QWidget*>(window->binding_card()->signature_spin()), static_cast<QWidget*>(window->zoom_combo)}) {
+        for (QWidget* box : {static_cast<QWidget*>(window->binding_card()->signature_spin()),
+                             static_cast<QWidget*>(window->zoom_combo)}) {
             QCOMPARE(box->isEnabled(), enabled);
             QApplication::processEvents();
             const QImage image = picture_of(box);
@@ -204,7 +205,8 @@ private slots:
                                  qAbs(seen.blue() - ink.blue()) < 40;
                 }
             }
-            QVERIFY2(inked >= 6, qPrintable(QStringLiteral("%1: %2 pixels").arg(box->metaObject()->className()).arg(inked)));
+            QVERIFY2(inked >= 6,
+                     qPrintable(QStringLiteral("%1: %2 pixels").arg(box->metaObject()->className()).arg(inked)));
         }
     }
 
@@ -291,8 +293,8 @@ private slots:
 
     void message_boxes_are_near_white()
     {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("PDF fertig"), QStringLiteral("Die PDF wurde erstellt:"),
-                        QMessageBox::Ok, window.get());
+        QMessageBox box(QMessageBox::Information, QStringLiteral("PDF fertig"),
+                        QStringLiteral("Die PDF wurde erstellt:"), QMessageBox::Ok, window.get());
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QImage image = picture_of(&box);

@@ -174,7 +174,8 @@ private slots:
 
         QStringList asked;
         std::vector<int> ids_when_asked;
-        harness.window->print_hooks.confirm_reinsert = [&](QWidget*, const QString& file, const bindorel::print::PaperPath& path) {
+        harness.window->print_hooks.confirm_reinsert = [&](QWidget*, const QString& file,
+                                                           const bindorel::print::PaperPath& path) {
             asked << file + (path == bindorel::print::PaperPath{bindorel::print::StackFace::FACE_UP, true}
                                  ? QStringLiteral(" face-up turned")
                                  : QStringLiteral(" other path"));

@@ -1,5 +1,6 @@
 #include "bindorel/gui/dialog_hooks.hpp"
 
+#include "bindorel/gui/file_dialog_locale.hpp"
 #include "bindorel/gui/folder_dialog.hpp"
 
 #include <QFileDialog>
@@ -15,6 +16,16 @@ bool breaks_after(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
            c == QLatin1Char('.');
+}
+
+// The file chosen in dialog, or an empty text when it was cancelled.
+QString chosen_file(QFileDialog& dialog)
+{
+    use_default_locale_for_sizes_and_dates(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles().value(0);
 }
 
 }  // namespace
@@ -46,10 +57,14 @@ DialogHooks DialogHooks::standard()
 {
     DialogHooks hooks;
     hooks.open_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, title, start, filter);
+        QFileDialog dialog(parent, title, start, filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return chosen_file(dialog);
     };
     hooks.save_file = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, title, start, filter);
+        QFileDialog dialog(parent, title, start, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        return chosen_file(dialog);
     };
     hooks.folder = [](QWidget* parent, const QString& title, const QString& start) {
         FolderDialog dialog(parent, title, start);

@@ -1,5 +1,7 @@
 #include "bindorel/gui/folder_dialog.hpp"
 
+#include "bindorel/gui/file_dialog_locale.hpp"
+
 #include <QFileInfo>
 #include <QWidget>
 
@@ -13,6 +15,7 @@ FolderDialog::FolderDialog(QWidget* parent, const QString& title, const QString&
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::ShowDirsOnly);
     setAcceptMode(QFileDialog::AcceptOpen);
+    use_default_locale_for_sizes_and_dates(*this);
     setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
     setLabelText(QFileDialog::FileName, QStringLiteral("Ordner:"));
     // Only folders are shown; a choice of file types would have nothing to choose.

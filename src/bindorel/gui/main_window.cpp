@@ -162,7 +162,7 @@ void MainWindow::_build_menu()
 void MainWindow::_show_about()
 {
     const QStringList lines = {
-        QStringLiteral("Bindorel"),
+        QStringLiteral("Bindorel ") + QLatin1String(BINDOREL_VERSION),
         QString(),
         QStringLiteral("PDFs für kleine A5-Hefte vorbereiten."),
         QStringLiteral("Lokale Verarbeitung ohne Cloud-Konto."),

@@ -59,17 +59,23 @@ QFrame* MainWindow::_build_controls()
     auto* layout = new QVBoxLayout(cards);
     layout->setContentsMargins(19, 17, 19, 14);
     layout->setSpacing(14);
-    paths_card_ = new PathsCard(*settings, dialogs);
+    // The cards that depend on another's choice ask for it when they need it, so that they never act
+    // on a choice made since (a mode set from code does not notify).
+    paths_card_ = new PathsCard(*settings, dialogs, [this] {
+        return OutputKind{mode_card_->mode(), binding_card_->sheets_per_signature().has_value()};
+    });
     mode_card_ = new ModeCard(*settings);
     binding_card_ = new BindingCard(*settings);
-    options_card_ = new OptionsCard(*settings);
+    options_card_ = new OptionsCard(*settings, [this] { return mode_card_->mode(); });
     check_card_ = new CheckCard;
     print_card_ = new PrintCard;
+    // The check right under the fields: what the chosen PDF makes is the first thing a user looks at,
+    // and there it is in view without scrolling.
     layout->addWidget(paths_card_);
+    layout->addWidget(check_card_);
     layout->addWidget(mode_card_);
     layout->addWidget(binding_card_);
     layout->addWidget(options_card_);
-    layout->addWidget(check_card_);
     layout->addWidget(print_card_);
     layout->addStretch(1);
     scroll->setWidget(cards);
@@ -145,9 +151,8 @@ pdf::JobRequest MainWindow::request() const
 void MainWindow::_on_cards_changed(CardChange change)
 {
     if (change != CardChange::OPTIONS) {
-        const pdf::OutputMode mode = mode_card_->mode();
-        options_card_->set_mode(mode);
-        paths_card_->set_kind(mode, binding_card_->sheets_per_signature().has_value());
+        options_card_->mode_changed();
+        paths_card_->kind_changed();
     }
     if (change != CardChange::KIND) {
         const pdf::SheetSize sheet = options_card_->options().sheet;

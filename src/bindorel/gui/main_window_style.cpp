@@ -16,9 +16,9 @@
 namespace bindorel::gui {
 namespace {
 
-// Specificity decides between the rules (object name > class with state > class), then order.
-// The primary button therefore stays green while it is disabled: rule #primaryButton outranks
-// QPushButton:disabled.
+// Specificity decides between the rules (object name with state > object name > class with state >
+// class), then order. The primary button therefore needs a disabled rule of its own: #primaryButton
+// outranks QPushButton:disabled, and a disabled "PDF erzeugen" must not look clickable.
 const char* const STYLE_SHEET = R"css(
 QMainWindow, QWidget {
     background: #f3f0ea;
@@ -192,6 +192,11 @@ QPushButton:disabled {
 }
 #primaryButton:focus {
     border-color: #12221d;
+}
+#primaryButton:disabled {
+    background: #a9c9bf;
+    border-color: #a9c9bf;
+    color: #f3f7f5;
 }
 QRadioButton, QCheckBox {
     spacing: 9px;

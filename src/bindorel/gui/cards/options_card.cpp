@@ -20,7 +20,8 @@ const QString HIDE = QStringLiteral("Ausblenden");
 
 }  // namespace
 
-OptionsCard::OptionsCard(QSettings& settings, QWidget* parent) : QFrame(parent), settings_(settings)
+OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> mode, QWidget* parent)
+    : QFrame(parent), settings_(settings), mode_(std::move(mode))
 {
     QVBoxLayout* layout = card_layout(this, 9);
 
@@ -94,14 +95,13 @@ pdf::BookletOptions OptionsCard::options() const
     options.sheet = pdf::sheet_size_from_text(sheet_combo_->currentData().toString().toStdString())
                         .value_or(pdf::SheetSize::A4);
     options.turn_landscape = turn_check_->isChecked();
-    options.paper_thickness_hundredths = mode_ == pdf::OutputMode::SHEETS ? thickness_spin_->value() : 0;
+    options.paper_thickness_hundredths = mode_() == pdf::OutputMode::SHEETS ? thickness_spin_->value() : 0;
     options.right_to_left = rtl_check_->isChecked();
     return options;
 }
 
-void OptionsCard::set_mode(pdf::OutputMode mode)
+void OptionsCard::mode_changed()
 {
-    mode_ = mode;
     update_controls();
 }
 
@@ -138,7 +138,7 @@ void OptionsCard::save() const
 void OptionsCard::update_controls()
 {
     // The spin box keeps its value in mode "order"; it counts again when mode "sheets" returns.
-    thickness_spin_->setEnabled(mode_ == pdf::OutputMode::SHEETS);
+    thickness_spin_->setEnabled(mode_() == pdf::OutputMode::SHEETS);
     const QString summary = QString::fromStdString(pdf::options_summary(options()));
     options_summary_->setText(summary);
     options_summary_->setVisible(!options_toggle_->isChecked() && !summary.isEmpty());

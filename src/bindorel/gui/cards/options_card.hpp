@@ -4,6 +4,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,12 +23,14 @@ namespace bindorel::gui {
 class OptionsCard : public QFrame {
     Q_OBJECT
 public:
-    explicit OptionsCard(QSettings& settings, QWidget* parent = nullptr);
+    // mode tells the mode chosen now, however it was chosen.
+    OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> mode, QWidget* parent = nullptr);
 
     // The options of the controls; no paper thickness in mode "order", where it does not apply.
     pdf::BookletOptions options() const;
-    // The thickness counts, and can be changed, only in mode "sheets".
-    void set_mode(pdf::OutputMode mode);
+    // The thickness can be changed, and is named in the summary, only in mode "sheets": called when
+    // the mode was chosen.
+    void mode_changed();
     void set_expanded(bool expanded);
 
     void restore();
@@ -48,7 +52,7 @@ private:
     void update_controls();
 
     QSettings& settings_;
-    pdf::OutputMode mode_ = pdf::OutputMode::SHEETS;
+    std::function<pdf::OutputMode()> mode_;
     QPushButton* options_toggle_ = nullptr;
     QLabel* options_summary_ = nullptr;
     QWidget* options_body_ = nullptr;

@@ -20,8 +20,9 @@ const QString PDF_FILTER = QStringLiteral("PDF-Dateien (*.pdf)");
 
 }  // namespace
 
-PathsCard::PathsCard(QSettings& settings, const DialogHooks& dialogs, QWidget* parent)
-    : QWidget(parent), settings_(settings), dialogs_(dialogs)
+PathsCard::PathsCard(QSettings& settings, const DialogHooks& dialogs, std::function<OutputKind()> kind,
+                     QWidget* parent)
+    : QWidget(parent), settings_(settings), dialogs_(dialogs), kind_(std::move(kind))
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -71,10 +72,9 @@ QString PathsCard::output_text() const
     return output_edit_->text().trimmed();
 }
 
-void PathsCard::set_kind(pdf::OutputMode mode, bool signatures)
+void PathsCard::kind_changed()
 {
-    mode_ = mode;
-    signatures_ = signatures;
+    const bool signatures = kind_().signatures;
     output_edit_->setPlaceholderText(signatures ? QStringLiteral("Ausgabeordner für Bindelagen")
                                                 : QStringLiteral("Speicherort der neuen PDF"));
     output_button_->setText(signatures ? QStringLiteral("Ordner wählen") : QStringLiteral("Speichern als"));
@@ -102,16 +102,17 @@ void PathsCard::select_input()
 
 void PathsCard::select_output()
 {
+    const bool signatures = kind_().signatures;
     QString start = suggested_output_path();
     if (start.isEmpty()) {
         QString folder = settings_.value(settings_keys::LAST_OUTPUT_DIR).toString().trimmed();
         if (folder.isEmpty()) {
             folder = QDir::homePath();
         }
-        start = _fallback_output_start(folder, signatures_);
+        start = _fallback_output_start(folder, signatures);
     }
 
-    if (signatures_) {
+    if (signatures) {
         const QString folder = dialogs_.folder(this->window(), QStringLiteral("Ausgabeordner wählen"), start);
         if (folder.isEmpty()) {
             return;
@@ -143,14 +144,15 @@ bool PathsCard::output_is_suggested() const
 
 QString PathsCard::suggested_output_path() const
 {
-    return _output_suggestion(input_text(), mode_, signatures_);
+    const OutputKind kind = kind_();
+    return _output_suggestion(input_text(), kind.mode, kind.signatures);
 }
 
 void PathsCard::remember_output_folder() const
 {
     const QString output = output_text();
     if (!output.isEmpty()) {
-        settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(output, signatures_));
+        settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(output, kind_().signatures));
     }
 }
 
@@ -170,7 +172,7 @@ void PathsCard::suggest_output(bool force_if_generated)
     if (current.isEmpty() || (force_if_generated && output_is_suggested() && _is_generated_output_name(current))) {
         suggested_text_ = suggestion;
         output_edit_->setText(suggestion);
-        settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, signatures_));
+        settings_.setValue(settings_keys::LAST_OUTPUT_DIR, _output_folder_to_remember(suggestion, kind_().signatures));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 class QSettings;
@@ -13,20 +15,29 @@ class QSettings;
 namespace bindorel::gui {
 
 
+// The kind of output the other cards chose: it decides the suggested name, and whether the output is a
+// folder.
+struct OutputKind {
+    pdf::OutputMode mode = pdf::OutputMode::SHEETS;
+    bool signatures = false;
+};
+
 // The fields "Eingabe" and "Ausgabe" with their dialogs. Suggests the output beside an input that names
 // a file, for the chosen kind of output, and keeps the folder of the output in "last_output_dir".
 class PathsCard : public QWidget {
     Q_OBJECT
 public:
-    // dialogs are the window's, read when a dialog opens.
-    PathsCard(QSettings& settings, const DialogHooks& dialogs, QWidget* parent = nullptr);
+    // dialogs are the window's, read when a dialog opens; kind tells the kind chosen now, however it
+    // was chosen.
+    PathsCard(QSettings& settings, const DialogHooks& dialogs, std::function<OutputKind()> kind,
+              QWidget* parent = nullptr);
 
     // The texts of the fields, blanks around them removed.
     QString input_text() const;
     QString output_text() const;
-    // The kind of output decides the suggested name, and whether the output is a folder. A kind
-    // chosen (even the same again) replaces an output that looks suggested.
-    void set_kind(pdf::OutputMode mode, bool signatures);
+    // Called when a kind was chosen (even the same again): the texts follow it, and an output that
+    // looks suggested gives way to the suggestion for it.
+    void kind_changed();
 
     void set_input_path(const QString& path);
     void set_output_text(const QString& text);
@@ -56,11 +67,10 @@ private:
 
     QSettings& settings_;
     const DialogHooks& dialogs_;
-    pdf::OutputMode mode_ = pdf::OutputMode::SHEETS;
+    std::function<OutputKind()> kind_;
     // The suggestion the card last filled in (or the user took from a dialog as offered): only while the
     // field still holds it does it give way to a later suggestion.
     QString suggested_text_;
-    bool signatures_ = false;
     DropLineEdit* input_edit_ = nullptr;
     QLineEdit* output_edit_ = nullptr;
     QPushButton* output_button_ = nullptr;
