@@ -20,37 +20,6 @@
 #include <QPushButton>
 
 namespace bindorel::gui {
-namespace {
-
-struct RefusalBox {
-    QString title;
-    QString text;
-};
-
-// The window's words for a check that refuses the run.
-RefusalBox refusal_box(pdf::RunRefusal refusal, bool signatures)
-{
-    switch (refusal) {
-    case pdf::RunRefusal::INPUT_NOT_FOUND:
-        return {QStringLiteral("Eingabe fehlt"), QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus.")};
-    case pdf::RunRefusal::OUTPUT_MISSING:
-        return {QStringLiteral("Ausgabe fehlt"),
-                signatures ? QStringLiteral("Bitte wähle einen Ausgabeordner für die Bindelagen.")
-                           : QStringLiteral("Bitte wähle einen Speicherort für die Ausgabe-PDF.")};
-    case pdf::RunRefusal::OUTPUT_NOT_A_FOLDER:
-        return {QStringLiteral("Ausgabe ungültig"),
-                QStringLiteral("Für Bindelagen muss die Ausgabe ein Ordner sein.")};
-    case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
-        // "/", "C:" or "." name a place but no file that could receive ".pdf".
-        return {QStringLiteral("Ausgabe ungültig"),
-                QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.")};
-    case pdf::RunRefusal::OUTPUT_IS_INPUT:
-        return {QStringLiteral("Fehler"), QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.")};
-    }
-    return {};
-}
-
-}  // namespace
 
 MainWindow::~MainWindow()
 {
@@ -82,7 +51,7 @@ void MainWindow::_process()
     const bool signatures = _uses_signatures();
     const RunCheck check = _check_run(input, output_edit->text().trimmed(), _selected_mode(), signatures);
     if (check.refusal) {
-        const RefusalBox box = refusal_box(*check.refusal, signatures);
+        const RefusalBox box = _refusal_box(*check.refusal, signatures);
         // The engine's own refusal, shown as a failed run is, in the error box.
         if (*check.refusal == pdf::RunRefusal::OUTPUT_IS_INPUT) {
             _failed(box.text);

@@ -11,14 +11,32 @@ QString _result_summary(const pdf::BookletResult& result)
     return QString::fromStdString(pdf::result_summary_text(result));
 }
 
+Worker::Worker(const pdf::JobRequest& request)
+    : input_pdf(request.input)
+    , output_pdf(request.output)
+    , mode(request.mode)
+    , sheets_per_signature(request.sheets_per_signature)
+    , options(request.options)
+{
+}
+
 Worker::Worker(pdf::Path input, pdf::Path output, pdf::OutputMode output_mode, std::optional<int> sheets,
                pdf::BookletOptions booklet_options)
-    : input_pdf(std::move(input))
-    , output_pdf(std::move(output))
-    , mode(output_mode)
-    , sheets_per_signature(sheets)
-    , options(booklet_options)
+    : Worker(pdf::JobRequest{.input = std::move(input),
+                             .output = std::move(output),
+                             .mode = output_mode,
+                             .sheets_per_signature = sheets,
+                             .options = booklet_options})
 {
+}
+
+pdf::JobRequest Worker::request() const
+{
+    return pdf::JobRequest{.input = input_pdf,
+                           .output = output_pdf,
+                           .mode = mode,
+                           .sheets_per_signature = sheets_per_signature,
+                           .options = options};
 }
 
 void Worker::run()
@@ -27,9 +45,8 @@ void Worker::run()
     // its own refusals and those of QPDF and the file system alike, becomes failed() with its text.
     try {
         const pdf::BookletResult result = pdf::create_booklet_pdf(
-            input_pdf, output_pdf, mode, [this](int value) { emit progress(value); },
-            [this](const std::string& line) { emit log(QString::fromStdString(line)); }, sheets_per_signature,
-            options);
+            request(), [this](int value) { emit progress(value); },
+            [this](const std::string& line) { emit log(QString::fromStdString(line)); });
         const QString summary = _result_summary(result);
         if (result.output_paths().empty()) {
             throw pdf::InvalidValueError("Es wurde keine PDF geschrieben.");

@@ -17,14 +17,17 @@ QString _result_summary(const pdf::BookletResult& result);
 class Worker : public QThread {
     Q_OBJECT
 public:
+    explicit Worker(const pdf::JobRequest& request);
     Worker(pdf::Path input_pdf, pdf::Path output_pdf, pdf::OutputMode mode,
            std::optional<int> sheets_per_signature = std::nullopt, pdf::BookletOptions options = {});
 
+    // The request the job carries out, field by field.
     const pdf::Path input_pdf;
     const pdf::Path output_pdf;
     const pdf::OutputMode mode;
     const std::optional<int> sheets_per_signature;
     const pdf::BookletOptions options;
+    pdf::JobRequest request() const;
     // The job's result, set by run() before finished_ok() and read only after that signal.
     std::optional<pdf::BookletResult> finished_result;
 
