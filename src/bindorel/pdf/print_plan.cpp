@@ -2,10 +2,10 @@
 
 #include "bindorel/pdf/internal/numbering.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"
 #include "bindorel/pdf/plan_text.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <algorithm>
 #include <cerrno>

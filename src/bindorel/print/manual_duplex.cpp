@@ -1,7 +1,7 @@
 #include "bindorel/print/manual_duplex.hpp"
 
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
