@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine of Bindorel: booklet planning and PDF production. No Qt in here.
-// Only the public interface; what bindorel/pdf/internal/ declares is the engine's own (and its tests').
+// Only the public interface: the engine's own headers (private/bindorel/pdf/internal/) are on the include
+// path of the engine and of its tests only (the target bindorel_pdf_internal).
 
 #include "bindorel/pdf/analysis.hpp"
 #include "bindorel/pdf/booklet_options.hpp"
@@ -14,3 +15,4 @@
 #include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/pdf/run_check.hpp"
+#include "bindorel/pdf/safe_file.hpp"

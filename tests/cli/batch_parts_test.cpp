@@ -73,8 +73,8 @@ TEST(Arguments, OptionsAndInputsInAnyOrder)
         const ParsedArguments parsed = parse_arguments(c.args);
         EXPECT_EQ(parsed.action, Action::RUN);
         const BatchOptions& o = parsed.options;
-        EXPECT_EQ(o.mode, c.mode);
-        EXPECT_EQ(o.sheets_per_signature, c.sheets);
+        EXPECT_EQ(o.job.mode, c.mode);
+        EXPECT_EQ(o.job.sheets_per_signature, c.sheets);
         EXPECT_EQ(o.output, c.output);
         EXPECT_EQ(o.check, c.check);
         EXPECT_EQ(o.json, c.json);
@@ -143,7 +143,7 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
     };
     for (const auto& [args, booklet] : valid) {
         SCOPED_TRACE(joined(args));
-        EXPECT_EQ(parse_arguments(args).options.booklet, booklet);
+        EXPECT_EQ(parse_arguments(args).options.job.options, booklet);
     }
 
     const std::string creep = "--creep erwartet eine Papierstärke von 0 bis 1 mm in Schritten von 0,01 mm, nicht „";
@@ -250,6 +250,36 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),
                   plain.substr(0, plain.size() - 1) + R"(,"options":)" + json + "}");
     }
+}
+
+TEST(Json, PrintAndDuplexMembersFollowTheResult)
+{
+    const pdf::BookletResult planned = plan(6, OutputMode::SHEETS, {});
+    const std::string plain = result_to_json("x", planned);
+    const std::string printed =
+        result_to_json("x", planned, print_members("Büro \"2\"", {{12, "/out/a.pdf"}, {13, "/out/b\\c.pdf"}}));
+    EXPECT_EQ(printed, plain.substr(0, plain.size() - 1) +
+                           R"(,"printer":"Büro \"2\"","print_jobs":[{"id":12,"file":"/out/a.pdf"},)"
+                           R"({"id":13,"file":"/out/b\\c.pdf"}]})");
+    EXPECT_EQ(result_to_json("x", planned, print_members("P", {})),
+              plain.substr(0, plain.size() - 1) + R"(,"printer":"P","print_jobs":[]})");
+
+    const std::vector<print::DuplexHalves> halves = {print::duplex_half_names("/out/H-lage-01.pdf", "/out"),
+                                                     print::duplex_half_names("/out/H-lage-02.pdf", "/tmp")};
+    EXPECT_EQ(result_to_json("x", planned, duplex_halves_members(halves)),
+              plain.substr(0, plain.size() - 1) +
+                  R"(,"duplex_halves":[{"fronts":"/out/H-lage-01-vorderseiten.pdf","backs":"/out/H-lage-01-rueckseiten.pdf"},)"
+                  R"({"fronts":"/tmp/H-lage-02-vorderseiten.pdf","backs":"/tmp/H-lage-02-rueckseiten.pdf"}]})");
+}
+
+// --help names the files that --split-duplex writes as they are written.
+TEST(Arguments, HelpNamesTheDuplexHalvesAsWritten)
+{
+    const print::DuplexHalves halves = print::duplex_half_names("NAME.pdf", "");
+    const std::string help = help_text();
+    EXPECT_NE(help.find(halves.fronts.string() + " und die Rückseiten " + halves.backs.string() + "\n"),
+              std::string::npos)
+        << help;
 }
 
 TEST(TerminalProgress, BarShowsTheShareDoneAndTheEndOfLongNames)

@@ -11,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sched.h>
@@ -222,27 +220,11 @@ std::vector<Path> temporary_files(const Path& final)
     return found;
 }
 
-// Kills a job once the file for final has started to grow under its temporary name; true if caught.
-bool kill_while_writing(ChildProcess& child, const Path& final)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const Path& temporary : temporary_files(final)) {
-            std::error_code error;
-            if (fs::file_size(temporary, error) > 0 && !error) {
-                child.kill(SIGKILL);
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
 TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
 {
-    const Path long_input = dir / "Lang.pdf";
-    testing::write_many_pages_pdf(long_input, 20000);
+    // Every file of the job is larger than the limit at which the child dies.
+    constexpr unsigned long LIMIT = 64 * 1024;
+    testing::write_pdf(input, heavy_pages(8, 40000));
     const struct {
         const char* name;
         Path output;
@@ -250,24 +232,27 @@ TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
         std::optional<int> sheets;
     } cases[] = {
         {"single output", dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
-        {"signature run", dir / "lagen", dir / "lagen" / "Lang-lage-01.pdf", 1000},
+        {"signature run", dir / "lagen", dir / "lagen" / "Heft-lage-01.pdf", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directories(c.earlier.parent_path());
         write_bytes(c.earlier, "frueher");
-        ChildProcess child([&] { return run_job(long_input, c.output, OutputMode::SHEETS, c.sheets); });
-        ASSERT_TRUE(kill_while_writing(child, c.earlier)) << "the job was never seen writing";
+        ChildProcess child([&] {
+            testing::die_at_file_size(LIMIT);
+            return run_job(input, c.output, OutputMode::SHEETS, c.sheets);
+        });
         const ChildProcess::Ending ending = child.wait();
-        EXPECT_FALSE(ending.exited);
+        ASSERT_FALSE(ending.exited) << "the job ended without being killed: " << ending.text;
         EXPECT_EQ(ending.code, SIGKILL);
         EXPECT_EQ(read_bytes(c.earlier), "frueher");
         EXPECT_EQ(joined(names_in(c.earlier.parent_path())).find("druckplan"), std::string::npos);
-        // Only the killed write's temporary file is left over, under a hidden name of its own.
-        EXPECT_EQ(temporary_files(c.earlier).size(), 1u);
-        for (const Path& temporary : temporary_files(c.earlier)) {
-            fs::remove(temporary);
-        }
+        // Only the killed write's temporary file is left over, under a hidden name of its own, cut off
+        // where the job died.
+        const std::vector<Path> left = temporary_files(c.earlier);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(fs::file_size(left.front()), LIMIT);
+        fs::remove(left.front());
     }
 }
 

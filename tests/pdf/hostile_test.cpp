@@ -52,17 +52,7 @@ const std::string TOO_BIG = "invalid: Die PDF enthält Daten, die entpackt zu gr
 
 constexpr unsigned long long GIGABYTE = 1ull << 30;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UNDER_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UNDER_ASAN = true;
-#else
-constexpr bool UNDER_ASAN = false;
-#endif
-#else
-constexpr bool UNDER_ASAN = false;
-#endif
+using testing::UNDER_ASAN;
 
 // What an operation did, in words a table can hold: "pages N" (analysis), "pages N, output M" (job,
 // with M the pages of the file written), or the kind of error and its message. {input} in an expected
@@ -694,43 +684,6 @@ TEST(Unreadable, AFileWithoutReadPermissionGivesTheSystemsMessage)
     ASSERT_TRUE(ending.exited);
     const std::string refusal = "library: Keine Berechtigung, die Eingabe-PDF zu lesen. (Permission denied)";
     EXPECT_EQ(ending.text, refusal + "\n" + refusal + " (0 files)\n" + refusal + " (0 files)\n");
-}
-
-// A long document in a small file: every page object read, none of their contents. Run in a child for
-// its own peak memory; the time bound only stops a hang.
-TEST(LongDocument, HundredThousandPagesStayWithinSecondsAndBoundedMemory)
-{
-    // AddressSanitizer looks for memory errors, which a fifth of the pages show as well, at a fifth of
-    // its several times slower pace.
-    constexpr int PAGES = UNDER_ASAN ? 20000 : 100000;
-    const std::string pages = std::to_string(PAGES);
-    TempDir dir;
-    const Path input = dir / "lang.pdf";
-    testing::write_many_pages_pdf(input, PAGES);
-    std::cout << "[ figures  ] " << PAGES << " pages in " << std::filesystem::file_size(input) / 1024 << " KB\n";
-    const struct {
-        const char* what;
-        std::function<std::string()> run;
-        std::string expected;
-    } operations[] = {
-        {"analysis", [&] { return analysis(input); }, "pages " + pages},
-        {"sheets", [&] { return job(input, OutputMode::SHEETS, dir / "bogen"); },
-         "pages " + pages + ", output " + std::to_string(PAGES / 2)},
-        {"order", [&] { return job(input, OutputMode::ORDER, dir / "reihe"); }, "pages " + pages + ", output " + pages},
-    };
-    for (const auto& operation : operations) {
-        SCOPED_TRACE(operation.what);
-        ChildProcess child(operation.run);
-        const ChildProcess::Ending ending = child.wait();
-        ASSERT_TRUE(ending.exited) << "ended by signal " << ending.code;
-        EXPECT_EQ(ending.text, operation.expected);
-        EXPECT_LT(ending.seconds, 300);
-        EXPECT_LT(ending.peak_rss_kb, UNDER_ASAN ? 6 * 1024 * 1024 : 2 * 1024 * 1024);
-        std::cout << "[ figures  ] " << PAGES << " pages, " << operation.what << ": peak " << ending.peak_rss_kb / 1024
-                  << " MB, " << ending.seconds << " s\n";
-        RecordProperty(std::string(operation.what) + "_peak_kb", std::to_string(ending.peak_rss_kb));
-        RecordProperty(std::string(operation.what) + "_ms", std::to_string(static_cast<long>(ending.seconds * 1000)));
-    }
 }
 
 }  // namespace

@@ -592,6 +592,58 @@ TEST_F(Job, SameInputGivesTheSameBytesWithOrWithoutCallbacks)
     }
 }
 
+// A request is carried out exactly as the positional call with its fields in order: same result, same
+// reports, same bytes in every file.
+TEST_F(Job, ARequestRunsAsItsFieldsDo)
+{
+    const Path input = numbered("Heft.pdf", 11);
+    struct RequestCase {
+        const char* name;
+        JobRequest request;
+    };
+    const std::vector<RequestCase> cases = {
+        {"sheets", {.input = input, .output = dir / "heft.pdf"}},
+        {"order", {.input = input, .output = dir / "heft.pdf", .mode = OutputMode::ORDER}},
+        {"signatures", {.input = input, .output = dir / "lagen", .sheets_per_signature = 2}},
+        {"options",
+         {.input = input,
+          .output = dir / "heft.pdf",
+          .options = {.sheet = SheetSize::A3, .paper_thickness_hundredths = 20, .right_to_left = true}}},
+        {"order in signatures with options",
+         {.input = input,
+          .output = dir / "lagen",
+          .mode = OutputMode::ORDER,
+          .sheets_per_signature = 1,
+          .options = {.sheet = SheetSize::LETTER, .turn_landscape = true}}},
+    };
+    const auto written = [](const BookletResult& result) {
+        std::vector<std::string> files;
+        for (const Path& path : result.output_paths()) {
+            files.push_back(read_bytes(path));
+        }
+        if (result.print_plan_path()) {
+            files.push_back(read_bytes(*result.print_plan_path()));
+        }
+        return files;
+    };
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobRequest& r = c.request;
+        Reports positional_reports;
+        const BookletResult positional =
+            create_booklet_pdf(r.input, r.output, r.mode, positional_reports.progress(), positional_reports.log(),
+                               r.sheets_per_signature, r.options);
+        const std::vector<std::string> positional_files = written(positional);
+        Reports request_reports;
+        const BookletResult requested = create_booklet_pdf(r, request_reports.progress(), request_reports.log());
+        EXPECT_EQ(requested, positional);
+        EXPECT_EQ(request_reports.events, positional_reports.events);
+        EXPECT_EQ(written(requested), positional_files);
+        EXPECT_EQ(requested.options(), r.options);
+        EXPECT_EQ(requested.sheets_per_signature(), r.sheets_per_signature);
+    }
+}
+
 TEST_F(Job, ADamagedInputIsRepairedWithoutAWord)
 {
     const Path input = dir / "beschaedigt.pdf";

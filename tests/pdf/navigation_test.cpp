@@ -67,6 +67,7 @@ void write_linked_input(const Path& path)
             link("[100 500 200 520]", "/Dest /anhang"),
             link("[100 400 200 420]", "/A << /S /URI /URI (https://example.org/) >>"),
             link("[100 300 200 320]", "/Dest [" + ref(3) + " /FitR 100 100 300 300]"),
+            link("[100 200 200 220]", "/Dest [3 /XYZ 50 60 null]"),
         }));
     pages[5].replaceKey("/Annots", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
                                        link("[300 300 400 400]", "/Dest [" + ref(1) + " /XYZ null null null]")}));
@@ -187,7 +188,7 @@ TEST_F(Navigation, InOrderLinksAndOutlinePointAtThePagesThatCarryTheirTargets)
     ASSERT_EQ(index.size(), 8u);
 
     QPDFObjectHandle links = pages.at(static_cast<std::size_t>(index["1"])).getObjectHandle().getKey("/Annots");
-    ASSERT_EQ(links.getArrayNItems(), 5);
+    ASSERT_EQ(links.getArrayNItems(), 6);
     QPDFObjectHandle xyz = links.getArrayItem(0).getKey("/Dest");
     EXPECT_EQ(page_index(*written, xyz), index["5"]);
     EXPECT_EQ(xyz.getArrayItem(1).getName() + " " + xyz.getArrayItem(2).unparse() + " " + xyz.getArrayItem(3).unparse(),
@@ -199,6 +200,10 @@ TEST_F(Navigation, InOrderLinksAndOutlinePointAtThePagesThatCarryTheirTargets)
     EXPECT_EQ(page_index(*written, links.getArrayItem(2).getKey("/Dest")), index["7"]);
     EXPECT_EQ(links.getArrayItem(3).getKey("/A").getKey("/URI").getUTF8Value(), "https://example.org/");
     EXPECT_EQ(page_index(*written, links.getArrayItem(4).getKey("/Dest")), index["3"]);
+    // The page number 3 is the fourth page; the output names the page itself.
+    QPDFObjectHandle numbered = links.getArrayItem(5).getKey("/Dest");
+    EXPECT_EQ(page_index(*written, numbered), index["4"]);
+    EXPECT_EQ(numbered.unparse().substr(numbered.unparse().find("/XYZ")), "/XYZ 50 60 null ]");
     QPDFObjectHandle back = pages.at(static_cast<std::size_t>(index["6"])).getObjectHandle().getKey("/Annots");
     EXPECT_EQ(page_index(*written, back.getArrayItem(0).getKey("/Dest")), index["1"]);
     // Named destinations are resolved into the links: the output needs no names of its own.
@@ -241,7 +246,7 @@ TEST_F(Navigation, OnSheetsLinksAreCarriedIntoTheirCellsAndPointAtTheSheetOfThei
     std::vector<QPDFPageObjectHelper> sheets = QPDFPageDocumentHelper(*written).getAllPages();
 
     QPDFObjectHandle links = sheets.at(static_cast<std::size_t>(at.at(1).sheet)).getObjectHandle().getKey("/Annots");
-    ASSERT_EQ(links.getArrayNItems(), 5);
+    ASSERT_EQ(links.getArrayNItems(), 6);
     const auto rect = [](QPDFObjectHandle link) {
         const QPDFObjectHandle::Rectangle r = link.getKey("/Rect").getArrayAsRectangle();
         return std::vector<double>{r.llx, r.lly, r.urx, r.ury};
@@ -289,6 +294,13 @@ TEST_F(Navigation, OnSheetsLinksAreCarriedIntoTheirCellsAndPointAtTheSheetOfThei
     }
     near(fit_r_values, {upright.tx + 100 * upright.scale, upright.ty + 295 * upright.scale,
                         upright.tx + 300 * upright.scale, upright.ty + 495 * upright.scale});
+    // The page number 3 is the fourth page, on another sheet than the third.
+    QPDFObjectHandle numbered = links.getArrayItem(5).getKey("/Dest");
+    ASSERT_NE(at.at(4).sheet, at.at(3).sheet);
+    EXPECT_EQ(page_index(*written, numbered), at.at(4).sheet);
+    EXPECT_EQ(numbered.getArrayItem(1).getName(), "/XYZ");
+    near({numbered.getArrayItem(2).getNumericValue(), numbered.getArrayItem(3).getNumericValue()},
+         {x_of(4, 50), y_of(4, 60)});
     QPDFObjectHandle back = sheets.at(static_cast<std::size_t>(at.at(6).sheet)).getObjectHandle().getKey("/Annots");
     EXPECT_EQ(page_index(*written, back.getArrayItem(0).getKey("/Dest")), at.at(1).sheet);
 
@@ -310,8 +322,8 @@ TEST_F(Navigation, EachSignatureKeepsTheLinksAndEntriesWhoseTargetsLieInIt)
         std::unique_ptr<QPDF> first = open(result.output_paths()[0]);
         std::unique_ptr<QPDF> second = open(result.output_paths()[1]);
 
-        // The first file: page 1 keeps its links to the web and to page 3; the second drops page 6's
-        // link to page 1.
+        // The first file: page 1 keeps its links to the web, to page 3 and to page 4 by its number;
+        // the second drops page 6's link to page 1.
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*first).getAllPages();
         QPDFObjectHandle links;
         for (QPDFPageObjectHelper& page : pages) {
@@ -321,9 +333,14 @@ TEST_F(Navigation, EachSignatureKeepsTheLinksAndEntriesWhoseTargetsLieInIt)
             }
         }
         ASSERT_TRUE(links.isArray());
-        ASSERT_EQ(links.getArrayNItems(), 2);
+        ASSERT_EQ(links.getArrayNItems(), 3);
         EXPECT_TRUE(links.getArrayItem(0).getKey("/A").getKey("/URI").isString());
         EXPECT_GE(page_index(*first, links.getArrayItem(1).getKey("/Dest")), 0);
+        const int numbered = page_index(*first, links.getArrayItem(2).getKey("/Dest"));
+        ASSERT_GE(numbered, 0);
+        if (mode == OutputMode::ORDER) {
+            EXPECT_EQ(label_of(pages.at(static_cast<std::size_t>(numbered))), "4");
+        }
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*second).getAllPages()) {
             QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
             EXPECT_TRUE(!annotations.isArray() || annotations.getArrayNItems() == 0);

@@ -7,15 +7,23 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
+#include <string>
 
 namespace bindorel::pdf {
 namespace {
 
 struct OrderCase {
+    const char* name;
     int pages;
     int padded;
     std::vector<int> order;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PageOrderTable : public ::testing::TestWithParam<OrderCase> {};
 
@@ -32,12 +40,15 @@ TEST_P(PageOrderTable, MatchesTheWorkedExamples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedExamples, PageOrderTable,
-    ::testing::Values(OrderCase{1, 4, {4, 1, 2, 3}}, OrderCase{2, 4, {4, 1, 2, 3}}, OrderCase{3, 4, {4, 1, 2, 3}},
-                      OrderCase{4, 4, {4, 1, 2, 3}}, OrderCase{5, 8, {8, 1, 2, 7, 6, 3, 4, 5}},
-                      OrderCase{8, 8, {8, 1, 2, 7, 6, 3, 4, 5}},
-                      OrderCase{12, 12, {12, 1, 2, 11, 10, 3, 4, 9, 8, 5, 6, 7}}));
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, PageOrderTable,
+                         ::testing::Values(OrderCase{"OnePage", 1, 4, {4, 1, 2, 3}},
+                                           OrderCase{"TwoPages", 2, 4, {4, 1, 2, 3}},
+                                           OrderCase{"ThreePages", 3, 4, {4, 1, 2, 3}},
+                                           OrderCase{"FourPages", 4, 4, {4, 1, 2, 3}},
+                                           OrderCase{"FivePages", 5, 8, {8, 1, 2, 7, 6, 3, 4, 5}},
+                                           OrderCase{"EightPages", 8, 8, {8, 1, 2, 7, 6, 3, 4, 5}},
+                                           OrderCase{"TwelvePages", 12, 12, {12, 1, 2, 11, 10, 3, 4, 9, 8, 5, 6, 7}}),
+                         [](const ::testing::TestParamInfo<OrderCase>& row) { return std::string(row.param.name); });
 
 TEST(PageOrder, EveryPageOnceWithCoversOutsideAndMiddleInside)
 {

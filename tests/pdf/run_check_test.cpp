@@ -2,6 +2,7 @@
 // run writes.
 
 #include "bindorel/pdf/run_check.hpp"
+#include "bindorel/pdf/errors.hpp"
 #include "support/files.hpp"
 #include "support/recipes.hpp"
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 struct CheckCase {
     const char* name;
     std::string input;                  // "{dir}" stands for the fixture's folder
-    std::optional<std::string> output;  // absent: the suggestion beside the input
+    std::string output;
     OutputMode mode;
     bool signatures;
     std::optional<RunRefusal> refusal;
@@ -60,7 +61,7 @@ TEST(RunCheck, RefusalsInTheirOrderAndTheOutputARunWrites)
         {"empty input", "", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
         {"missing input", "{dir}/fehlt.pdf", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
         {"folder as input", "{dir}/ordner.pdf", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
-        {"root as input", "/", std::nullopt, SHEETS, false, INPUT_NOT_FOUND, ""},
+        {"root as input", "/", "", SHEETS, false, INPUT_NOT_FOUND, ""},
         {"dangling link as input", "{dir}/kaputt", "{dir}/x.pdf", SHEETS, false, INPUT_NOT_FOUND, ""},
         {"link to a file", "{dir}/link.pdf", "{dir}/x.pdf", SHEETS, false, std::nullopt, "{dir}/x.pdf"},
         // The input is checked first, whatever is wrong with the output.
@@ -92,30 +93,58 @@ TEST(RunCheck, RefusalsInTheirOrderAndTheOutputARunWrites)
         {"output a hard link to the input", "{dir}/Heft.pdf", "{dir}/zweitname.pdf", SHEETS, false, OUTPUT_IS_INPUT,
          ""},
         {"signature folder the input", "{dir}/Heft.pdf", "{dir}/link.pdf", SHEETS, true, OUTPUT_IS_INPUT, ""},
-        // No output given: the suggestion beside the input.
-        {"suggested sheets", "{dir}/Heft.pdf", std::nullopt, SHEETS, false, std::nullopt,
-         "{dir}/Heft-druckbogen.pdf"},
-        {"suggested order", "{dir}/Heft.pdf", std::nullopt, ORDER, false, std::nullopt,
-         "{dir}/Heft-seitenfolge.pdf"},
-        {"suggested folder", "{dir}/Heft.pdf", std::nullopt, ORDER, true, std::nullopt, "{dir}/Heft-bindelagen"},
     };
     const std::string folder = dir.path().string();
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<std::string> output;
-        if (c.output) {
-            output = filled(*c.output, folder);
-        }
-        const RunCheck check =
-            check_run(Path(filled(c.input, folder)), output, c.mode, c.signatures, PathFlavor::POSIX);
+        const JobRequest request{.input = Path(filled(c.input, folder)),
+                                 .output = Path(filled(c.output, folder)),
+                                 .mode = c.mode,
+                                 .sheets_per_signature = c.signatures ? std::optional<int>(3) : std::nullopt,
+                                 .options = BookletOptions{.right_to_left = true}};
+        const RunCheck check = check_run(request, PathFlavor::POSIX);
         EXPECT_EQ(check.refusal, c.refusal);
-        EXPECT_EQ(check.output, filled(c.written, folder));
+        if (c.refusal) {
+            EXPECT_EQ(check.request, request);
+        } else {
+            // Only the output may change: a single output PDF gets its suffix.
+            JobRequest expected = request;
+            expected.output = Path(filled(c.written, folder));
+            EXPECT_EQ(check.request, expected);
+        }
     }
     // Nothing was made or changed by the checks.
     EXPECT_FALSE(fs::exists(dir / "neu"));
     EXPECT_FALSE(fs::exists(dir / "x.pdf"));
     std::ifstream kept(dir / "belegt.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "bleibt");
+}
+
+// The command line shows these sentences as they stand, and the job refuses an output that is its input
+// with the same words as the check.
+TEST(RunCheck, RefusalSentences)
+{
+    const std::vector<std::pair<RunRefusal, std::string>> sentences = {
+        {RunRefusal::INPUT_NOT_FOUND, "Die Eingabe-PDF wurde nicht gefunden."},
+        {RunRefusal::OUTPUT_MISSING, "Die Ausgabe braucht einen Dateinamen."},
+        {RunRefusal::OUTPUT_NOT_A_FOLDER, "Für Bindelagen muss die Ausgabe ein Ordner sein."},
+        {RunRefusal::OUTPUT_WITHOUT_FILE_NAME, "Die Ausgabe braucht einen Dateinamen."},
+        {RunRefusal::OUTPUT_IS_INPUT, "Die Ausgabe darf nicht die Eingabe-PDF selbst sein."},
+    };
+    for (const auto& [refusal, sentence] : sentences) {
+        EXPECT_EQ(refusal_sentence(refusal), sentence);
+    }
+
+    const testing::TempDir dir;
+    testing::write_numbered_pdf(dir / "Heft.pdf", 2);
+    const JobRequest request{.input = dir / "Heft.pdf", .output = dir / "Heft.pdf"};
+    ASSERT_EQ(check_run(request).refusal, RunRefusal::OUTPUT_IS_INPUT);
+    try {
+        create_booklet_pdf(request);
+        ADD_FAILURE() << "the job wrote over its input";
+    } catch (const InvalidValueError& error) {
+        EXPECT_EQ(error.what(), refusal_sentence(RunRefusal::OUTPUT_IS_INPUT));
+    }
 }
 
 }  // namespace

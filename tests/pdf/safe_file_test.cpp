@@ -1,6 +1,6 @@
 // Writing a file completely under a temporary name before it replaces its final name.
 
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 #include "support/files.hpp"
 #include "support/processes.hpp"
 

@@ -104,7 +104,7 @@ std::vector<SentJob> send(const PrintCase& print_case, const pdf::BookletResult&
         const print::DuplexHalves halves = print::duplex_half_names(file, halves_dir);
         print::write_duplex_halves(file, result.mode(), *print_case.manual, halves);
         for (const pdf::Path& half : {halves.fronts, halves.backs}) {
-            const print::PrintJob job = print::job_for(half, result.mode(), print_case.copies, false);
+            const print::PrintJob job = print::job_for(half, result, print_case.copies, false);
             sent.push_back({job.title, print::submit(SIMPLEX_PRINTER, job)});
         }
     }
@@ -189,6 +189,10 @@ TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
         ASSERT_EQ(jobs.size(), 1u);
         EXPECT_EQ(jobs[0].options.front(), (std::pair<std::string, std::string>{"media", media}));
         EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::ORDER, 1, false, sheet).options.front().second, media);
+        // A half printed by hand goes on the booklet's sheet too, one-sided.
+        const print::PrintJob half = print::job_for("/out/Heft-druckbogen-vorderseiten.pdf", result, 2, false);
+        EXPECT_EQ(half.options, print::job_options(OutputMode::SHEETS, 2, false, sheet));
+        EXPECT_EQ(half.title, "Heft-druckbogen-vorderseiten.pdf");
     }
     // Without a sheet named, the plain booklet's A4.
     EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::SHEETS, 1, true).options.front().second, "iso_a4_210x297mm");

@@ -34,6 +34,16 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, saved_handler_);
 }
 
+void die_at_file_size(unsigned long limit)
+{
+    // The signal comes with the write that meets the limit, before the writer runs on.
+    std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &current);
+}
+
 namespace {
 
 double now_seconds()

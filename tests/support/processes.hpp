@@ -10,6 +10,20 @@
 
 namespace bindorel::testing {
 
+// Whether the tests run under AddressSanitizer, several times slower and hungrier than a plain build:
+// tests that measure a child process scale their work and bounds by it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UNDER_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool UNDER_ASAN = true;
+#else
+inline constexpr bool UNDER_ASAN = false;
+#endif
+#else
+inline constexpr bool UNDER_ASAN = false;
+#endif
+
 // While it lives, files cannot grow beyond limit bytes: a write beyond fails with EFBIG (File too
 // large), as on a full disk. Restores the previous limit when it ends.
 class FileSizeLimit {
@@ -23,6 +37,11 @@ private:
     unsigned long long saved_soft_;
     void (*saved_handler_)(int);
 };
+
+// In a child process: the first write that would take a file beyond limit bytes kills the process with
+// SIGKILL, the file left with the limit's bytes. A death in the middle of writing, at a moment the test
+// chooses, without watching the child from outside.
+void die_at_file_size(unsigned long limit);
 
 // A function run in a forked child process, for what a test must not do to itself: give up root, be
 // killed, meet resource limits, peak memory measured on its own. The child runs setup (if any), then body,

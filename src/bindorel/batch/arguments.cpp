@@ -157,7 +157,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
         }
         if (name == "--order") {
             refuse_attached();
-            options.mode = pdf::OutputMode::ORDER;
+            options.job.mode = pdf::OutputMode::ORDER;
         } else if (name == "--check") {
             refuse_attached();
             options.check = true;
@@ -203,30 +203,30 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             }
         } else if (name == "--signatures") {
             const std::string value = reader.value_for(name, attached);
-            if (options.sheets_per_signature) {
+            if (options.job.sheets_per_signature) {
                 throw UsageError("Option --signatures ist mehrfach angegeben.");
             }
-            options.sheets_per_signature = parse_sheets(value);
+            options.job.sheets_per_signature = parse_sheets(value);
         } else if (name == "--sheet") {
             const std::string value = reader.value_for(name, attached);
             if (sheet_given) {
                 throw UsageError("Option --sheet ist mehrfach angegeben.");
             }
             sheet_given = true;
-            options.booklet.sheet = parse_sheet(value);
+            options.job.options.sheet = parse_sheet(value);
         } else if (name == "--rotate-landscape") {
             refuse_attached();
-            options.booklet.turn_landscape = true;
+            options.job.options.turn_landscape = true;
         } else if (name == "--creep") {
             const std::string value = reader.value_for(name, attached);
             if (creep_given) {
                 throw UsageError("Option --creep ist mehrfach angegeben.");
             }
             creep_given = true;
-            options.booklet.paper_thickness_hundredths = parse_creep(value);
+            options.job.options.paper_thickness_hundredths = parse_creep(value);
         } else if (name == "--rtl") {
             refuse_attached();
-            options.booklet.right_to_left = true;
+            options.job.options.right_to_left = true;
         } else if (name == "-o" || name == "--output") {
             std::string value = reader.value_for(name, attached);
             if (options.output) {
@@ -263,7 +263,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (stack_given && !options.split_duplex) {
         throw UsageError("--stack geht nur mit --split-duplex.");
     }
-    if (creep_given && options.mode == pdf::OutputMode::ORDER) {
+    if (creep_given && options.job.mode == pdf::OutputMode::ORDER) {
         throw UsageError("--creep gilt nur für druckfertige Bögen; --order passt nicht dazu.");
     }
     return parsed;
@@ -304,7 +304,8 @@ std::string help_text()
            "  --printer NAME        auf diesem Drucker statt auf dem Standarddrucker\n"
            "  --copies N            N Exemplare (1 bis 999), sortiert\n"
            "  --split-duplex        für Drucker ohne Beidseitendruck: je Heft oder Lage die Vorderseiten\n"
-           "                        NAME-vorderseiten.pdf und die Rückseiten NAME-rueckseiten.pdf\n"
+           "                        NAME" + print::FRONTS_NAME_ENDING + " und die Rückseiten NAME" +
+           print::BACKS_NAME_ENDING + "\n"
            "                        daneben schreiben\n"
            "  --stack face-down|face-up\n"
            "                        wie die Blätter aus dem Drucker kommen: bedruckte Seite nach unten\n"

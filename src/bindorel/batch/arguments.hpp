@@ -1,7 +1,6 @@
 #pragma once
 
-#include "bindorel/pdf/booklet_options.hpp"
-#include "bindorel/pdf/output_mode.hpp"
+#include "bindorel/pdf/job.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 
 #include <optional>
@@ -25,9 +24,9 @@ inline constexpr int MIN_COPIES = 1;
 inline constexpr int MAX_COPIES = 999;
 
 struct BatchOptions {
-    pdf::OutputMode mode = pdf::OutputMode::SHEETS;
-    std::optional<int> sheets_per_signature;  // absent: no signatures
-    pdf::BookletOptions booklet;              // --sheet, --rotate-landscape, --creep, --rtl
+    // The run every input gets: --order, --signatures and --sheet, --rotate-landscape, --creep, --rtl.
+    // Its input and output stay empty here; they are filled per input.
+    pdf::JobRequest job;
     std::optional<std::string> output;        // absent: beside each input, as the window suggests
     bool check = false;                       // analyse only, write nothing
     bool json = false;                        // results as JSON on stdout

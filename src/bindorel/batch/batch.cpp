@@ -21,23 +21,6 @@ public:
     explicit Refusal(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The command line's words for a check that refuses the run.
-std::string refusal_text(pdf::RunRefusal refusal)
-{
-    switch (refusal) {
-    case pdf::RunRefusal::INPUT_NOT_FOUND:
-        return "Die Eingabe-PDF wurde nicht gefunden.";
-    case pdf::RunRefusal::OUTPUT_NOT_A_FOLDER:
-        return "Für Bindelagen muss die Ausgabe ein Ordner sein.";
-    case pdf::RunRefusal::OUTPUT_MISSING:  // not met: -o takes no empty path
-    case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
-        return "Die Ausgabe braucht einen Dateinamen.";
-    case pdf::RunRefusal::OUTPUT_IS_INPUT:
-        return "Die Ausgabe darf nicht die Eingabe-PDF selbst sein.";
-    }
-    return "Unbekannter Fehler.";
-}
-
 // Whether -o names a folder to write into: one that exists, or any text ending in a separator.
 bool names_folder(const std::string& output)
 {
@@ -48,31 +31,37 @@ bool names_folder(const std::string& output)
     return trailing_separator || std::filesystem::is_directory(output, error);
 }
 
-// Where the booklet of input goes: -o if given, else beside the input, as the checks before a run
-// make it. Without signatures, an -o that names a folder receives it under the name it would get
-// beside the input.
-std::string output_for(const BatchOptions& options, const std::string& input)
+// The request for input: -o if given, else beside the input, as the window suggests. Without
+// signatures, an -o that names a folder receives the output under the name it would get beside the
+// input. Checked as the window's is, and then as the run carries it out.
+pdf::JobRequest request_for(const BatchOptions& options, const std::string& input)
 {
-    const bool signatures = options.sheets_per_signature.has_value();
-    std::optional<std::string> output = options.output;
-    if (output && !signatures && names_folder(*output)) {
-        if (const auto suggested = pdf::suggested_output_path_beside(input, options.mode, signatures)) {
-            output = pdf::join_path(*output, pdf::last_component(*suggested));
-        }
+    pdf::JobRequest request = options.job;
+    request.input = pdf::Path(input);
+    const bool signatures = request.uses_signatures();
+    const std::optional<std::string> suggested = pdf::suggested_output_path_beside(input, request.mode, signatures);
+    if (!options.output) {
+        // Only a text without a last component gets no suggestion, and it names no file: the check
+        // refuses the input first.
+        request.output = pdf::Path(suggested.value_or(""));
+    } else if (!signatures && names_folder(*options.output) && suggested) {
+        request.output = pdf::Path(pdf::join_path(*options.output, pdf::last_component(*suggested)));
+    } else {
+        request.output = pdf::Path(*options.output);
     }
-    const pdf::RunCheck check = pdf::check_run(pdf::Path(input), output, options.mode, signatures);
+    const pdf::RunCheck check = pdf::check_run(request);
     if (check.refusal) {
-        throw Refusal(refusal_text(*check.refusal));
+        throw Refusal(pdf::refusal_sentence(*check.refusal));
     }
-    return check.output;
+    return check.request;
 }
 
 // The same file, however it is written: relative or absolute, through links or not.
-pdf::Path identity(const std::string& path)
+pdf::Path identity(const pdf::Path& path)
 {
     std::error_code error;
     pdf::Path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
-    return error ? pdf::Path(path).lexically_normal() : resolved;
+    return error ? path.lexically_normal() : resolved;
 }
 
 // Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
@@ -88,17 +77,13 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
                       "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
                       "Drucken von Hand.");
     }
-    std::string jobs = "[";
+    std::vector<SubmittedJob> submitted;
     for (const print::PrintJob& job : print::duplex_jobs(result, options.copies)) {
         const int id = print::submit(printer.name, job);
         report.log("Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " + job.title);
-        if (jobs.size() > 1) {
-            jobs += ',';
-        }
-        jobs += "{\"id\":" + std::to_string(id) + ",\"file\":" + json_string(job.file.string()) + "}";
+        submitted.push_back(SubmittedJob{id, job.file});
     }
-    jobs += ']';
-    return {{"printer", json_string(printer.name)}, {"print_jobs", jobs}};
+    return print_members(printer.name, submitted);
 }
 
 // Writes the fronts and the backs of every file of result beside it; returns the "duplex_halves"
@@ -108,20 +93,15 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
                                                               TerminalProgress& report)
 {
     const print::PaperPath path{.face = options.stack, .turn_backs = false};
-    std::string halves_json = "[";
+    std::vector<print::DuplexHalves> written;
     for (const pdf::Path& file : print::files_to_print(result)) {
         const print::DuplexHalves halves = print::duplex_half_names(file, file.parent_path());
         print::write_duplex_halves(file, result.mode(), path, halves);
         report.log("Vorderseiten: " + halves.fronts.string());
         report.log("Rückseiten: " + halves.backs.string());
-        if (halves_json.size() > 1) {
-            halves_json += ',';
-        }
-        halves_json += "{\"fronts\":" + json_string(halves.fronts.string()) +
-                       ",\"backs\":" + json_string(halves.backs.string()) + "}";
+        written.push_back(halves);
     }
-    halves_json += ']';
-    return {{"duplex_halves", halves_json}};
+    return duplex_halves_members(written);
 }
 
 // written: the outputs of the inputs before this one. Two inputs that would share an output
@@ -129,9 +109,9 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
 void process(const BatchOptions& options, const std::string& input, std::ostream& out,
              TerminalProgress& report, std::set<pdf::Path>& written)
 {
-    const pdf::Path input_path(input);
     if (options.check) {
-        const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature, options.booklet);
+        const pdf::JobRequest& job = options.job;
+        const pdf::BookletResult plan = pdf::analyze_pdf(pdf::Path(input), job.mode, job.sheets_per_signature, job.options);
         if (options.json) {
             out << result_to_json(input, plan) << '\n';
         } else if (options.inputs.size() > 1) {
@@ -143,14 +123,14 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         return;
     }
 
-    const std::string output = output_for(options, input);
-    const pdf::Path output_identity = identity(output);
+    const pdf::JobRequest request = request_for(options, input);
+    const pdf::Path output_identity = identity(request.output);
     if (written.contains(output_identity)) {
-        throw Refusal("Die Ausgabe " + output + " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
+        throw Refusal("Die Ausgabe " + request.output.string() +
+                      " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
-        input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
-        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature, options.booklet);
+        request, [&](int percent) { report.progress(percent); }, [&](const std::string& line) { report.log(line); });
     written.insert(output_identity);
     std::vector<std::pair<std::string, std::string>> extra;
     if (options.split_duplex) {

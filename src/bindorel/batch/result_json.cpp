@@ -64,6 +64,19 @@ void add_member(std::string& json, bool& first, std::string_view key, const std:
     json += value;
 }
 
+std::string json_array(const std::vector<std::string>& items)
+{
+    std::string json = "[";
+    for (const std::string& item : items) {
+        if (json.size() > 1) {
+            json += ',';
+        }
+        json += item;
+    }
+    json += ']';
+    return json;
+}
+
 std::string signature_json(const pdf::SignatureInfo& signature)
 {
     std::string json = "{";
@@ -148,23 +161,14 @@ std::string refusal_to_json(std::string_view input, std::string_view message)
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
                            const std::vector<std::pair<std::string, std::string>>& extra)
 {
-    std::string signatures = "[";
+    std::vector<std::string> signatures;
     for (const pdf::SignatureInfo& signature : result.signatures()) {
-        if (signatures.size() > 1) {
-            signatures += ',';
-        }
-        signatures += signature_json(signature);
+        signatures.push_back(signature_json(signature));
     }
-    signatures += ']';
-
-    std::string output_paths = "[";
+    std::vector<std::string> output_paths;
     for (const pdf::Path& path : result.output_paths()) {
-        if (output_paths.size() > 1) {
-            output_paths += ',';
-        }
-        output_paths += json_string(path.string());
+        output_paths.push_back(json_string(path.string()));
     }
-    output_paths += ']';
 
     const auto& sheets_per_signature = result.sheets_per_signature();
     std::string json = "{";
@@ -179,8 +183,8 @@ std::string result_to_json(std::string_view input, const pdf::BookletResult& res
     add_member(json, first, "signature_count", std::to_string(result.signature_count()));
     add_member(json, first, "sheets_per_signature",
                sheets_per_signature ? std::to_string(*sheets_per_signature) : std::string("null"));
-    add_member(json, first, "signatures", signatures);
-    add_member(json, first, "output_paths", output_paths);
+    add_member(json, first, "signatures", json_array(signatures));
+    add_member(json, first, "output_paths", json_array(output_paths));
     add_member(json, first, "print_plan_path", json_path(result.print_plan_path()));
     if (result.options() != pdf::BookletOptions{}) {
         add_member(json, first, "options", options_json(result.options()));
@@ -190,6 +194,33 @@ std::string result_to_json(std::string_view input, const pdf::BookletResult& res
     }
     json += '}';
     return json;
+}
+
+std::vector<std::pair<std::string, std::string>> print_members(std::string_view printer,
+                                                               const std::vector<SubmittedJob>& jobs)
+{
+    std::vector<std::string> items;
+    for (const SubmittedJob& job : jobs) {
+        std::string item = "{";
+        bool first = true;
+        add_member(item, first, "id", std::to_string(job.id));
+        add_member(item, first, "file", json_string(job.file.string()));
+        items.push_back(item + '}');
+    }
+    return {{"printer", json_string(printer)}, {"print_jobs", json_array(items)}};
+}
+
+std::vector<std::pair<std::string, std::string>> duplex_halves_members(const std::vector<print::DuplexHalves>& halves)
+{
+    std::vector<std::string> items;
+    for (const print::DuplexHalves& pair : halves) {
+        std::string item = "{";
+        bool first = true;
+        add_member(item, first, "fronts", json_string(pair.fronts.string()));
+        add_member(item, first, "backs", json_string(pair.backs.string()));
+        items.push_back(item + '}');
+    }
+    return {{"duplex_halves", json_array(items)}};
 }
 
 }  // namespace bindorel::batch

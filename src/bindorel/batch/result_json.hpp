@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bindorel/pdf/records.hpp"
+#include "bindorel/print/manual_duplex.hpp"
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,21 @@ namespace bindorel::batch {
 // extra: further members after those, each a name and its value as JSON text.
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
                            const std::vector<std::pair<std::string, std::string>>& extra = {});
+
+// A job the print server took, as --print reports it.
+struct SubmittedJob {
+    int id;
+    pdf::Path file;
+};
+
+// The members --print adds to the result: "printer" (its name) and "print_jobs", one
+// {"id": ..., "file": ...} per job in the order they were sent.
+std::vector<std::pair<std::string, std::string>> print_members(std::string_view printer,
+                                                               const std::vector<SubmittedJob>& jobs);
+
+// The member --split-duplex adds to the result: "duplex_halves", one {"fronts": ..., "backs": ...} per
+// booklet file.
+std::vector<std::pair<std::string, std::string>> duplex_halves_members(const std::vector<print::DuplexHalves>& halves);
 
 // A refused input as one line of JSON (no line end): {"input": ..., "error": message}.
 std::string refusal_to_json(std::string_view input, std::string_view message);

@@ -26,34 +26,6 @@
 namespace bindorel::gui {
 namespace {
 
-struct RefusalBox {
-    QString title;
-    QString text;
-};
-
-// The window's words for a check that refuses the run.
-RefusalBox refusal_box(pdf::RunRefusal refusal, bool signatures)
-{
-    switch (refusal) {
-    case pdf::RunRefusal::INPUT_NOT_FOUND:
-        return {QStringLiteral("Eingabe fehlt"), QStringLiteral("Bitte wähle eine vorhandene PDF-Datei aus.")};
-    case pdf::RunRefusal::OUTPUT_MISSING:
-        return {QStringLiteral("Ausgabe fehlt"),
-                signatures ? QStringLiteral("Bitte wähle einen Ausgabeordner für die Bindelagen.")
-                           : QStringLiteral("Bitte wähle einen Speicherort für die Ausgabe-PDF.")};
-    case pdf::RunRefusal::OUTPUT_NOT_A_FOLDER:
-        return {QStringLiteral("Ausgabe ungültig"),
-                QStringLiteral("Für Bindelagen muss die Ausgabe ein Ordner sein.")};
-    case pdf::RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
-        // "/", "C:" or "." name a place but no file that could receive ".pdf".
-        return {QStringLiteral("Ausgabe ungültig"),
-                QStringLiteral("Bitte gib für die Ausgabe-PDF einen Dateinamen an, nicht nur einen Ordner.")};
-    case pdf::RunRefusal::OUTPUT_IS_INPUT:
-        return {QStringLiteral("Fehler"), QStringLiteral("Die Ausgabe darf nicht die Eingabe-PDF selbst sein.")};
-    }
-    return {};
-}
-
 // One text per file however it is written: the file's canonical path where it exists, else its
 // absolute path; empty for an empty text.
 QString file_key(const QString& path)
@@ -97,9 +69,9 @@ void MainWindow::_process()
     pdf::JobRequest job = request();
     const bool signatures = job.uses_signatures();
     const QString typed_output = text_from_path(job.output);
-    const RunCheck check = _check_run(text_from_path(job.input), typed_output, job.mode, signatures);
+    const RunCheck check = _check_run(job);
     if (check.refusal) {
-        const RefusalBox box = refusal_box(*check.refusal, signatures);
+        const RefusalBox box = _refusal_box(*check.refusal, signatures);
         // The engine's own refusal, shown as a failed run is, in the error box.
         if (*check.refusal == pdf::RunRefusal::OUTPUT_IS_INPUT) {
             _failed(box.text);
@@ -111,7 +83,7 @@ void MainWindow::_process()
     if (check.output != typed_output) {
         paths_card_->set_output_text(check.output);
     }
-    job.output = path_from_text(check.output);
+    job = check.request;
     if (!_may_replace_output(job)) {
         return;
     }

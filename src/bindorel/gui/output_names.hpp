@@ -4,6 +4,7 @@
 // window's texts (QString). Kept apart from MainWindow so that the rules for another platform's paths
 // can be checked on any host; the window passes the host's flavour.
 
+#include "bindorel/pdf/job.hpp"
 #include "bindorel/pdf/output_mode.hpp"
 #include "bindorel/pdf/path_terms.hpp"
 #include "bindorel/pdf/run_check.hpp"
@@ -29,11 +30,23 @@ QString _output_folder_to_remember(const QString& output, bool signatures,
 QString _fallback_output_start(const QString& folder, bool signatures,
                                pdf::PathFlavor flavor = pdf::host_path_flavor());
 
-// pdf::check_run for the window's input and output texts (already trimmed).
+// pdf::check_run for the window: an empty output text is a missing output.
 struct RunCheck {
     std::optional<pdf::RunRefusal> refusal;
-    QString output;  // the output the run writes
+    QString output;            // the output the run writes, as the output field then shows it
+    pdf::JobRequest request;   // the request the run carries out
 };
+RunCheck _check_run(const pdf::JobRequest& request);
+// The same for the window's input and output texts (already trimmed); the checks look only at whether
+// signatures are used, not at how many sheets they have.
 RunCheck _check_run(const QString& input, const QString& output, pdf::OutputMode mode, bool signatures);
+
+// The warning box for a refused run: the refusals that ask the user to choose an input or an output in
+// the window's own words, the others in the engine's sentence.
+struct RefusalBox {
+    QString title;
+    QString text;
+};
+RefusalBox _refusal_box(pdf::RunRefusal refusal, bool signatures);
 
 }  // namespace bindorel::gui

@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/path_text.hpp"
 #include "bindorel/gui/settings_keys.hpp"
+#include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/test_sheet.hpp"
 
@@ -68,7 +69,7 @@ QStringList print_plan_steps(const pdf::BookletResult& result)
                      .arg(signature.sheets())
                      .arg(file);
     }
-    steps << QStringLiteral("Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.");
+    steps << QString::fromUtf8(pdf::SIGNATURE_FOLDING_STEP);
     return steps;
 }
 

@@ -18,7 +18,6 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -250,21 +249,6 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell)
 CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height)
 {
     return _cell_mapping(source, Cell{x, y, width, height});
-}
-
-std::string _pdf_number(double value)
-{
-    if (!std::isfinite(value)) {
-        throw std::invalid_argument("a PDF number must be finite");
-    }
-    if (value == 0) {
-        return "0";
-    }
-    // Enough for the longest fixed-notation double, the smallest subnormal.
-    char buffer[400];
-    const std::to_chars_result written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, written.ptr);
 }
 
 int _page_rotation(QPDFPageObjectHelper page)

@@ -1,7 +1,7 @@
 #include "bindorel/pdf/internal/failures.hpp"
 
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>

@@ -14,7 +14,7 @@
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/internal/sheet_geometry.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"

@@ -12,6 +12,7 @@ namespace bindorel::pdf {
 struct JobRequest {
     Path input;
     // The booklet's PDF; with signatures, the folder that receives one PDF per signature and the plan.
+    // Taken as given: check_run refuses an empty one and gives a single PDF its suffix.
     Path output;
     OutputMode mode = OutputMode::SHEETS;
     // Absent: the document is not split into signatures.

@@ -2,9 +2,10 @@
 
 #include "bindorel/pdf/internal/numbering.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"
+#include "bindorel/pdf/plan_text.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +81,7 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     line("");
     line("Druckhinweis:");
     line(sheet_name(result.options().sheet) + " quer, beidseitig drucken, an der kurzen Seite spiegeln.");
-    line("Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.");
+    line(SIGNATURE_FOLDING_STEP);
     if (!stale_files.empty()) {
         line(_stale_files_line(stale_files));
     }

@@ -1,5 +1,6 @@
 #include "bindorel/pdf/run_check.hpp"
 
+#include "bindorel/pdf/internal/messages.hpp"
 #include "bindorel/pdf/internal/output_guards.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"
@@ -24,47 +25,52 @@ bool names_existing_non_folder(const Path& path)
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-RunCheck refused(RunRefusal refusal)
-{
-    return RunCheck{refusal, {}};
-}
-
 }  // namespace
 
-RunCheck check_run(const Path& input, std::optional<std::string_view> output, OutputMode mode, bool signatures,
-                   PathFlavor flavor)
+RunCheck check_run(const JobRequest& request, PathFlavor flavor)
 {
-    if (!is_existing_file(input)) {
+    const auto refused = [&request](RunRefusal refusal) { return RunCheck{refusal, request}; };
+    if (!is_existing_file(request.input)) {
         return refused(RunRefusal::INPUT_NOT_FOUND);
     }
-    std::string target;
-    if (output) {
-        target = std::string(*output);
-    } else if (const auto suggested = suggested_output_path_beside(utf8_text(input), mode, signatures, flavor)) {
-        target = *suggested;
-    } else {
-        // Only a root, a drive or "." lacks a last component, and none of them is a file.
-        return refused(RunRefusal::INPUT_NOT_FOUND);
-    }
-    if (target.empty()) {
+    if (request.output.empty()) {
         return refused(RunRefusal::OUTPUT_MISSING);
     }
-    if (signatures) {
-        if (_is_same_file(input, path_from_utf8(target))) {
+    if (request.uses_signatures()) {
+        if (_is_same_file(request.input, request.output)) {
             return refused(RunRefusal::OUTPUT_IS_INPUT);
         }
-        if (names_existing_non_folder(path_from_utf8(target))) {
+        if (names_existing_non_folder(request.output)) {
             return refused(RunRefusal::OUTPUT_NOT_A_FOLDER);
         }
-        return RunCheck{std::nullopt, target};
+        return RunCheck{std::nullopt, request};
     }
-    if (auto corrected = corrected_output_pdf(target, flavor)) {
-        if (_is_same_file(input, path_from_utf8(*corrected))) {
-            return refused(RunRefusal::OUTPUT_IS_INPUT);
-        }
-        return RunCheck{std::nullopt, std::move(*corrected)};
+    const std::optional<std::string> corrected = corrected_output_pdf(utf8_text(request.output), flavor);
+    if (!corrected) {
+        return refused(RunRefusal::OUTPUT_WITHOUT_FILE_NAME);
     }
-    return refused(RunRefusal::OUTPUT_WITHOUT_FILE_NAME);
+    JobRequest checked = request;
+    checked.output = path_from_utf8(*corrected);
+    if (_is_same_file(checked.input, checked.output)) {
+        return refused(RunRefusal::OUTPUT_IS_INPUT);
+    }
+    return RunCheck{std::nullopt, std::move(checked)};
+}
+
+std::string refusal_sentence(RunRefusal refusal)
+{
+    switch (refusal) {
+    case RunRefusal::INPUT_NOT_FOUND:
+        return messages::INPUT_NOT_FOUND;
+    case RunRefusal::OUTPUT_NOT_A_FOLDER:
+        return messages::OUTPUT_NOT_A_FOLDER;
+    case RunRefusal::OUTPUT_MISSING:
+    case RunRefusal::OUTPUT_WITHOUT_FILE_NAME:
+        return messages::OUTPUT_WITHOUT_FILE_NAME;
+    case RunRefusal::OUTPUT_IS_INPUT:
+        return messages::OUTPUT_IS_INPUT;
+    }
+    return messages::OUTPUT_WITHOUT_FILE_NAME;
 }
 
 }  // namespace bindorel::pdf

@@ -1,4 +1,4 @@
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/path_terms.hpp"

@@ -1,7 +1,7 @@
 #include "bindorel/print/manual_duplex.hpp"
 
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -57,7 +57,7 @@ StackFace stack_face_from_text(const std::string& text)
 DuplexHalves duplex_half_names(const pdf::Path& file, const pdf::Path& folder)
 {
     const std::string stem = file.stem().string();
-    return DuplexHalves{.fronts = folder / (stem + "-vorderseiten.pdf"), .backs = folder / (stem + "-rueckseiten.pdf")};
+    return DuplexHalves{.fronts = folder / (stem + FRONTS_NAME_ENDING), .backs = folder / (stem + BACKS_NAME_ENDING)};
 }
 
 int pages_per_side(pdf::OutputMode mode)

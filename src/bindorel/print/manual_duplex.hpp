@@ -35,6 +35,10 @@ struct DuplexHalves {
     pdf::Path backs;
 };
 
+// What the halves' names add to the stem of their booklet file.
+inline constexpr const char* FRONTS_NAME_ENDING = "-vorderseiten.pdf";
+inline constexpr const char* BACKS_NAME_ENDING = "-rueckseiten.pdf";
+
 // "{stem}-vorderseiten.pdf" and "{stem}-rueckseiten.pdf" in folder, for booklet file.
 DuplexHalves duplex_half_names(const pdf::Path& file, const pdf::Path& folder);
 

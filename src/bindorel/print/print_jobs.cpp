@@ -61,11 +61,16 @@ PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool t
                     .options = job_options(mode, copies, two_sided, sheet)};
 }
 
+PrintJob job_for(const pdf::Path& file, const pdf::BookletResult& result, int copies, bool two_sided)
+{
+    return job_for(file, result.mode(), copies, two_sided, result.options().sheet);
+}
+
 std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies)
 {
     std::vector<PrintJob> jobs;
     for (const pdf::Path& file : files_to_print(result)) {
-        jobs.push_back(job_for(file, result.mode(), copies, true, result.options().sheet));
+        jobs.push_back(job_for(file, result, copies, true));
     }
     return jobs;
 }

@@ -46,6 +46,8 @@ std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies);
 // A job for file, named after it.
 PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided,
                  pdf::SheetSize sheet = pdf::SheetSize::A4);
+// A job for file, a file of result or a half of one, as result was made: in its mode, on its sheet.
+PrintJob job_for(const pdf::Path& file, const pdf::BookletResult& result, int copies, bool two_sided);
 
 // Sends job to printer and returns the job's id once the server has taken the whole document (the
 // printing itself is not awaited). Throws PrintError with the server's reason; a job refused halfway

@@ -1,6 +1,6 @@
 #include "bindorel/print/test_sheet.hpp"
 
-#include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>

@@ -3,6 +3,7 @@
 // Fitting source pages into the cells of an A4 landscape sheet.
 
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/pdf_number.hpp"
 #include "bindorel/pdf/internal/sheet_geometry.hpp"
 
 #include <array>
@@ -10,11 +11,6 @@
 #include <string>
 
 namespace bindorel::pdf {
-
-// A number as PDF content and objects may hold it: fixed notation (PDF has no exponents), the shortest
-// text that reads back as the same double, "0" for negative zero. Throws std::invalid_argument for
-// infinities and NaN.
-std::string _pdf_number(double value);
 
 // The page's effective /Rotate (inherited values honoured) as 0, 90, 180 or 270 degrees clockwise:
 // any multiple of 90 is reduced, anything else counts as 0, as viewers show it.

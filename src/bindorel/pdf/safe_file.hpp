@@ -1,7 +1,8 @@
 #pragma once
 
 // Writing files so that a failure never leaves a half-written file under the final name and never
-// destroys the previous file of that name.
+// destroys the previous file of that name. Public, as the print library writes its halves and its
+// test sheet the same way.
 
 #include "bindorel/pdf/records.hpp"
 
