@@ -594,7 +594,6 @@ TEST(BatchProgram, StandardInputAndOutput)
         {"stdin to a folder", {"-q", "--order", "-o", "Ziel/", "-"}, "Heft.pdf", 0, "Ziel/stdin-seitenfolge.pdf", 8},
         {"stdin to stdout", {"-q", "-o", "-", "-"}, "Heft.pdf", 0, "-", 4},
         {"a file to stdout, order", {"-q", "--order", "-o", "-", "Heft.pdf"}, nullptr, 0, "-", 8},
-        {"the log stays on stderr", {"-o", "-", "Heft.pdf"}, nullptr, 0, "-", 4},
     };
     ASSERT_EQ(setenv("TMPDIR", temporary.path().c_str(), 1), 0);
     for (const auto& [name, args, stdin_file, status, written, pages] : cases) {
@@ -610,7 +609,11 @@ TEST(BatchProgram, StandardInputAndOutput)
             EXPECT_EQ(page_count(dir / written), pages);
         }
         EXPECT_EQ(entries(temporary.path()), std::set<std::string>{});
+        // The log names where the booklet went, not the temporary file it was copied from.
+        EXPECT_EQ(run.err.find(temporary.path().string()), std::string::npos) << run.err;
     }
+    ProgramRun logged = run_program(CLI, {"-o", "-", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(lines_of(logged.err).back(), "Fertig: Standardausgabe");
 
     // The check reads stdin as it reads a file.
     ProgramRun run = run_program(CLI, {"--check", "-"}, dir.path(), dir / "Heft.pdf");

@@ -141,6 +141,15 @@ void copy_to_standard_output(const pdf::Path& file, std::ostream& out)
     }
 }
 
+// A log line with the temporary file, which is gone once copied, named as where the booklet went.
+std::string naming_standard_output(std::string line, const std::string& temporary)
+{
+    for (std::size_t at = line.find(temporary); at != std::string::npos; at = line.find(temporary, at)) {
+        line.replace(at, temporary.size(), "Standardausgabe");
+    }
+    return line;
+}
+
 // ---- Inputs of one call against each other -------------------------------------------------------
 
 // Whether the file known as candidate (an identity) is one that this tool writes for input beside
@@ -276,19 +285,26 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
 
     const bool to_standard_output = options.output == STANDARD_STREAM;
-    const std::string output = to_standard_output ? (*streams / "ausgabe.pdf").string()
-                                                  : output_for(options, input_path.string());
+    // Bound for stdout, the booklet is written under the name it would get beside the input.
+    const std::string output =
+        to_standard_output
+            ? (*streams / pdf::last_component(
+                              pdf::suggested_output_path(input_path.string(), options.mode, false).value_or("ausgabe.pdf")))
+                  .string()
+            : output_for(options, input_path.string());
     const pdf::Path output_identity = identity(output);
     if (written.contains(output_identity)) {
         throw Refusal("Die Ausgabe " + output + " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
-        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature, options.booklet);
+        [&](const std::string& line) {
+            report.log(to_standard_output ? naming_standard_output(line, output) : line);
+        },
+        options.sheets_per_signature, options.booklet);
     written.insert(output_identity);
     if (to_standard_output) {
         copy_to_standard_output(pdf::Path(output), out);
-        report.log("Auf die Standardausgabe geschrieben.");
         report.finish();
         return;
     }
