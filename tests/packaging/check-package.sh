@@ -75,6 +75,8 @@ expected=(
   usr/share/icons/hicolor/scalable/apps/bindorel.svg
   usr/share/doc/bindorel/copyright
   usr/share/doc/bindorel/changelog.gz
+  usr/share/bash-completion/completions/bindorel-cli
+  usr/share/zsh/vendor-completions/_bindorel-cli
 )
 for page in bindorel bindorel-cli; do
   expected+=("usr/share/man/man1/$page.1.gz" "usr/share/man/de/man1/$page.1.gz")
