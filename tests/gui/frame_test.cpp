@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(shown[0].text.split(QLatin1Char('\n')),
                  (QStringList{"Bindorel", "", "PDFs für kleine A5-Hefte vorbereiten.",
                               "Lokale Verarbeitung ohne Cloud-Konto.", "", "Von Morvelan", "morvelan.example"}));
-        QVERIFY(!shown[0].text.contains(QStringLiteral("1.1.0")));
+        QVERIFY(!shown[0].text.contains(QStringLiteral(BINDOREL_VERSION)));
     }
 
     void assets_are_used_when_present_and_skipped_silently_when_absent()

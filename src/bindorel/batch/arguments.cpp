@@ -314,7 +314,7 @@ std::string help_text()
            "                        Ohne -o liegt die Ausgabe neben der Eingabe:\n"
            "                        NAME-druckbogen.pdf, mit --order NAME-seitenfolge.pdf,\n"
            "                        mit --signatures der Ordner NAME-bindelagen.\n"
-           "                        -o - schreibt die PDF auf die Standardausgabe\n"
+           "                        Mit AUSGABE - geht die PDF auf die Standardausgabe.\n"
            "  --sheet FORMAT        Bogenformat a4 (Vorgabe, A5-Heft), a3 (A4-Heft), letter (US-Letter,\n"
            "                        Halb-Letter-Heft) oder legal (US-Legal, Halb-Legal-Heft)\n"
            "  --rotate-landscape    querformatige Seiten gegen den Uhrzeigersinn drehen, damit sie die\n"
