@@ -96,6 +96,11 @@ done
 for size in 16 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/bindorel.png")
 done
+# The screenshots the metainfo names.
+while read -r name; do
+  expected+=("usr/share/doc/bindorel/screenshots/$name")
+done < <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/example.morvelan.Bindorel.metainfo.xml |
+         grep -oE 'screenshots/[^<]+</image>' | sed -E 's|screenshots/||; s|</image>||')
 for path in "${expected[@]}"; do
   grep -qx -- "$path" <<<"$files" || fail "the package lacks /$path"
 done
