@@ -177,9 +177,10 @@ pages=$(qpdf --show-npages "$work/input/Heft-druckbogen.pdf")
 [ "$pages" = 4 ] || fail "Heft-druckbogen.pdf has $pages pages, not 4"
 
 # ---- The window ----------------------------------------------------------------------------------
-# Runs the window program in a virtual X server and leaves the results in the folder $2.
+# Runs the window program $1 in a virtual X server with the arguments after $2 and leaves the results
+# in the folder $2.
 run_window() {
-  xvfb-run -a -s "-screen 0 1600x1000x24" bash "$window_check" "$1" "$2" >"$2.log" 2>&1 ||
+  xvfb-run -a -s "-screen 0 1600x1000x24" bash "$window_check" "$@" >"$2.log" 2>&1 ||
     { cat "$2.log" >&2; fail "the window of $1 did not come up"; }
 }
 
@@ -217,8 +218,14 @@ window_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/b
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/bindorel" --help | grep -q '^Aufruf: bindorel ' ||
   fail "bindorel --help prints no synopsis"
 
-step "bindorel as installed"
-run_window "$prefix/bin/bindorel" "$work/window"
+# Started as a file manager starts it, with a URL: the window takes the file as its input and
+# suggests the output beside it, which it notes in its settings as the folder to start dialogs in.
+step "bindorel as installed, with a file:// URL"
+mkdir -p "$work/mit Leerzeichen"
+"$make_pdf" "$work/mit Leerzeichen/Heft.pdf" 6
+run_window "$prefix/bin/bindorel" "$work/window" "file://${work// /%20}/mit%20Leerzeichen/Heft.pdf"
+grep -qxF "last_output_dir=$work/mit Leerzeichen" "$work/window/home/.config/Morvelan/Bindorel.conf" ||
+  fail "the window did not take the file it was started with: $(cat "$work/window/home/.config/Morvelan/Bindorel.conf" 2>&1)"
 read -r width height < <(awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }' "$work/window/xwininfo.txt")
 [ "$width" -ge 1080 ] && [ "$height" -ge 720 ] || fail "the window is ${width}x${height}, below 1080x720"
 # The desktop entry ties the window to its menu entry by its class.

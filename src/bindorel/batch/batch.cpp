@@ -112,9 +112,10 @@ private:
     pdf::Path path_;
 };
 
-// Copies all of stdin into file.
-void copy_standard_input(const pdf::Path& file)
+// Copies all of stdin into streams; gives the copy's path.
+pdf::Path copy_standard_input(const StreamFolder& streams)
 {
+    const pdf::Path file = streams / "stdin.pdf";
     std::ofstream copy(file, std::ios::binary);
     char buffer[1 << 16];
     std::size_t count = 0;
@@ -128,26 +129,34 @@ void copy_standard_input(const pdf::Path& file)
     if (!copy) {
         throw Refusal("Die Standardeingabe ließ sich nicht zwischenspeichern.");
     }
+    return file;
 }
 
-// Copies the written booklet to out, the standard output.
-void copy_to_standard_output(const pdf::Path& file, std::ostream& out)
+// Writes the booklet of input (never with signatures) into streams under the name it would get beside
+// the input, then copies it to out, the standard output. The log names the standard output for the
+// temporary file, which is gone once copied.
+void write_to_standard_output(const BatchOptions& options, const pdf::Path& input, const StreamFolder& streams,
+                              std::ostream& out, TerminalProgress& report)
 {
-    std::ifstream written(file, std::ios::binary);
+    const std::string name =
+        pdf::last_component(pdf::suggested_output_path(input.string(), options.mode, false).value_or("ausgabe.pdf"));
+    const std::string temporary = (streams / name).string();
+    pdf::create_booklet_pdf(
+        input, pdf::Path(temporary), options.mode, [&](int percent) { report.progress(percent); },
+        [&](std::string line) {
+            for (std::size_t at = line.find(temporary); at != std::string::npos; at = line.find(temporary, at)) {
+                line.replace(at, temporary.size(), "Standardausgabe");
+            }
+            report.log(line);
+        },
+        std::nullopt, options.booklet);
+    std::ifstream written(temporary, std::ios::binary);
     out << written.rdbuf();
     out.flush();
     if (!written || !out) {
         throw Refusal("Die PDF ließ sich nicht auf die Standardausgabe schreiben.");
     }
-}
-
-// A log line with the temporary file, which is gone once copied, named as where the booklet went.
-std::string naming_standard_output(std::string line, const std::string& temporary)
-{
-    for (std::size_t at = line.find(temporary); at != std::string::npos; at = line.find(temporary, at)) {
-        line.replace(at, temporary.size(), "Standardausgabe");
-    }
-    return line;
+    report.finish();
 }
 
 // ---- Inputs of one call against each other -------------------------------------------------------
@@ -262,15 +271,12 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
              TerminalProgress& report, std::set<pdf::Path>& written)
 {
     refuse_folder(input);
+    // Holds what stdin gave and what goes to stdout while this input is processed.
     std::optional<StreamFolder> streams;
     if (input == STANDARD_STREAM || options.output == STANDARD_STREAM) {
         streams.emplace();
     }
-    pdf::Path input_path(input);
-    if (input == STANDARD_STREAM) {
-        input_path = *streams / "stdin.pdf";
-        copy_standard_input(input_path);
-    }
+    const pdf::Path input_path = input == STANDARD_STREAM ? copy_standard_input(*streams) : pdf::Path(input);
     if (options.check) {
         const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature, options.booklet);
         if (options.json) {
@@ -284,30 +290,19 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         return;
     }
 
-    const bool to_standard_output = options.output == STANDARD_STREAM;
-    // Bound for stdout, the booklet is written under the name it would get beside the input.
-    const std::string output =
-        to_standard_output
-            ? (*streams / pdf::last_component(
-                              pdf::suggested_output_path(input_path.string(), options.mode, false).value_or("ausgabe.pdf")))
-                  .string()
-            : output_for(options, input_path.string());
+    if (options.output == STANDARD_STREAM) {
+        write_to_standard_output(options, input_path, *streams, out, report);
+        return;
+    }
+    const std::string output = output_for(options, input_path.string());
     const pdf::Path output_identity = identity(output);
     if (written.contains(output_identity)) {
         throw Refusal("Die Ausgabe " + output + " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
-        [&](const std::string& line) {
-            report.log(to_standard_output ? naming_standard_output(line, output) : line);
-        },
-        options.sheets_per_signature, options.booklet);
+        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature, options.booklet);
     written.insert(output_identity);
-    if (to_standard_output) {
-        copy_to_standard_output(pdf::Path(output), out);
-        report.finish();
-        return;
-    }
     std::vector<std::pair<std::string, std::string>> extra;
     if (options.split_duplex) {
         extra = split_result(options, result, report);
