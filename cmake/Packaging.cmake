@@ -26,19 +26,43 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The shared libraries give most dependencies (dpkg-shlibdeps). What the programs load or need at run
-# time without linking it they do not reveal; those are listed here, one entry each, alternatives
-# with "|". The packaging test checks that the runtime packages of scripts/packages.txt all end up
-# in Depends.
+# Depends comes from the shared libraries the programs link (dpkg-shlibdeps): Qt's X11 platform plugin
+# is in libqt6gui6 and fontconfig brings a font, so nothing is added by hand. The packaging test checks
+# that the runtime packages of scripts/packages.txt end up in Depends or Recommends and starts the window
+# without the files of qt6-qpa-plugins.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(BINDOREL_DEBIAN_DEPENDS
-  qt6-qpa-plugins                           # the platform plugins, without which no window opens
-  "fonts-dejavu-core | fonts-liberation2"   # a font, without which no text is drawn
-  qt6-translations-l10n                     # Qt's German texts in the file dialogs and menus
+# What the programs do better with, but start and make booklets without: Qt's German texts in the file
+# dialogs and menus; a print server for "Drucken…" and --print (libcups talks to a local one, or to the
+# one cups-client is set up for; lpstat also names the printers for the shell completion); xdg-open
+# for opening the output and the help pages; the Wayland plugin, without which Wayland sessions fall
+# back to XWayland.
+set(BINDOREL_DEBIAN_RECOMMENDS
+  qt6-translations-l10n
+  "cups-daemon | cups-client"
+  xdg-utils
+  qt6-wayland
 )
-list(JOIN BINDOREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# Opening the output and the help pages goes through xdg-open; Wayland sessions run natively with
-# the Wayland plugin and fall back to XWayland without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+list(JOIN BINDOREL_DEBIAN_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+
+# The same commit gives the same package: every file's date is the commit's (SOURCE_DATE_EPOCH, which
+# cpack reads; see PackageDates.cmake) and the compressed files carry no date of their own.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageDates.cmake)
+set(CPACK_BINDOREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_BINDOREL_CHANGELOG ${PROJECT_SOURCE_DIR}/data/debian/changelog)
 
 include(CPack)
+
+# A stripped install (cpack strips) also drops the compiler's .comment section, as Debian's own packages
+# do: it names only the compiler, in every binary.
+if(CMAKE_OBJCOPY)
+  foreach(program bindorel-cli bindorel)
+    if(TARGET ${program})
+      install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                          COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+    endif()
+  endforeach()
+endif()

@@ -66,7 +66,9 @@ TEST(Arguments, OptionsAndInputsInAnyOrder)
         {{"--", "-weird.pdf", "--order"}, OutputMode::SHEETS, none, no_output, false, false, false,
          {"-weird.pdf", "--order"}},
         {{"-q", "--json", "--check", "a.pdf"}, OutputMode::SHEETS, none, no_output, true, true, true, {"a.pdf"}},
-        {{"--quiet", "--quiet", "-"}, OutputMode::SHEETS, none, no_output, false, false, true, {"-"}},
+        // "-" is an input (stdin), also as the value of -o (stdout).
+        {{"--quiet", "--quiet", "-o", "-", "-"}, OutputMode::SHEETS, none, "-", false, false, true, {"-"}},
+        {{"--check", "-"}, OutputMode::SHEETS, none, no_output, true, false, false, {"-"}},
     };
     for (const ValidCase& c : cases) {
         SCOPED_TRACE(joined(c.args));

@@ -105,6 +105,16 @@ TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
         {{"a.pdf", "--check", "-o", "x.pdf"}, "bindorel-cli: --check schreibt nichts; -o/--output passt nicht dazu."},
         {{"--order", "--creep", "0.1", "a.pdf"},
          "bindorel-cli: --creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"-"}, "bindorel-cli: Die Eingabe - (Standardeingabe) braucht -o/--output."},
+        {{"a.pdf", "-"}, "bindorel-cli: Die Eingabe - (Standardeingabe) braucht -o/--output."},
+        {{"--signatures", "2", "-o", "-", "a.pdf"},
+         "bindorel-cli: -o - schreibt eine einzige PDF auf die Standardausgabe; mit --signatures entstehen "
+         "mehrere Dateien."},
+        {{"--json", "-o", "-", "a.pdf"},
+         "bindorel-cli: -o - schreibt die PDF auf die Standardausgabe; --json passt nicht dazu."},
+        {{"--split-duplex", "-o", "-", "a.pdf"},
+         "bindorel-cli: -o - schreibt die PDF auf die Standardausgabe; --print und --split-duplex brauchen "
+         "eine Datei."},
     };
     for (const auto& [args, first_line] : cases) {
         SCOPED_TRACE(first_line);
@@ -413,7 +423,7 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
 
     const std::vector<std::pair<std::string, std::string>> refusals = {
         {"fehlt.pdf", "Die Eingabe-PDF wurde nicht gefunden."},
-        {"ordner.pdf", "Die Eingabe-PDF wurde nicht gefunden."},
+        {"ordner.pdf", "Die Eingabe ist ein Ordner, keine PDF."},
         {"leer.pdf", "Die PDF enthält keine Seiten."},
         {"gesperrt.pdf", "Verschlüsselte PDFs werden nicht unterstützt."},
     };
@@ -465,9 +475,8 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     EXPECT_EQ(run.err,
               "bindorel-cli: Heft: Die Ausgabe Heft-druckbogen.pdf wurde in diesem Aufruf schon aus einer "
               "anderen Eingabe erzeugt.\n"
-              "bindorel-cli: " + (dir / "Heft.pdf").string() + ": Die Ausgabe " +
-                  (dir / "Heft-druckbogen.pdf").string() +
-                  " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.\n");
+              "bindorel-cli: " + (dir / "Heft.pdf").string() +
+                  ": Die Eingabe-PDF ist in diesem Aufruf schon einmal angegeben.\n");
     EXPECT_EQ(page_count(dir / "Heft-druckbogen.pdf"), 2);
 
     // Names that differ only in the case of ".pdf" are two inputs with two booklets.
@@ -477,6 +486,158 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(page_count(dir / "Zwilling-druckbogen.pdf"), 2);
     EXPECT_EQ(page_count(dir / "Zwilling.PDF-druckbogen.pdf"), 4);
+}
+
+// One file named twice, however it is written, is processed once; the repetitions are refused as such.
+TEST(BatchProgram, TheSameInputTwiceIsRefusedAsSuch)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 4);
+    fs::create_directory(dir / "sub");
+    fs::create_symlink(dir / "Heft.pdf", dir / "Verweis.pdf");
+    const std::string again = ": Die Eingabe-PDF ist in diesem Aufruf schon einmal angegeben.";
+    const struct {
+        const char* name;
+        Args args;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"twice as written", {"Heft.pdf", "Heft.pdf"}, {"Heft.pdf"}},
+        {"relative, dotted and absolute",
+         {"Heft.pdf", "./sub/../Heft.pdf", (dir / "Heft.pdf").string()},
+         {"./sub/../Heft.pdf", (dir / "Heft.pdf").string()}},
+        {"through a link", {"Verweis.pdf", "Heft.pdf"}, {"Heft.pdf"}},
+    };
+    for (const bool check : {false, true}) {
+        for (const auto& [name, args, refused] : cases) {
+            SCOPED_TRACE(std::string(name) + (check ? " --check" : ""));
+            Args call = args;
+            call.insert(call.begin(), check ? "--check" : "-q");
+            const ProgramRun run = cli(call, dir.path());
+            EXPECT_EQ(run.status, 1);
+            std::string expected;
+            for (const std::string& input : refused) {
+                expected += "bindorel-cli: " + input + again + "\n";
+            }
+            EXPECT_EQ(run.err, expected);
+            // The first naming is processed, once.
+            if (check) {
+                EXPECT_EQ(lines_of(run.out).size(), 1u);
+            } else {
+                EXPECT_EQ(page_count(dir / (fs::path(args[0]).stem().string() + "-druckbogen.pdf")), 2);
+            }
+        }
+    }
+}
+
+// A shell pattern picks up the outputs of an earlier call: those of another input of the same call are
+// left out with a note, whatever mode made them, and the status stays 0.
+TEST(BatchProgram, OutputsOfAnotherInputAreSkipped)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 6);
+    write_numbered_pdf(dir / "Notiz.pdf", 3);
+    const std::vector<std::string> earlier_outputs = {
+        "Heft-druckbogen.pdf",
+        "Heft-seitenfolge.pdf",
+        "Heft-druckbogen-seitenfolge.pdf",      // of Heft-druckbogen.pdf, itself an output
+        "Heft-druckbogen-vorderseiten.pdf",     // printing by hand
+        "Heft-bindelagen/Heft-lage-01.pdf",     // a signature
+        "Heft-bindelagen/Heft-lage-01-rueckseiten.pdf",
+    };
+    fs::create_directory(dir / "Heft-bindelagen");
+    for (const std::string& name : earlier_outputs) {
+        write_numbered_pdf(dir / name, 4);
+    }
+    // Looks like an output, but its input is not in the call: it is an input like any other.
+    write_numbered_pdf(dir / "Fremd-druckbogen.pdf", 2);
+
+    Args inputs = {"Heft.pdf", "Notiz.pdf", "Fremd-druckbogen.pdf"};
+    inputs.insert(inputs.begin() + 1, earlier_outputs.begin(), earlier_outputs.end());
+    std::string notes;
+    for (const std::string& name : earlier_outputs) {
+        const std::string of = name == "Heft-druckbogen-seitenfolge.pdf" ? "Heft-druckbogen.pdf" : "Heft.pdf";
+        notes += "bindorel-cli: " + name + ": Übersprungen: eine Ausgabe von " + of + " in diesem Aufruf.\n";
+    }
+
+    Args call = inputs;
+    call.insert(call.begin(), "--order");
+    ProgramRun run = cli(call, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    // In the order of the inputs, after the log of Heft.pdf.
+    EXPECT_NE(run.err.find("Fertig: Heft-seitenfolge.pdf\n" + notes), std::string::npos) << run.err;
+    EXPECT_EQ(page_count(dir / "Heft-seitenfolge.pdf"), 8);
+    EXPECT_EQ(page_count(dir / "Notiz-seitenfolge.pdf"), 4);
+    EXPECT_EQ(page_count(dir / "Fremd-druckbogen-seitenfolge.pdf"), 4);
+    EXPECT_EQ(page_count(dir / "Heft-druckbogen-seitenfolge.pdf"), 4);  // untouched
+    EXPECT_FALSE(fs::exists(dir / "Heft-seitenfolge-seitenfolge.pdf"));
+
+    // --quiet silences the notes; --json gives each skipped input its line, in the order of the inputs.
+    call = inputs;
+    call.insert(call.begin(), {"--quiet", "--json"});
+    run = cli(call, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> results = lines_of(run.out);
+    ASSERT_EQ(results.size(), inputs.size());
+    EXPECT_EQ(json_text(JSON::parse(results[0]), "input"), "Heft.pdf");
+    EXPECT_EQ(results[1], R"({"input":"Heft-druckbogen.pdf","skipped":"Übersprungen: eine Ausgabe von Heft.pdf in )"
+                          R"(diesem Aufruf."})");
+    EXPECT_EQ(json_text(JSON::parse(results.back()), "input"), "Fremd-druckbogen.pdf");
+    EXPECT_EQ(json_int(JSON::parse(results.back()), "input_pages"), 2);
+}
+
+// "-" as input is stdin, "-o -" writes the one PDF to stdout; the copies in between leave nothing behind.
+TEST(BatchProgram, StandardInputAndOutput)
+{
+    const TempDir dir;
+    const TempDir temporary;
+    write_numbered_pdf(dir / "Heft.pdf", 6);
+    write_bytes(dir / "kaputt.pdf", "Das ist keine PDF.\n");
+    const struct {
+        const char* name;
+        Args args;
+        const char* stdin_file;     // in dir; nullptr: none
+        int status;
+        const char* written;        // the output in dir; "-": stdout
+        int pages;
+    } cases[] = {
+        {"stdin to a file", {"-q", "-o", "aus.pdf", "-"}, "Heft.pdf", 0, "aus.pdf", 4},
+        {"stdin to a folder", {"-q", "--order", "-o", "Ziel/", "-"}, "Heft.pdf", 0, "Ziel/stdin-seitenfolge.pdf", 8},
+        {"stdin to stdout", {"-q", "-o", "-", "-"}, "Heft.pdf", 0, "-", 4},
+        {"a file to stdout, order", {"-q", "--order", "-o", "-", "Heft.pdf"}, nullptr, 0, "-", 8},
+    };
+    ASSERT_EQ(setenv("TMPDIR", temporary.path().c_str(), 1), 0);
+    for (const auto& [name, args, stdin_file, status, written, pages] : cases) {
+        SCOPED_TRACE(name);
+        const ProgramRun run =
+            run_program(CLI, args, dir.path(), stdin_file ? dir / stdin_file : fs::path());
+        EXPECT_EQ(run.status, status) << run.err;
+        if (std::string(written) == "-") {
+            write_bytes(dir / "stdout.pdf", run.out);
+            EXPECT_EQ(page_count(dir / "stdout.pdf"), pages);
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(page_count(dir / written), pages);
+        }
+        EXPECT_EQ(entries(temporary.path()), std::set<std::string>{});
+        // The log names where the booklet went, not the temporary file it was copied from.
+        EXPECT_EQ(run.err.find(temporary.path().string()), std::string::npos) << run.err;
+    }
+    ProgramRun logged = run_program(CLI, {"-o", "-", "Heft.pdf"}, dir.path());
+    EXPECT_EQ(lines_of(logged.err).back(), "Fertig: Standardausgabe");
+
+    // The check reads stdin as it reads a file.
+    ProgramRun run = run_program(CLI, {"--check", "-"}, dir.path(), dir / "Heft.pdf");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "6 Eingabeseite(n) · 2 Blatt/Blätter · 4 A4-Seiten · 2 leere Seite(n)\n");
+
+    // A refusal names the input "-"; stdout gets no half a PDF.
+    run = run_program(CLI, {"-q", "-o", "-", "-"}, dir.path(), dir / "kaputt.pdf");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("bindorel-cli: -: Die Datei ist keine PDF.", 0), 0u) << run.err;
+    EXPECT_EQ(entries(temporary.path()), std::set<std::string>{});
+    unsetenv("TMPDIR");
 }
 
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)

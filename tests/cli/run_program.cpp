@@ -59,7 +59,7 @@ std::string slurp(const std::filesystem::path& path)
 }  // namespace
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& working_dir)
+                       const std::filesystem::path& working_dir, const std::filesystem::path& stdin_file)
 {
     // Files rather than pipes: nothing can block however much the program prints.
     char out_name[] = "/tmp/bindorel-run-out-XXXXXX";
@@ -75,8 +75,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        const int null_fd = open("/dev/null", O_RDONLY);
-        dup2(null_fd, STDIN_FILENO);
+        const int in_fd = open(stdin_file.empty() ? "/dev/null" : stdin_file.c_str(), O_RDONLY);
+        if (in_fd < 0) {
+            _exit(125);
+        }
+        dup2(in_fd, STDIN_FILENO);
         dup2(out_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
         exec_child(program, argv, working_dir);

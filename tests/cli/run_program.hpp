@@ -15,9 +15,10 @@ struct ProgramRun {
     std::string err;  // stderr (empty with run_in_terminal)
 };
 
-// Runs program with args in working_dir (the current folder when empty), stdout and stderr apart.
+// Runs program with args in working_dir (the current folder when empty), stdout and stderr apart, stdin
+// read from stdin_file (empty: /dev/null).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& working_dir = {});
+                       const std::filesystem::path& working_dir = {}, const std::filesystem::path& stdin_file = {});
 
 // The same with stdin, stdout and stderr on a pseudo terminal, so that isatty() is true, and with the
 // given environment variables set for the program.

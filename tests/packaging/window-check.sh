@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Runs inside a virtual X server (xvfb-run): starts the window program, waits for its main window,
 # takes a picture of it and notes its geometry, class and icon, then ends the program.
-#   window-check.sh BINARY OUTPUT_FOLDER
+#   window-check.sh BINARY OUTPUT_FOLDER [ARGUMENT...]
 set -euo pipefail
 binary=$1
 out=$2
+shift 2
 mkdir -p "$out/home/.config" "$out/runtime"
 chmod 700 "$out/runtime"
 # A private home: the window reads and writes its settings there, never the user's own.
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" XDG_RUNTIME_DIR="$out/runtime"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-"$binary" >"$out/app.log" 2>&1 &
+"$binary" "$@" >"$out/app.log" 2>&1 &
 pid=$!
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 trap stop EXIT

@@ -1,5 +1,6 @@
 #include "bindorel/batch/arguments.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -101,6 +102,30 @@ private:
     const std::vector<std::string>& args_;
     std::size_t next_ = 0;
 };
+
+// "-" as input reads stdin, which has no name to put an output beside; "-o -" writes one PDF to
+// stdout, which nothing else may write to.
+void check_standard_streams(const BatchOptions& options)
+{
+    const bool from_stdin = std::find(options.inputs.begin(), options.inputs.end(), "-") != options.inputs.end();
+    if (from_stdin && !options.output && !options.check) {
+        throw UsageError("Die Eingabe - (Standardeingabe) braucht -o/--output.");
+    }
+    if (options.output != "-") {
+        return;
+    }
+    if (options.job.uses_signatures()) {
+        throw UsageError("-o - schreibt eine einzige PDF auf die Standardausgabe; mit --signatures entstehen "
+                         "mehrere Dateien.");
+    }
+    if (options.json) {
+        throw UsageError("-o - schreibt die PDF auf die Standardausgabe; --json passt nicht dazu.");
+    }
+    if (options.print || options.split_duplex) {
+        throw UsageError("-o - schreibt die PDF auf die Standardausgabe; --print und --split-duplex brauchen "
+                         "eine Datei.");
+    }
+}
 
 }  // namespace
 
@@ -263,6 +288,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (stack_given && !options.split_duplex) {
         throw UsageError("--stack geht nur mit --split-duplex.");
     }
+    check_standard_streams(options);
     if (creep_given && options.job.mode == pdf::OutputMode::ORDER) {
         throw UsageError("--creep gilt nur für druckfertige Bögen; --order passt nicht dazu.");
     }
@@ -287,7 +313,8 @@ std::string help_text()
            "                        ohne --signatures die PDF unter ihrem üblichen Namen auf.\n"
            "                        Ohne -o liegt die Ausgabe neben der Eingabe:\n"
            "                        NAME-druckbogen.pdf, mit --order NAME-seitenfolge.pdf,\n"
-           "                        mit --signatures der Ordner NAME-bindelagen\n"
+           "                        mit --signatures der Ordner NAME-bindelagen.\n"
+           "                        Mit AUSGABE - geht die PDF auf die Standardausgabe.\n"
            "  --sheet FORMAT        Bogenformat a4 (Vorgabe, A5-Heft), a3 (A4-Heft), letter (US-Letter,\n"
            "                        Halb-Letter-Heft) oder legal (US-Legal, Halb-Legal-Heft)\n"
            "  --rotate-landscape    querformatige Seiten gegen den Uhrzeigersinn drehen, damit sie die\n"
@@ -314,6 +341,10 @@ std::string help_text()
            "  -q, --quiet           weder Protokoll noch Fortschrittsbalken; Fehler erscheinen weiterhin\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         die Version anzeigen\n"
+           "\n"
+           "Eine EINGABE - liest die PDF von der Standardeingabe (mit -o oder --check). Eingaben, die\n"
+           "Ausgaben einer anderen Eingabe desselben Aufrufs sind (etwa NAME-druckbogen.pdf neben\n"
+           "NAME.pdf), werden mit einem Hinweis übersprungen; eine Eingabe wird nur einmal verarbeitet.\n"
            "\n"
            "Das Protokoll und Fehler erscheinen auf der Standardfehlerausgabe. Vorhandene Ausgaben mit\n"
            "denselben Namen werden ersetzt.\n"

@@ -8,12 +8,21 @@
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/printers.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 
 namespace bindorel::batch {
 namespace {
+
+// "-" as input is stdin, as -o it is stdout.
+constexpr std::string_view STANDARD_STREAM = "-";
 
 // An input that cannot be processed as asked; what() is the German sentence for the user.
 class Refusal : public std::runtime_error {
@@ -64,6 +73,140 @@ pdf::Path identity(const pdf::Path& path)
     return error ? path.lexically_normal() : resolved;
 }
 
+// ---- The standard streams as input and output ----------------------------------------------------
+
+// A private temporary folder, removed with everything in it when the object ends: where the PDF read
+// from stdin and the PDF bound for stdout are kept, since the engine reads and writes files.
+class StreamFolder {
+public:
+    StreamFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bindorel-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw Refusal("Kein Platz für eine Zwischendatei. (" + std::string(std::strerror(errno)) + ")");
+        }
+        path_ = pattern;
+    }
+    ~StreamFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    StreamFolder(const StreamFolder&) = delete;
+    StreamFolder& operator=(const StreamFolder&) = delete;
+
+    pdf::Path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    pdf::Path path_;
+};
+
+// Copies all of stdin into streams; gives the copy's path.
+pdf::Path copy_standard_input(const StreamFolder& streams)
+{
+    const pdf::Path file = streams / "stdin.pdf";
+    std::ofstream copy(file, std::ios::binary);
+    char buffer[1 << 16];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        copy.write(buffer, static_cast<std::streamsize>(count));
+    }
+    if (std::ferror(stdin)) {
+        throw Refusal("Die Standardeingabe ließ sich nicht lesen. (" + std::string(std::strerror(errno)) + ")");
+    }
+    copy.close();
+    if (!copy) {
+        throw Refusal("Die Standardeingabe ließ sich nicht zwischenspeichern.");
+    }
+    return file;
+}
+
+// Writes the booklet of input (never with signatures) into streams under the name it would get beside
+// the input, then copies it to out, the standard output. The log names the standard output for the
+// temporary file, which is gone once copied.
+void write_to_standard_output(const BatchOptions& options, const pdf::Path& input, const StreamFolder& streams,
+                              std::ostream& out, TerminalProgress& report)
+{
+    const std::string name = pdf::last_component(
+        pdf::suggested_output_path(input.string(), options.job.mode, false).value_or("ausgabe.pdf"));
+    const std::string temporary = (streams / name).string();
+    pdf::JobRequest request = options.job;
+    request.input = input;
+    request.output = pdf::Path(temporary);
+    pdf::create_booklet_pdf(
+        request, [&](int percent) { report.progress(percent); },
+        [&](std::string line) {
+            for (std::size_t at = line.find(temporary); at != std::string::npos; at = line.find(temporary, at)) {
+                line.replace(at, temporary.size(), "Standardausgabe");
+            }
+            report.log(line);
+        });
+    std::ifstream written(temporary, std::ios::binary);
+    out << written.rdbuf();
+    out.flush();
+    if (!written || !out) {
+        throw Refusal("Die PDF ließ sich nicht auf die Standardausgabe schreiben.");
+    }
+    report.finish();
+}
+
+// ---- Inputs of one call against each other -------------------------------------------------------
+
+// Whether the file known as candidate (an identity) is one that this tool writes for input beside
+// it, in any mode: the A4 sheets, the page order and the halves for printing them by hand, or a file
+// in its signature folder.
+bool is_output_of(const pdf::Path& candidate, const std::string& input)
+{
+    for (const pdf::OutputMode mode : {pdf::OutputMode::SHEETS, pdf::OutputMode::ORDER}) {
+        if (const auto file = pdf::suggested_output_path(input, mode, false)) {
+            const pdf::Path booklet = identity(*file);
+            const print::DuplexHalves halves = print::duplex_half_names(booklet, booklet.parent_path());
+            if (candidate == booklet || candidate == halves.fronts || candidate == halves.backs) {
+                return true;
+            }
+        }
+        if (const auto folder = pdf::suggested_output_path(input, mode, true)) {
+            if (candidate.parent_path() == identity(*folder)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Why inputs[index] is left out, or nothing: a booklet that another input of this call gets, as a
+// shell pattern such as *.pdf picks up the outputs of an earlier call.
+std::optional<std::string> skip_note(const std::vector<std::string>& inputs, const std::vector<pdf::Path>& identities,
+                                     std::size_t index)
+{
+    if (inputs[index] == STANDARD_STREAM) {
+        return std::nullopt;
+    }
+    for (std::size_t other = 0; other < inputs.size(); ++other) {
+        if (other != index && inputs[other] != STANDARD_STREAM && identities[other] != identities[index] &&
+            is_output_of(identities[index], inputs[other])) {
+            return "Übersprungen: eine Ausgabe von " + inputs[other] + " in diesem Aufruf.";
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether inputs[index] names a file that an earlier input of this call names already.
+bool named_before(const std::vector<pdf::Path>& identities, std::size_t index)
+{
+    return std::find(identities.begin(), identities.begin() + static_cast<std::ptrdiff_t>(index),
+                     identities[index]) != identities.begin() + static_cast<std::ptrdiff_t>(index);
+}
+
+// A folder is found, but is no PDF: said so rather than "not found".
+void refuse_folder(const std::string& input)
+{
+    std::error_code error;
+    if (input != STANDARD_STREAM && std::filesystem::is_directory(input, error)) {
+        throw Refusal("Die Eingabe ist ein Ordner, keine PDF.");
+    }
+}
+
 // Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
 // members of the JSON line. A printer that cannot print both sides is refused before anything is sent:
 // a one-sided booklet cannot be folded.
@@ -109,9 +252,16 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
 void process(const BatchOptions& options, const std::string& input, std::ostream& out,
              TerminalProgress& report, std::set<pdf::Path>& written)
 {
+    refuse_folder(input);
+    // Holds what stdin gave and what goes to stdout while this input is processed.
+    std::optional<StreamFolder> streams;
+    if (input == STANDARD_STREAM || options.output == STANDARD_STREAM) {
+        streams.emplace();
+    }
+    const pdf::Path input_path = input == STANDARD_STREAM ? copy_standard_input(*streams) : pdf::Path(input);
     if (options.check) {
         const pdf::JobRequest& job = options.job;
-        const pdf::BookletResult plan = pdf::analyze_pdf(pdf::Path(input), job.mode, job.sheets_per_signature, job.options);
+        const pdf::BookletResult plan = pdf::analyze_pdf(input_path, job.mode, job.sheets_per_signature, job.options);
         if (options.json) {
             out << result_to_json(input, plan) << '\n';
         } else if (options.inputs.size() > 1) {
@@ -123,7 +273,11 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         return;
     }
 
-    const pdf::JobRequest request = request_for(options, input);
+    if (options.output == STANDARD_STREAM) {
+        write_to_standard_output(options, input_path, *streams, out, report);
+        return;
+    }
+    const pdf::JobRequest request = request_for(options, input_path.string());
     const pdf::Path output_identity = identity(request.output);
     if (written.contains(output_identity)) {
         throw Refusal("Die Ausgabe " + request.output.string() +
@@ -160,6 +314,20 @@ void refuse(const BatchOptions& options, const std::string& input, const std::st
     }
 }
 
+// An input left out: its note on stderr unless --quiet, and with --json its object on stdout. It is
+// no refusal: the status stays.
+void skip(const BatchOptions& options, const std::string& input, const std::string& note, std::ostream& out,
+          std::ostream& err)
+{
+    if (!options.quiet) {
+        err << "bindorel-cli: " << input << ": " << note << '\n';
+    }
+    if (options.json) {
+        out << skip_to_json(input, note) << '\n';
+        out.flush();
+    }
+}
+
 }  // namespace
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
@@ -183,10 +351,22 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const BatchOptions& options = parsed.options;
     int status = EXIT_DONE;
     std::set<pdf::Path> written;
+    std::vector<pdf::Path> identities;
     for (const std::string& input : options.inputs) {
+        identities.push_back(identity(input));
+    }
+    for (std::size_t index = 0; index < options.inputs.size(); ++index) {
+        const std::string& input = options.inputs[index];
+        if (const std::optional<std::string> note = skip_note(options.inputs, identities, index)) {
+            skip(options, input, *note, out, err);
+            continue;
+        }
         TerminalProgress report(err, pdf::last_component(input), !options.quiet && !options.check,
                                 err_is_terminal && !options.quiet && !options.check);
         try {
+            if (named_before(identities, index)) {
+                throw Refusal("Die Eingabe-PDF ist in diesem Aufruf schon einmal angegeben.");
+            }
             process(options, input, out, report, written);
         } catch (const std::exception& error) {
             // Every refusal, the engine's own German ones and those of the PDF library or the file

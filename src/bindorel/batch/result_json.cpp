@@ -158,6 +158,16 @@ std::string refusal_to_json(std::string_view input, std::string_view message)
     return json;
 }
 
+std::string skip_to_json(std::string_view input, std::string_view note)
+{
+    std::string json = "{";
+    bool first = true;
+    add_member(json, first, "input", json_string(input));
+    add_member(json, first, "skipped", json_string(note));
+    json += '}';
+    return json;
+}
+
 std::string result_to_json(std::string_view input, const pdf::BookletResult& result,
                            const std::vector<std::pair<std::string, std::string>>& extra)
 {

@@ -37,6 +37,9 @@ std::vector<std::pair<std::string, std::string>> duplex_halves_members(const std
 // A refused input as one line of JSON (no line end): {"input": ..., "error": message}.
 std::string refusal_to_json(std::string_view input, std::string_view message);
 
+// An input left out as one line of JSON (no line end): {"input": ..., "skipped": note}.
+std::string skip_to_json(std::string_view input, std::string_view note);
+
 // text as a JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that the
 // output stays valid JSON whatever a file name holds.
 std::string json_string(std::string_view text);

@@ -1,0 +1,53 @@
+# bash completion for bindorel-cli: options, their fixed values, printers and PDF inputs.
+
+_bindorel_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    if ((COMP_CWORD > 0)); then
+        prev=${COMP_WORDS[COMP_CWORD - 1]}
+    fi
+    # "--sheet=a" reaches us as "--sheet" "=" "a": the option stands before the "=".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    local IFS=$'\n'
+    case $prev in
+        --signatures)
+            COMPREPLY=($(compgen -W "$(seq 1 25)" -- "$cur"))
+            return
+            ;;
+        --sheet)
+            COMPREPLY=($(compgen -W $'a4\na3\nletter\nlegal' -- "$cur"))
+            return
+            ;;
+        --stack)
+            COMPREPLY=($(compgen -W $'face-down\nface-up' -- "$cur"))
+            return
+            ;;
+        --printer)
+            COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
+            return
+            ;;
+        --copies | --creep)
+            return
+            ;;
+        -o | --output)
+            compopt -o filenames 2>/dev/null || true
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W $'--order\n--signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--check\n--json\n--print\n--printer\n--copies\n--split-duplex\n--stack\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
+        return
+    fi
+    # Inputs: PDFs, whatever the letter case of their suffix, and the folders on the way to them.
+    compopt -o filenames 2>/dev/null || true
+    COMPREPLY=($(compgen -f -X '!*.[pP][dD][fF]' -- "$cur") $(compgen -d -- "$cur"))
+}
+complete -F _bindorel_cli bindorel-cli
