@@ -129,7 +129,8 @@ TEST_F(FileFaults, AFolderWithoutWritePermissionKeepsItsFiles)
 TEST_F(FileFaults, AFileWhereAFolderShouldBe)
 {
     write_bytes(dir / "belegt", "Datei");
-    // The message names the folder that could not be made.
+    // The message names the folder that could not be made as such, not as the output (a file named like the
+    // input, Heft.pdf/aus.pdf, is no output that could not be written).
     const struct {
         const char* name;
         Path output;
@@ -142,7 +143,8 @@ TEST_F(FileFaults, AFileWhereAFolderShouldBe)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run_job(input, c.output, OutputMode::SHEETS, c.sheets),
-                  "Die Ausgabe " + c.folder.string() + " kann nicht geschrieben werden. (Not a directory)");
+                  "Der Ordner " + c.folder.string() +
+                      " für die Ausgabe kann nicht angelegt werden. (Not a directory)");
         EXPECT_EQ(read_bytes(dir / "belegt"), "Datei");
         EXPECT_EQ(joined(names_in(dir.path())), "Heft.pdf belegt");
     }

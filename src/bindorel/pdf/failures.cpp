@@ -87,7 +87,8 @@ std::optional<Failure> _failure_of(const std::exception& error, const Path& inpu
         return Failure{kind_of_system_error(system->getErrno(), false), system_reason(system->getErrno()), std::nullopt};
     }
     if (const auto* output = dynamic_cast<const PathError*>(&error)) {
-        return Failure{kind_of_system_error(output->code().value(), true), output->code().message(), output->path()};
+        return Failure{kind_of_system_error(output->code().value(), true), output->code().message(), output->path(),
+                       output->is_folder()};
     }
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
         return Failure{kind_of_system_error(system->code().value(), false), system->code().message(), std::nullopt};
@@ -105,7 +106,9 @@ std::string _failure_text(const Failure& failure)
         if (entry.kind != failure.kind) {
             continue;
         }
-        std::string sentence = failure.output ? entry.writing : entry.reading;
+        std::string sentence = failure.folder && entry.folder != nullptr ? entry.folder
+                               : failure.output                         ? entry.writing
+                                                                        : entry.reading;
         if (const std::size_t at = sentence.find("{path}"); at != std::string::npos) {
             sentence.replace(at, 6, failure.output.value_or(""));
         }

@@ -54,7 +54,7 @@ void create_folders(const Path& folder)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        throw PathError(error, native_text(folder));
+        throw PathError(error, native_text(folder), true);
     }
 }
 

@@ -17,14 +17,17 @@ namespace bindorel::pdf {
 // reason; path() is the path alone.
 class PathError : public std::system_error {
 public:
-    PathError(std::error_code code, const std::string& native_path)
-        : std::system_error(code, native_path), path_(native_path)
+    // folder: the path is a folder that had to be made for the output, not the output itself.
+    PathError(std::error_code code, const std::string& native_path, bool folder = false)
+        : std::system_error(code, native_path), path_(native_path), folder_(folder)
     {
     }
     const std::string& path() const { return path_; }
+    bool is_folder() const { return folder_; }
 
 private:
     std::string path_;
+    bool folder_;
 };
 
 // Calls write with a stream opened on a new temporary file in the folder of final_path; when write

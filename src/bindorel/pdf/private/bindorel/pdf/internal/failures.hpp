@@ -17,6 +17,8 @@ struct Failure {
     messages::FailureKind kind;
     std::string detail;
     std::optional<std::string> output;
+    // The output's path is a folder that had to be made for it: the sentence names that folder as such.
+    bool folder = false;
 };
 
 // The failure that error stands for, by QPDF's error code, the system's error number or the kind of

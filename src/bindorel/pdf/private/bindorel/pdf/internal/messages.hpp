@@ -41,6 +41,8 @@ struct FailureSentence {
     FailureKind kind;
     const char* reading;
     const char* writing;
+    // A folder made for the output; absent where the kind never befalls one.
+    const char* folder = nullptr;
 };
 
 inline constexpr FailureSentence FAILURE_SENTENCES[] = {
@@ -56,12 +58,16 @@ inline constexpr FailureSentence FAILURE_SENTENCES[] = {
     {FailureKind::UNSUPPORTED, "Die PDF nutzt eine Verschlüsselung oder Technik, die nicht unterstützt wird.",
      "Die PDF nutzt eine Verschlüsselung oder Technik, die nicht unterstützt wird."},
     {FailureKind::UNREADABLE, "Die Eingabe-PDF kann nicht gelesen werden.",
-     "Die Ausgabe {path} kann nicht geschrieben werden."},
+     "Die Ausgabe {path} kann nicht geschrieben werden.",
+     "Der Ordner {path} für die Ausgabe kann nicht angelegt werden."},
     {FailureKind::NO_PERMISSION, "Keine Berechtigung, die Eingabe-PDF zu lesen.",
-     "Keine Berechtigung, die Ausgabe {path} zu schreiben."},
-    {FailureKind::DISK_FULL, "Kein Platz mehr für die Eingabe-PDF.", "Kein Platz mehr für die Ausgabe {path}."},
+     "Keine Berechtigung, die Ausgabe {path} zu schreiben.",
+     "Keine Berechtigung, den Ordner {path} für die Ausgabe anzulegen."},
+    {FailureKind::DISK_FULL, "Kein Platz mehr für die Eingabe-PDF.", "Kein Platz mehr für die Ausgabe {path}.",
+     "Kein Platz mehr für den Ordner {path} der Ausgabe."},
     {FailureKind::UNWRITABLE, "Die Eingabe-PDF kann nicht gelesen werden.",
-     "Die Ausgabe {path} kann nicht geschrieben werden."},
+     "Die Ausgabe {path} kann nicht geschrieben werden.",
+     "Der Ordner {path} für die Ausgabe kann nicht angelegt werden."},
 };
 
 }  // namespace bindorel::pdf::messages
