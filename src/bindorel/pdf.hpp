@@ -14,3 +14,4 @@
 #include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/pdf/run_check.hpp"
+#include "bindorel/pdf/temporary_files.hpp"

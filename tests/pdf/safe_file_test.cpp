@@ -91,6 +91,59 @@ TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"alt.pdf", "ordner.pdf"}));
 }
 
+// A set of files takes its names only on commit, all of them; until then, and when it cannot, every
+// name keeps what it held.
+TEST_F(SafeFile, ASetTakesItsNamesTogetherOrNotAtAll)
+{
+    write_bytes(dir / "a.pdf", "frueher a");
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        set.write(dir / "b.pdf", writes("neu b"));
+        EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+        EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
+        EXPECT_EQ(names_in(dir.path()).size(), 3u) << "the two temporary files beside a.pdf";
+        // Dropped without commit: nothing of it stays.
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.pdf"});
+
+    // A write that fails keeps the files staged before it; dropping the set removes them.
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        EXPECT_THROW(set.write(dir / "b.pdf", [](std::FILE*) { throw std::runtime_error("abgebrochen"); }),
+                     std::runtime_error);
+        EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+
+    // A folder under a later name is found before the first file is put in place.
+    std::filesystem::create_directory(dir / "c.pdf");
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        set.write(dir / "c.pdf", writes("neu c"));
+        try {
+            set.commit();
+            FAIL() << "a file replaced a folder";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::is_a_directory);
+            EXPECT_EQ(std::string(error.what()), (dir / "c.pdf").string() + ": Is a directory");
+        }
+    }
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "c.pdf"}));
+
+    StagedFiles set;
+    set.write(dir / "a.pdf", writes("neu a"));
+    set.write(dir / "b.pdf", writes("neu b"));
+    set.commit();
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "neu a");
+    EXPECT_EQ(read_bytes(dir / "b.pdf"), "neu b");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
 TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)
 {
     std::filesystem::create_directory(dir / "ziel");
