@@ -2,6 +2,7 @@
 
 #include "run_program.hpp"
 #include "support/files.hpp"
+#include "support/processes.hpp"
 #include "support/reading.hpp"
 #include "support/recipes.hpp"
 
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <set>
+
+#include <unistd.h>
 
 namespace bindorel::testing {
 namespace {
@@ -469,6 +473,37 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
                   (dir / "Heft-druckbogen.pdf").string() +
                   " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.\n");
     EXPECT_EQ(page_count(dir / "Heft-druckbogen.pdf"), 2);
+}
+
+// Ctrl+C, a closed terminal, a logout in the middle of a signature run: the program removes its
+// temporary files, those of the finished signatures too, and ends by the signal, so that a shell sees
+// 128 + its number (130 for SIGINT). The folder holds what it held before.
+TEST(BatchProgram, AStopSignalLeavesTheFolderAsItWas)
+{
+    const TempDir dir;
+    write_many_pages_pdf(dir / "Lang.pdf", 8000);
+    const fs::path lagen = dir / "lagen";
+    fs::create_directory(lagen);
+    write_bytes(lagen / "Lang-lage-02.pdf", "frueher 2");
+    write_bytes(lagen / "druckplan.txt", "alter Plan");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ChildProcess child([&]() -> std::string {
+            if (::chdir(dir.path().c_str()) != 0) {
+                return "no working folder";
+            }
+            const char* args[] = {CLI.c_str(), "-q", "--signatures", "25", "-o", "lagen", "Lang.pdf", nullptr};
+            ::execv(CLI.c_str(), const_cast<char* const*>(args));
+            return "exec failed";
+        });
+        ASSERT_TRUE(signal_while_writing(child, lagen / "Lang-lage-02.pdf", signal)) << "never seen writing";
+        const ChildProcess::Ending ending = child.wait();
+        EXPECT_FALSE(ending.exited) << ending.text;
+        EXPECT_EQ(ending.code, signal);
+        EXPECT_EQ(entries(lagen), (std::set<std::string>{"Lang-lage-02.pdf", "druckplan.txt"}));
+        EXPECT_EQ(read_bytes(lagen / "Lang-lage-02.pdf"), "frueher 2");
+        EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), "alter Plan");
+    }
 }
 
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)

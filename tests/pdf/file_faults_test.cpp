@@ -151,12 +151,12 @@ TEST_F(FileFaults, AFileWhereAFolderShouldBe)
     }
 }
 
-// Every file of a folder and its bytes.
+// Every entry of a folder and its bytes (a folder's own entries are not looked into).
 std::map<std::string, std::string> contents_of(const Path& folder)
 {
     std::map<std::string, std::string> files;
     for (const std::string& name : names_in(folder)) {
-        files[name] = read_bytes(folder / name);
+        files[name] = fs::is_directory(folder / name) ? "(folder)" : read_bytes(folder / name);
     }
     return files;
 }
@@ -297,37 +297,6 @@ TEST_F(FileFaults, AFullDiskKeepsTheEarlierFile)
                                ". (No space left on device)\nfrueher\naus.pdf");
 }
 
-// The temporary files of writes in progress to final: hidden names beside it, ".{name}.{token}.tmp".
-std::vector<Path> temporary_files(const Path& final)
-{
-    const std::string prefix = "." + final.filename().string() + ".";
-    std::vector<Path> found;
-    for (const auto& entry : fs::directory_iterator(final.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 && name.substr(name.size() - 4) == ".tmp") {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
-}
-
-// Kills a job once the file for final has started to grow under its temporary name; true if caught.
-bool kill_while_writing(ChildProcess& child, const Path& final)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        for (const Path& temporary : temporary_files(final)) {
-            std::error_code error;
-            if (fs::file_size(temporary, error) > 0 && !error) {
-                child.kill(SIGKILL);
-                return true;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
-
 TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
 {
     const Path long_input = dir / "Lang.pdf";
@@ -346,17 +315,61 @@ TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
         fs::create_directories(c.earlier.parent_path());
         write_bytes(c.earlier, "frueher");
         ChildProcess child([&] { return run_job(long_input, c.output, OutputMode::SHEETS, c.sheets); });
-        ASSERT_TRUE(kill_while_writing(child, c.earlier)) << "the job was never seen writing";
+        ASSERT_TRUE(testing::signal_while_writing(child, c.earlier, SIGKILL)) << "the job was never seen writing";
         const ChildProcess::Ending ending = child.wait();
         EXPECT_FALSE(ending.exited);
         EXPECT_EQ(ending.code, SIGKILL);
         EXPECT_EQ(read_bytes(c.earlier), "frueher");
         EXPECT_EQ(joined(names_in(c.earlier.parent_path())).find("druckplan"), std::string::npos);
         // Only the killed write's temporary file is left over, under a hidden name of its own.
-        EXPECT_EQ(temporary_files(c.earlier).size(), 1u);
-        for (const Path& temporary : temporary_files(c.earlier)) {
+        EXPECT_EQ(testing::temporary_files_of(c.earlier).size(), 1u);
+        for (const Path& temporary : testing::temporary_files_of(c.earlier)) {
             fs::remove(temporary);
         }
+    }
+}
+
+// Ctrl+C, a closed terminal, a logout: the handlers remove every temporary file of the run, those of
+// the signatures written completely as well as the one being written, and the process then ends by the
+// signal as it would have without them. The folder holds what it held before.
+TEST_F(FileFaults, AJobStoppedBySignalRemovesItsTemporaryFiles)
+{
+    const Path long_input = dir / "Lang.pdf";
+    testing::write_many_pages_pdf(long_input, 8000);
+    const Path lagen = dir / "lagen";
+    fs::create_directory(lagen);
+    write_bytes(lagen / "Lang-lage-01.pdf", "frueher 1");
+    write_bytes(lagen / "Lang-lage-02.pdf", "frueher 2");
+    write_bytes(lagen / "druckplan.txt", "alter Plan");
+    write_bytes(dir / "aus.pdf", "frueher");
+    const std::map<std::string, std::string> before = contents_of(dir.path());
+    const std::map<std::string, std::string> lagen_before = contents_of(lagen);
+
+    const struct {
+        const char* name;
+        int signal;
+        Path output;
+        Path stopped_at;  // the file whose writing the signal interrupts
+        std::optional<int> sheets;
+    } cases[] = {
+        {"SIGINT, single output", SIGINT, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        {"SIGTERM, single output", SIGTERM, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        {"SIGHUP, single output", SIGHUP, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        // The first signature is complete under its temporary name when the second is begun.
+        {"SIGINT, signature run", SIGINT, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGTERM, signature run", SIGTERM, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGHUP, signature run", SIGHUP, lagen, lagen / "Lang-lage-02.pdf", 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess child([&] { return run_job(long_input, c.output, OutputMode::SHEETS, c.sheets); },
+                           [] { remove_temporary_files_on_signals(); });
+        ASSERT_TRUE(testing::signal_while_writing(child, c.stopped_at, c.signal)) << "the job was never seen writing";
+        const ChildProcess::Ending ending = child.wait();
+        EXPECT_FALSE(ending.exited) << ending.text;
+        EXPECT_EQ(ending.code, c.signal);
+        EXPECT_TRUE(contents_of(dir.path()) == before) << joined(names_in(dir.path()));
+        EXPECT_TRUE(contents_of(lagen) == lagen_before) << joined(names_in(lagen));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "bindorel/gui/run_gui.hpp"
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -26,6 +27,8 @@ bool use_german_qt_texts(QCoreApplication& app)
 
 int run_gui(int argc, char** argv)
 {
+    // Ctrl+C in the terminal that started the window, or a logout, must not leave a half-written file.
+    pdf::remove_temporary_files_on_signals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bindorel"));
     QApplication::setOrganizationName(QStringLiteral("Morvelan"));
