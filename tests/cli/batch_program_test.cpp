@@ -506,6 +506,46 @@ TEST(BatchProgram, AStopSignalLeavesTheFolderAsItWas)
     }
 }
 
+// Results and log lines that vanish in a full disk are no success: the run stops with status 1 and says
+// so on stderr. /dev/full fails every write, as a full disk does.
+TEST(BatchProgram, OutputThatCannotBeWrittenEndsTheRunWithOne)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    const std::string results_lost =
+        "bindorel-cli: Die Ergebnisse können nicht ausgegeben werden. (No space left on device)\n";
+    const struct {
+        const char* name;
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"the JSON of a run", {"-q", "--json", "heft.pdf"}, 1, results_lost},
+        {"the check line", {"--check", "heft.pdf"}, 1, results_lost},
+        // The first failed line ends the run: the second input is not read.
+        {"the check lines of two inputs", {"--check", "heft.pdf", "fehlt.pdf"}, 1, results_lost},
+        {"the JSON of a check", {"--check", "--json", "heft.pdf"}, 1, results_lost},
+        {"the JSON of a refusal", {"-q", "--json", "fehlt.pdf"}, 1,
+         "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n" + results_lost},
+        {"the help", {"--help"}, 1, results_lost},
+        {"the version", {"--version"}, 1, results_lost},
+        {"nothing printed", {"-q", "heft.pdf"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = run_program_into(CLI, c.args, dir.path(), "/dev/full");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // A log that cannot be written ends the run before the first file; its message is lost with it.
+    fs::remove(dir / "heft-druckbogen.pdf");
+    const ProgramRun unlogged = run_program_into(CLI, {"heft.pdf"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(unlogged.status, 1);
+    EXPECT_EQ(unlogged.out, "");
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"heft.pdf"}));
+}
+
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)
 {
     const TempDir dir;

@@ -1,6 +1,7 @@
 #include "bindorel/batch/batch.hpp"
 
 #include "bindorel/batch/arguments.hpp"
+#include "bindorel/batch/checked_output.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
@@ -133,13 +134,12 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     if (options.check) {
         const pdf::BookletResult plan = pdf::analyze_pdf(input_path, options.mode, options.sheets_per_signature, options.booklet);
         if (options.json) {
-            out << result_to_json(input, plan) << '\n';
+            print_checked(out, result_to_json(input, plan) + '\n', Channel::RESULTS);
         } else if (options.inputs.size() > 1) {
-            out << input << ": " << pdf::live_check_text(plan) << '\n';
+            print_checked(out, input + ": " + pdf::live_check_text(plan) + '\n', Channel::RESULTS);
         } else {
-            out << pdf::live_check_text(plan) << '\n';
+            print_checked(out, pdf::live_check_text(plan) + '\n', Channel::RESULTS);
         }
-        out.flush();
         return;
     }
 
@@ -162,8 +162,7 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
     report.finish();
     if (options.json) {
-        out << result_to_json(input, result, extra) << '\n';
-        out.flush();
+        print_checked(out, result_to_json(input, result, extra) + '\n', Channel::RESULTS);
     }
 }
 
@@ -173,11 +172,35 @@ void refuse(const BatchOptions& options, const std::string& input, const std::st
             TerminalProgress& report, std::ostream& out, std::ostream& err)
 {
     report.finish();
-    err << "bindorel-cli: " << input << ": " << message << '\n';
+    print_checked(err, "bindorel-cli: " + input + ": " + message + '\n', Channel::LOG);
     if (options.json) {
-        out << refusal_to_json(input, message) << '\n';
-        out.flush();
+        print_checked(out, refusal_to_json(input, message) + '\n', Channel::RESULTS);
     }
+}
+
+// Every input in turn; a refused one does not stop those after it, output that cannot be printed does.
+int process_all(const BatchOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal)
+{
+    int status = EXIT_DONE;
+    std::set<pdf::Path> written;
+    for (const std::string& input : options.inputs) {
+        TerminalProgress report(err, pdf::last_component(input), !options.quiet && !options.check,
+                                err_is_terminal && !options.quiet && !options.check);
+        try {
+            process(options, input, out, report, written);
+        } catch (const OutputLost&) {
+            throw;
+        } catch (const std::exception& error) {
+            // Every refusal, the engine's own German ones and those of the PDF library or the file
+            // system alike, ends this input only.
+            refuse(options, input, error.what(), report, out, err);
+            status = EXIT_REFUSED;
+        } catch (...) {
+            refuse(options, input, "Unbekannter Fehler.", report, out, err);
+            status = EXIT_REFUSED;
+        }
+    }
+    return status;
 }
 
 }  // namespace
@@ -191,34 +214,23 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << usage_error_text(error);
         return EXIT_USAGE;
     }
-    if (parsed.action == Action::HELP) {
-        out << help_text();
-        return EXIT_DONE;
-    }
-    if (parsed.action == Action::VERSION) {
-        out << version_text();
-        return EXIT_DONE;
-    }
-
-    const BatchOptions& options = parsed.options;
-    int status = EXIT_DONE;
-    std::set<pdf::Path> written;
-    for (const std::string& input : options.inputs) {
-        TerminalProgress report(err, pdf::last_component(input), !options.quiet && !options.check,
-                                err_is_terminal && !options.quiet && !options.check);
-        try {
-            process(options, input, out, report, written);
-        } catch (const std::exception& error) {
-            // Every refusal, the engine's own German ones and those of the PDF library or the file
-            // system alike, ends this input only.
-            refuse(options, input, error.what(), report, out, err);
-            status = EXIT_REFUSED;
-        } catch (...) {
-            refuse(options, input, "Unbekannter Fehler.", report, out, err);
-            status = EXIT_REFUSED;
+    try {
+        if (parsed.action == Action::HELP) {
+            print_checked(out, help_text(), Channel::RESULTS);
+            return EXIT_DONE;
         }
+        if (parsed.action == Action::VERSION) {
+            print_checked(out, version_text(), Channel::RESULTS);
+            return EXIT_DONE;
+        }
+        return process_all(parsed.options, out, err, err_is_terminal);
+    } catch (const OutputLost& lost) {
+        // Most likely lost as well when stderr is what failed, but the status tells.
+        err.clear();
+        err << "bindorel-cli: " << lost.what() << '\n';
+        err.flush();
+        return EXIT_REFUSED;
     }
-    return status;
 }
 
 }  // namespace bindorel::batch
