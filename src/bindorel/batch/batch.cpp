@@ -102,17 +102,22 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     return {{"printer", json_string(printer.name)}, {"print_jobs", jobs}};
 }
 
-// Writes the fronts and the backs of every file of result beside it; returns the "duplex_halves"
-// member of the JSON line.
+// Writes the fronts and the backs of every file of result beside it, all of them as one set: a failure
+// leaves every earlier half as it was. Returns the "duplex_halves" member of the JSON line.
 std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
 {
     const print::PaperPath path{.face = options.stack, .turn_backs = false};
-    std::string halves_json = "[";
+    std::vector<print::DuplexHalves> all_halves;
+    pdf::StagedFiles staged;
     for (const pdf::Path& file : print::files_to_print(result)) {
-        const print::DuplexHalves halves = print::duplex_half_names(file, file.parent_path());
-        print::write_duplex_halves(file, result.mode(), path, halves);
+        all_halves.push_back(print::duplex_half_names(file, file.parent_path()));
+        print::stage_duplex_halves(file, result.mode(), path, all_halves.back(), staged);
+    }
+    print::commit_duplex_halves(staged);
+    std::string halves_json = "[";
+    for (const print::DuplexHalves& halves : all_halves) {
         report.log("Vorderseiten: " + halves.fronts.string());
         report.log("Rückseiten: " + halves.backs.string());
         if (halves_json.size() > 1) {

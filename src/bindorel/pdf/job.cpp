@@ -321,29 +321,39 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles&
     info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
     output.getTrailer().replaceKey("/Info", info.isIndirect() ? info : output.makeIndirectObject(info));
 
-    // Streams keep the encoding they are stored with. QPDF would decode those of older or stacked filters
-    // to recompress them, even at the lowest decode level, and a few kilobytes of an image or a page
-    // that inflate to gigabytes would be inflated in full. Streams without a filter, the ones made here
-    // among them, are still compressed.
-    for (QPDFObjectHandle& object : output.getAllObjects()) {
-        if (object.isStream() && !object.getDict().getKey("/Filter").isNull()) {
-            object.setFilterOnWrite(false);
-        }
-    }
-
-    create_folders(output_path.parent_path());
-    const std::string description = native_text(output_path);
-    staged.write(output_path, [&](std::FILE* file) {
-        QPDFWriter writer(output);
-        writer.setOutputFile(description.c_str(), file, false);
-        // The same input and options give the same bytes.
-        writer.setDeterministicID(true);
-        writer.setObjectStreamMode(qpdf_o_generate);
+    _write_document(output, output_path, staged, [&input](QPDFWriter& writer) {
         // An encrypted input's extension level belongs to its encryption, which the output does not have.
         if (input.isEncrypted()) {
             writer.setMinimumPDFVersion(input.getPDFVersion());
         } else {
             writer.setMinimumPDFVersion(input.getPDFVersion(), input.getExtensionLevel());
+        }
+    });
+}
+
+void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
+                     const std::function<void(QPDFWriter&)>& adjust)
+{
+    // Streams keep the encoding they are stored with. QPDF would decode those of older or stacked filters
+    // to recompress them, even at the lowest decode level, and a few kilobytes of an image or a page
+    // that inflate to gigabytes would be inflated in full. Streams without a filter, the ones made here
+    // among them, are still compressed.
+    for (QPDFObjectHandle& object : document.getAllObjects()) {
+        if (object.isStream() && !object.getDict().getKey("/Filter").isNull()) {
+            object.setFilterOnWrite(false);
+        }
+    }
+
+    create_folders(path.parent_path());
+    const std::string description = native_text(path);
+    staged.write(path, [&](std::FILE* file) {
+        QPDFWriter writer(document);
+        writer.setOutputFile(description.c_str(), file, false);
+        // The same input and options give the same bytes.
+        writer.setDeterministicID(true);
+        writer.setObjectStreamMode(qpdf_o_generate);
+        if (adjust) {
+            adjust(writer);
         }
         try {
             writer.write();

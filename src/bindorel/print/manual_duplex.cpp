@@ -1,6 +1,9 @@
 #include "bindorel/print/manual_duplex.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/failures.hpp"
+#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/safe_file.hpp"
 
 #include <qpdf/QPDF.hh>
@@ -14,10 +17,11 @@
 namespace bindorel::print {
 namespace {
 
-void write_pages(const std::vector<QPDFPageObjectHelper>& pages, const std::vector<int>& order,
-                 const pdf::Path& target)
+void stage_pages(QPDF& source, const std::vector<QPDFPageObjectHelper>& pages, const std::vector<int>& order,
+                 const pdf::Path& target, pdf::StagedFiles& staged)
 {
     QPDF half;
+    pdf::_silence(half);
     half.emptyPDF();
     QPDFPageDocumentHelper half_pages(half);
     for (const int number : order) {
@@ -27,12 +31,8 @@ void write_pages(const std::vector<QPDFPageObjectHelper>& pages, const std::vect
             half_pages.getAllPages().back().rotatePage(180, true);
         }
     }
-    pdf::write_file_atomically(target, [&](std::FILE* file) {
-        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
-        const std::string name = target.string();
-        QPDFWriter writer(half, name.c_str(), file, false);
-        writer.setDeterministicID(true);
-        writer.write();
+    pdf::_write_document(half, target, staged, [&source](QPDFWriter& writer) {
+        writer.setMinimumPDFVersion(source.getPDFVersion(), source.getExtensionLevel());
     });
 }
 
@@ -93,15 +93,40 @@ HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path
     return order;
 }
 
+void stage_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
+                         const DuplexHalves& halves, pdf::StagedFiles& staged)
+{
+    try {
+        QPDF source;
+        // A damaged input's streams come along into the booklet as they are stored; its warnings are
+        // the library's, not the user's.
+        pdf::_silence(source);
+        source.processFile(file.string().c_str());
+        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
+        const HalfOrder order = half_order(static_cast<int>(pages.size()), mode, path);
+        stage_pages(source, pages, order.fronts, halves.fronts, staged);
+        stage_pages(source, pages, order.backs, halves.backs, staged);
+    } catch (...) {
+        pdf::_rethrow_worded(file);
+    }
+}
+
 void write_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
                          const DuplexHalves& halves)
 {
-    QPDF source;
-    source.processFile(file.string().c_str());
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
-    const HalfOrder order = half_order(static_cast<int>(pages.size()), mode, path);
-    write_pages(pages, order.fronts, halves.fronts);
-    write_pages(pages, order.backs, halves.backs);
+    pdf::StagedFiles staged;
+    stage_duplex_halves(file, mode, path, halves, staged);
+    commit_duplex_halves(staged);
+}
+
+void commit_duplex_halves(pdf::StagedFiles& staged)
+{
+    try {
+        staged.commit();
+    } catch (...) {
+        // Only the file system fails here; the path that is passed tells a PDF from none.
+        pdf::_rethrow_worded(pdf::Path());
+    }
 }
 
 }  // namespace bindorel::print

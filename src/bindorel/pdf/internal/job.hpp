@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QPDFWriter;
+
 namespace bindorel::pdf {
 
 // The reports of one job: emit passes a log line to the caller's log callback, step a progress value
@@ -43,6 +45,13 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
 // object streams, no encryption. Missing parent folders are created. The file takes output_path when
 // staged is committed, so a failure leaves an earlier file of that name intact.
 void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles& staged);
+
+// Serialises document for path into staged as the engine writes every PDF: streams keep the encoding
+// they are stored with (a damaged or huge stream is never decoded), deterministic file ID, object
+// streams; missing parent folders are created. adjust may change the writer's settings before it
+// writes. QPDF's failures to write throw PathError.
+void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
+                     const std::function<void(QPDFWriter&)>& adjust = {});
 
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
