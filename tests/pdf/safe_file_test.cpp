@@ -1,11 +1,13 @@
 // Writing a file completely under a temporary name before it replaces its final name.
 
 #include "bindorel/pdf/internal/safe_file.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 #include "support/files.hpp"
 #include "support/processes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -142,6 +144,40 @@ TEST_F(SafeFile, ASetTakesItsNamesTogetherOrNotAtAll)
     EXPECT_EQ(read_bytes(dir / "a.pdf"), "neu a");
     EXPECT_EQ(read_bytes(dir / "b.pdf"), "neu b");
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+// The handlers remove what is registered and end the process by the signal; while a set is being put
+// in place, the signal waits until the last rename. The signal is raised by the child itself, so the
+// test knows exactly where it came.
+TEST_F(SafeFile, AStopSignalRemovesRegisteredFilesAndWaitsWhileHeld)
+{
+    const Path registered = dir / ".neu.pdf.1234.tmp";
+    const Path unregistered = dir / ".fremd.tmp";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        testing::ChildProcess child(
+            [&]() -> std::string {
+                const TemporaryFileName name(registered);
+                write_bytes(registered, "halb");
+                {
+                    const TemporaryFileName gone(unregistered);
+                }
+                write_bytes(unregistered, "nicht von diesem Lauf");
+                {
+                    const StopSignalsHeld held;
+                    std::raise(signal);
+                    write_bytes(dir / "nach-dem-signal", "noch geschrieben");
+                }
+                return "the signal was lost";
+            },
+            [] { remove_temporary_files_on_signals(); });
+        const testing::ChildProcess::Ending ending = child.wait();
+        EXPECT_FALSE(ending.exited) << ending.text;
+        EXPECT_EQ(ending.code, signal);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".fremd.tmp", "nach-dem-signal"}));
+        std::filesystem::remove(dir / "nach-dem-signal");
+        std::filesystem::remove(unregistered);
+    }
 }
 
 TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)
