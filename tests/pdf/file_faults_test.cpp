@@ -272,6 +272,33 @@ TEST_F(FileFaults, AFullDiskDuringASignatureRunLeavesTheFolderAsItWas)
     }
 }
 
+// The first signature file fits under the size limit, the second does not: the run stops there. Without
+// the privileges of the full disk below, the same rule: the folder keeps the earlier run's files, all of
+// them, the first included.
+TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
+{
+    const Path lagen = dir / "lagen";
+    ASSERT_EQ(run_job(input, lagen, OutputMode::ORDER, 1), "done");
+    // The second run reads pages 5 to 8 heavy, and a title that makes each of its files new.
+    DocumentRecipe recipe = testing::numbered_pages(8);
+    recipe.info = {{"/Title", "Zweiter Lauf"}};
+    const DocumentRecipe heavy = heavy_pages(4, 40000);
+    std::copy(heavy.pages.begin(), heavy.pages.end(), recipe.pages.begin() + 4);
+    testing::write_pdf(input, recipe);
+    const std::map<std::string, std::string> before = contents_of(lagen);
+    ASSERT_LT(before.at("Heft-lage-01.pdf").size(), 20000u);
+
+    ChildProcess child([&] {
+        const FileSizeLimit limit(60000);
+        return run_job(input, lagen, OutputMode::ORDER, 1);
+    });
+    const ChildProcess::Ending ending = child.wait();
+    ASSERT_TRUE(ending.exited);
+    EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (lagen / "Heft-lage-02.pdf").string() +
+                               ". (File too large)");
+    EXPECT_TRUE(contents_of(lagen) == before) << joined(names_in(lagen));
+}
+
 // A full disk: a small tmpfs in a mount namespace of the child's own, so nothing outlives the child.
 // The checks run in the child, where the mount is.
 TEST_F(FileFaults, AFullDiskKeepsTheEarlierFile)
