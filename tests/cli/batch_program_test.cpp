@@ -476,8 +476,8 @@ TEST(BatchProgram, RefusedInputsExitWithOneAndTheOthersStillRun)
 }
 
 // Ctrl+C, a closed terminal, a logout in the middle of a signature run: the program removes its
-// temporary files, those of the finished signatures too, and ends by the signal, so that a shell sees
-// 128 + its number (130 for SIGINT). The folder holds what it held before.
+// temporary files, those of the finished signatures too, and the folders it made, and ends by the
+// signal, so that a shell sees 128 + its number (130 for SIGINT). The folder holds what it held before.
 TEST(BatchProgram, AStopSignalLeavesTheFolderAsItWas)
 {
     const TempDir dir;
@@ -486,23 +486,27 @@ TEST(BatchProgram, AStopSignalLeavesTheFolderAsItWas)
     fs::create_directory(lagen);
     write_bytes(lagen / "Lang-lage-02.pdf", "frueher 2");
     write_bytes(lagen / "druckplan.txt", "alter Plan");
+    const std::set<std::string> before = entries(dir.path());
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        ChildProcess child([&]() -> std::string {
-            if (::chdir(dir.path().c_str()) != 0) {
-                return "no working folder";
-            }
-            const char* args[] = {CLI.c_str(), "-q", "--signatures", "25", "-o", "lagen", "Lang.pdf", nullptr};
-            ::execv(CLI.c_str(), const_cast<char* const*>(args));
-            return "exec failed";
-        });
-        ASSERT_TRUE(signal_while_writing(child, lagen / "Lang-lage-02.pdf", signal)) << "never seen writing";
-        const ChildProcess::Ending ending = child.wait();
-        EXPECT_FALSE(ending.exited) << ending.text;
-        EXPECT_EQ(ending.code, signal);
-        EXPECT_EQ(entries(lagen), (std::set<std::string>{"Lang-lage-02.pdf", "druckplan.txt"}));
-        EXPECT_EQ(read_bytes(lagen / "Lang-lage-02.pdf"), "frueher 2");
-        EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), "alter Plan");
+        for (const std::string output : {"lagen", "neu/lagen"}) {
+            SCOPED_TRACE(std::to_string(signal) + " " + output);
+            ChildProcess child([&]() -> std::string {
+                if (::chdir(dir.path().c_str()) != 0) {
+                    return "no working folder";
+                }
+                const char* args[] = {CLI.c_str(), "-q", "--signatures", "25", "-o", output.c_str(), "Lang.pdf",
+                                      nullptr};
+                ::execv(CLI.c_str(), const_cast<char* const*>(args));
+                return "exec failed";
+            });
+            ASSERT_TRUE(signal_while_writing(child, dir / output / "Lang-lage-02.pdf", signal)) << "never seen writing";
+            const ChildProcess::Ending ending = child.wait();
+            EXPECT_FALSE(ending.exited) << ending.text;
+            EXPECT_EQ(ending.code, signal);
+            EXPECT_EQ(entries(dir.path()), before);
+            EXPECT_EQ(read_bytes(lagen / "Lang-lage-02.pdf"), "frueher 2");
+            EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), "alter Plan");
+        }
     }
 }
 

@@ -357,8 +357,9 @@ TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
 }
 
 // Ctrl+C, a closed terminal, a logout: the handlers remove every temporary file of the run, those of
-// the signatures written completely as well as the one being written, and the process then ends by the
-// signal as it would have without them. The folder holds what it held before.
+// the signatures written completely as well as the one being written, and the folders the run made,
+// and the process then ends by the signal as it would have without them. The folder holds what it held
+// before.
 TEST_F(FileFaults, AJobStoppedBySignalRemovesItsTemporaryFiles)
 {
     const Path long_input = dir / "Lang.pdf";
@@ -386,6 +387,10 @@ TEST_F(FileFaults, AJobStoppedBySignalRemovesItsTemporaryFiles)
         {"SIGINT, signature run", SIGINT, lagen, lagen / "Lang-lage-02.pdf", 500},
         {"SIGTERM, signature run", SIGTERM, lagen, lagen / "Lang-lage-02.pdf", 500},
         {"SIGHUP, signature run", SIGHUP, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGINT, signature run into new folders", SIGINT, dir / "neu" / "lagen",
+         dir / "neu" / "lagen" / "Lang-lage-02.pdf", 500},
+        {"SIGTERM, single output into a new folder", SIGTERM, dir / "neu" / "aus.pdf", dir / "neu" / "aus.pdf",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

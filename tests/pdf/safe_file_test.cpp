@@ -157,10 +157,10 @@ TEST_F(SafeFile, AStopSignalRemovesRegisteredFilesAndWaitsWhileHeld)
         SCOPED_TRACE(signal);
         testing::ChildProcess child(
             [&]() -> std::string {
-                const TemporaryFileName name(registered);
+                const TemporaryName name(registered);
                 write_bytes(registered, "halb");
                 {
-                    const TemporaryFileName gone(unregistered);
+                    const TemporaryName gone(unregistered);
                 }
                 write_bytes(unregistered, "nicht von diesem Lauf");
                 {

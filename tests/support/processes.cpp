@@ -137,14 +137,24 @@ ChildProcess::Ending ChildProcess::wait()
 bool signal_while_writing(ChildProcess& child, const std::filesystem::path& final, int signal)
 {
     const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, final.parent_path().c_str(), IN_CREATE | IN_MODIFY) < 0) {
+    if (watch < 0) {
         throw std::runtime_error("inotify failed");
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     bool sent = false;
     while (!sent && std::chrono::steady_clock::now() < deadline) {
+        // The folder that the job is still to make is watched through the deepest one that exists.
+        std::error_code not_there;
+        std::filesystem::path watched = final.parent_path();
+        while (!std::filesystem::is_directory(watched, not_there) && watched.has_relative_path()) {
+            watched = watched.parent_path();
+        }
+        if (::inotify_add_watch(watch, watched.c_str(), IN_CREATE | IN_MODIFY) < 0) {
+            throw std::runtime_error("inotify failed on " + watched.string());
+        }
         // Looked at after every event, and once before the first: the write may have begun already.
-        for (const std::filesystem::path& temporary : temporary_files_of(final)) {
+        for (const std::filesystem::path& temporary :
+             watched == final.parent_path() ? temporary_files_of(final) : std::vector<std::filesystem::path>{}) {
             std::error_code error;
             if (std::filesystem::file_size(temporary, error) > 0 && !error) {
                 sent = ::kill(child.pid(), signal) == 0;

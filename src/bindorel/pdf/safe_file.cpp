@@ -155,7 +155,7 @@ void sync_folder(const Path& folder)
 
 // A hidden name beside the target that nothing else uses; created exclusively, so it is ours alone. The
 // name is registered before the file exists, so that no stop signal can come between the two.
-int create_temporary(const Path& target, Path& temporary, std::unique_ptr<TemporaryFileName>& registration)
+int create_temporary(const Path& target, Path& temporary, std::unique_ptr<TemporaryName>& registration)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -165,7 +165,7 @@ int create_temporary(const Path& target, Path& temporary, std::unique_ptr<Tempor
         name += target.filename();
         name += "." + std::string(token) + ".tmp";
         temporary = folder_of(target) / name;
-        registration = std::make_unique<TemporaryFileName>(temporary);
+        registration = std::make_unique<TemporaryName>(temporary);
         const int fd = open_exclusive(temporary);
         if (fd >= 0) {
             return fd;

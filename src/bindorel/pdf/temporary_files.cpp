@@ -39,12 +39,27 @@ std::size_t next_slot = 0;  // where the search for a free slot starts; guarded 
 
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Each name starts with its kind, FILE_MARK or FOLDER_MARK, so that one atomic load gives both.
+constexpr char FILE_MARK = 'f';
+constexpr char FOLDER_MARK = 'd';
+
 void remove_registered()
 {
     removing.store(true);
     for (std::atomic<const char*>& slot : registered) {
-        if (const char* name = slot.load()) {
-            ::unlink(name);
+        const char* name = slot.load();
+        if (name != nullptr && name[0] == FILE_MARK) {
+            ::unlink(name + 1);
+        }
+    }
+    // A folder inside another one goes first; rmdir() keeps any folder that is not empty.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (std::atomic<const char*>& slot : registered) {
+            const char* name = slot.load();
+            if (name != nullptr && name[0] == FOLDER_MARK && ::rmdir(name + 1) == 0) {
+                removed = true;
+            }
         }
     }
 }
@@ -89,15 +104,16 @@ void remove_temporary_files_on_signals()
 #endif
 }
 
-TemporaryFileName::TemporaryFileName(const Path& path) : slot_(SLOTS)
+TemporaryName::TemporaryName(const Path& path, Kind kind) : slot_(SLOTS)
 {
 #ifndef _WIN32
     // Absolute, so that a change of the working folder cannot redirect the removal.
     std::error_code error;
     const Path absolute = std::filesystem::absolute(path, error);
     const std::string& text = (error ? path : absolute).native();
-    name_ = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(name_.get(), text.c_str(), text.size() + 1);
+    name_ = std::make_unique<char[]>(text.size() + 2);
+    name_[0] = kind == Kind::FOLDER ? FOLDER_MARK : FILE_MARK;
+    std::memcpy(name_.get() + 1, text.c_str(), text.size() + 1);
 
     const std::lock_guard<std::mutex> lock(registering);
     for (std::size_t tried = 0; tried < SLOTS; ++tried) {
@@ -113,10 +129,11 @@ TemporaryFileName::TemporaryFileName(const Path& path) : slot_(SLOTS)
 #else
     // No signal handlers on Windows: Ctrl+C there ends the process without them.
     (void)path;
+    (void)kind;
 #endif
 }
 
-TemporaryFileName::~TemporaryFileName()
+TemporaryName::~TemporaryName()
 {
     if (slot_ == SLOTS) {
         return;

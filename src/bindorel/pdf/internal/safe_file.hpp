@@ -59,7 +59,7 @@ private:
     struct Staged {
         Path temporary;
         Path target;
-        std::unique_ptr<TemporaryFileName> registration;
+        std::unique_ptr<TemporaryName> registration;
     };
     std::vector<Staged> staged_;
 };
