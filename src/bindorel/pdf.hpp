@@ -16,3 +16,4 @@
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/pdf/run_check.hpp"
 #include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/temporary_files.hpp"

@@ -2,6 +2,7 @@
 
 #include "run_program.hpp"
 #include "support/files.hpp"
+#include "support/processes.hpp"
 #include "support/reading.hpp"
 #include "support/recipes.hpp"
 
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <optional>
 #include <set>
+
+#include <unistd.h>
 
 namespace bindorel::testing {
 namespace {
@@ -638,6 +642,81 @@ TEST(BatchProgram, StandardInputAndOutput)
     EXPECT_EQ(run.err.rfind("bindorel-cli: -: Die Datei ist keine PDF.", 0), 0u) << run.err;
     EXPECT_EQ(entries(temporary.path()), std::set<std::string>{});
     unsetenv("TMPDIR");
+}
+
+// Ctrl+C, a closed terminal, a logout in the middle of a signature run: the program removes its
+// temporary files, those of the finished signatures too, and the folders it made, and ends by the
+// signal, so that a shell sees 128 + its number (130 for SIGINT). The folder holds what it held before.
+TEST(BatchProgram, AStopSignalLeavesTheFolderAsItWas)
+{
+    const TempDir dir;
+    write_many_pages_pdf(dir / "Lang.pdf", 8000);
+    const fs::path lagen = dir / "lagen";
+    fs::create_directory(lagen);
+    write_bytes(lagen / "Lang-lage-02.pdf", "frueher 2");
+    write_bytes(lagen / "druckplan.txt", "alter Plan");
+    const std::set<std::string> before = entries(dir.path());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const std::string output : {"lagen", "neu/lagen"}) {
+            SCOPED_TRACE(std::to_string(signal) + " " + output);
+            ChildProcess child([&]() -> std::string {
+                if (::chdir(dir.path().c_str()) != 0) {
+                    return "no working folder";
+                }
+                const char* args[] = {CLI.c_str(), "-q", "--signatures", "25", "-o", output.c_str(), "Lang.pdf",
+                                      nullptr};
+                ::execv(CLI.c_str(), const_cast<char* const*>(args));
+                return "exec failed";
+            });
+            ASSERT_TRUE(signal_while_writing(child, dir / output / "Lang-lage-02.pdf", signal)) << "never seen writing";
+            const ChildProcess::Ending ending = child.wait();
+            EXPECT_FALSE(ending.exited) << ending.text;
+            EXPECT_EQ(ending.code, signal);
+            EXPECT_EQ(entries(dir.path()), before);
+            EXPECT_EQ(read_bytes(lagen / "Lang-lage-02.pdf"), "frueher 2");
+            EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), "alter Plan");
+        }
+    }
+}
+
+// Results and log lines that vanish in a full disk are no success: the run stops with status 1 and says
+// so on stderr. /dev/full fails every write, as a full disk does.
+TEST(BatchProgram, OutputThatCannotBeWrittenEndsTheRunWithOne)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    const std::string results_lost =
+        "bindorel-cli: Die Ergebnisse können nicht ausgegeben werden. (No space left on device)\n";
+    const struct {
+        const char* name;
+        Args args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"the JSON of a run", {"-q", "--json", "heft.pdf"}, 1, results_lost},
+        {"the check line", {"--check", "heft.pdf"}, 1, results_lost},
+        // The first failed line ends the run: the second input is not read.
+        {"the check lines of two inputs", {"--check", "heft.pdf", "fehlt.pdf"}, 1, results_lost},
+        {"the JSON of a check", {"--check", "--json", "heft.pdf"}, 1, results_lost},
+        {"the JSON of a refusal", {"-q", "--json", "fehlt.pdf"}, 1,
+         "bindorel-cli: fehlt.pdf: Die Eingabe-PDF wurde nicht gefunden.\n" + results_lost},
+        {"the help", {"--help"}, 1, results_lost},
+        {"the version", {"--version"}, 1, results_lost},
+        {"nothing printed", {"-q", "heft.pdf"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = run_program_into(CLI, c.args, dir.path(), "/dev/full");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+
+    // A log that cannot be written ends the run before the first file; its message is lost with it.
+    fs::remove(dir / "heft-druckbogen.pdf");
+    const ProgramRun unlogged = run_program_into(CLI, {"heft.pdf"}, dir.path(), {}, "/dev/full");
+    EXPECT_EQ(unlogged.status, 1);
+    EXPECT_EQ(unlogged.out, "");
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"heft.pdf"}));
 }
 
 TEST(BatchProgram, ProgressBarOnlyOnATerminal)

@@ -61,13 +61,20 @@ std::string slurp(const std::filesystem::path& path)
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& working_dir, const std::filesystem::path& stdin_file)
 {
+    return run_program_into(program, args, working_dir, {}, {}, stdin_file);
+}
+
+ProgramRun run_program_into(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& working_dir, const std::filesystem::path& stdout_file,
+                            const std::filesystem::path& stderr_file, const std::filesystem::path& stdin_file)
+{
     // Files rather than pipes: nothing can block however much the program prints.
     char out_name[] = "/tmp/bindorel-run-out-XXXXXX";
     char err_name[] = "/tmp/bindorel-run-err-XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
+    const int out_fd = stdout_file.empty() ? mkstemp(out_name) : open(stdout_file.c_str(), O_WRONLY | O_CLOEXEC);
+    const int err_fd = stderr_file.empty() ? mkstemp(err_name) : open(stderr_file.c_str(), O_WRONLY | O_CLOEXEC);
     if (out_fd < 0 || err_fd < 0) {
-        throw std::runtime_error("mkstemp failed");
+        throw std::runtime_error("cannot open the files for stdout and stderr");
     }
     std::vector<char*> argv = argv_for(program, args);
     const pid_t pid = fork();
@@ -88,10 +95,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     close(err_fd);
     ProgramRun run;
     run.status = wait_status(pid);
-    run.out = slurp(out_name);
-    run.err = slurp(err_name);
-    std::remove(out_name);
-    std::remove(err_name);
+    if (stdout_file.empty()) {
+        run.out = slurp(out_name);
+        std::remove(out_name);
+    }
+    if (stderr_file.empty()) {
+        run.err = slurp(err_name);
+        std::remove(err_name);
+    }
     return run;
 }
 

@@ -20,6 +20,13 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& working_dir = {}, const std::filesystem::path& stdin_file = {});
 
+// The same with stdout, or stderr, on a file of the caller's (e.g. /dev/full) when one is given; what
+// went there is not in the result.
+ProgramRun run_program_into(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& working_dir, const std::filesystem::path& stdout_file,
+                            const std::filesystem::path& stderr_file = {},
+                            const std::filesystem::path& stdin_file = {});
+
 // The same with stdin, stdout and stderr on a pseudo terminal, so that isatty() is true, and with the
 // given environment variables set for the program.
 ProgramRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,

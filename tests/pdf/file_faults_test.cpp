@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,130 @@ TEST_F(FileFaults, AFileWhereAFolderShouldBe)
     }
 }
 
-// The first signature file fits under the size limit, the second does not: the run stops there. The
-// first name holds the new file, every later name the file of the earlier run, and the print plan of
-// the earlier run stays.
+// Every entry of a folder and its bytes (a folder's own entries are not looked into).
+std::map<std::string, std::string> contents_of(const Path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : names_in(folder)) {
+        files[name] = fs::is_directory(folder / name) ? "(folder)" : read_bytes(folder / name);
+    }
+    return files;
+}
+
+// In a child of its own: a small tmpfs over mount_point in a mount namespace of the child, so nothing
+// outlives it. False where the child may not mount (needs CAP_SYS_ADMIN).
+bool mount_small_disk(const Path& mount_point, const char* size)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, size) == 0;
+}
+
+constexpr std::uintmax_t DISK_PAGE = 4096;  // tmpfs gives files whole pages
+
+std::uintmax_t pages_for(std::uintmax_t bytes)
+{
+    return (bytes + DISK_PAGE - 1) / DISK_PAGE;
+}
+
+// Fills the disk of folder until exactly free_pages pages are left; false if fewer are free already.
+bool leave_free_pages(const Path& folder, std::uintmax_t free_pages)
+{
+    const std::uintmax_t available = fs::space(folder).available / DISK_PAGE;
+    if (available < free_pages) {
+        return false;
+    }
+    write_bytes(folder / "fuellung", std::string((available - free_pages) * DISK_PAGE, 'x'));
+    return fs::space(folder).available / DISK_PAGE == free_pages;
+}
+
+// A second signature run into a folder meets a full disk while it writes one of its files. Whatever
+// file that is, and whether an earlier set of three signatures is there or not, the folder afterwards
+// holds exactly what it held before, byte for byte: the new set is put in place whole or not at all.
+TEST_F(FileFaults, AFullDiskDuringASignatureRunLeavesTheFolderAsItWas)
+{
+    const Path mount_point = dir / "klein";
+    fs::create_directory(mount_point);
+    const Path lagen = mount_point / "lagen";
+    const std::vector<std::string> new_files = {"Heft-lage-01.pdf", "Heft-lage-02.pdf", "druckplan.txt"};
+    const struct {
+        const char* name;
+        int full_at;  // the file whose writing fills the disk: 1 or 2, the signatures; 3, the print plan
+        bool earlier_set;
+    } cases[] = {
+        {"full at signature 1, empty folder", 1, false},
+        {"full at signature 2, empty folder", 2, false},
+        {"full at the print plan, empty folder", 3, false},
+        {"full at signature 1, earlier set", 1, true},
+        {"full at signature 2, earlier set", 2, true},
+        {"full at the print plan, earlier set", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the child saw: the failed run's message, whether the folder is as it was, then the folder
+        // after the same run with room enough.
+        ChildProcess child([&]() -> std::string {
+            if (!mount_small_disk(mount_point, "size=2m")) {
+                return "skip: no mount namespace and tmpfs here (needs CAP_SYS_ADMIN)";
+            }
+            const Path earlier_input = mount_point / "erster" / "Heft.pdf";
+            fs::create_directory(earlier_input.parent_path());
+            testing::write_numbered_pdf(earlier_input, 12);
+            const Path heft = mount_point / "Heft.pdf";
+            testing::write_pdf(heft, heavy_pages(8, 30000));
+            const auto prepare = [&](const Path& folder) {
+                fs::create_directory(folder);
+                return c.earlier_set ? run_job(earlier_input, folder, OutputMode::ORDER, 1) : "done";
+            };
+
+            // The sizes of the new files, from the same run into a folder of its own.
+            const Path probe = mount_point / "probe";
+            if (prepare(probe) != "done" || run_job(heft, probe, OutputMode::ORDER, 1) != "done") {
+                return "the runs without a fault failed";
+            }
+            std::uintmax_t pages_before_fault = 0;
+            for (int file = 1; file < c.full_at; ++file) {
+                pages_before_fault += pages_for(fs::file_size(probe / new_files[file - 1]));
+            }
+            const std::uintmax_t faulty_pages = pages_for(fs::file_size(probe / new_files[c.full_at - 1]));
+            fs::remove_all(probe);
+
+            if (prepare(lagen) != "done") {
+                return "the earlier run failed";
+            }
+            const std::map<std::string, std::string> before = contents_of(lagen);
+            // Room for the files before the faulty one and all but the last page of it.
+            if (!leave_free_pages(mount_point, pages_before_fault + faulty_pages - 1)) {
+                return "the disk could not be filled";
+            }
+            std::string seen = run_job(heft, lagen, OutputMode::ORDER, 1) + "\n";
+            seen += contents_of(lagen) == before ? "as before\n" : "changed: " + joined(names_in(lagen)) + "\n";
+
+            fs::remove(mount_point / "fuellung");
+            seen += run_job(heft, lagen, OutputMode::ORDER, 1);
+            seen += ": " + joined(names_in(lagen));
+            for (const std::string& name : new_files) {
+                if (before.count(name) != 0 && read_bytes(lagen / name) == before.at(name)) {
+                    seen += "; " + name + " not replaced";
+                }
+            }
+            return seen;
+        });
+        const ChildProcess::Ending ending = child.wait();
+        ASSERT_TRUE(ending.exited);
+        if (ending.text.rfind("skip: ", 0) == 0) {
+            GTEST_SKIP() << ending.text.substr(6);
+        }
+        // The older third signature keeps its name.
+        EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (lagen / new_files[c.full_at - 1]).string() +
+                                   ". (No space left on device)\nas before\ndone: " +
+                                   (c.earlier_set ? "Heft-lage-01.pdf Heft-lage-02.pdf Heft-lage-03.pdf druckplan.txt"
+                                                  : "Heft-lage-01.pdf Heft-lage-02.pdf druckplan.txt"));
+    }
+}
+
+// The first signature file fits under the size limit, the second does not: the run stops there. Without
+// the privileges of the full disk below, the same rule: the folder keeps the earlier run's files, all of
+// them, the first included.
 TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
 {
     const Path lagen = dir / "lagen";
@@ -163,10 +285,8 @@ TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
     const DocumentRecipe heavy = heavy_pages(4, 40000);
     std::copy(heavy.pages.begin(), heavy.pages.end(), recipe.pages.begin() + 4);
     testing::write_pdf(input, recipe);
-    const std::string old_first = read_bytes(lagen / "Heft-lage-01.pdf");
-    const std::string old_second = read_bytes(lagen / "Heft-lage-02.pdf");
-    const std::string old_plan = read_bytes(lagen / "druckplan.txt");
-    ASSERT_LT(old_first.size(), 20000u);
+    const std::map<std::string, std::string> before = contents_of(lagen);
+    ASSERT_LT(before.at("Heft-lage-01.pdf").size(), 20000u);
 
     ChildProcess child([&] {
         const FileSizeLimit limit(60000);
@@ -176,10 +296,7 @@ TEST_F(FileFaults, AWriteThatFailsHalfwayKeepsTheFilesOfTheEarlierRun)
     ASSERT_TRUE(ending.exited);
     EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (lagen / "Heft-lage-02.pdf").string() +
                                ". (File too large)");
-    EXPECT_TRUE(read_bytes(lagen / "Heft-lage-01.pdf") != old_first) << "the first file was not replaced";
-    EXPECT_TRUE(read_bytes(lagen / "Heft-lage-02.pdf") == old_second) << "the earlier second file was lost";
-    EXPECT_EQ(read_bytes(lagen / "druckplan.txt"), old_plan);
-    EXPECT_EQ(joined(names_in(lagen)), "Heft-lage-01.pdf Heft-lage-02.pdf druckplan.txt");
+    EXPECT_TRUE(contents_of(lagen) == before) << joined(names_in(lagen));
 }
 
 // A full disk: a small tmpfs in a mount namespace of the child's own, so nothing outlives the child.
@@ -189,8 +306,7 @@ TEST_F(FileFaults, AFullDiskKeepsTheEarlierFile)
     const Path mount_point = dir / "klein";
     fs::create_directory(mount_point);
     ChildProcess child([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        if (!mount_small_disk(mount_point, "size=64k")) {
             return "skip: no mount namespace and tmpfs here (needs CAP_SYS_ADMIN)";
         }
         write_bytes(mount_point / "aus.pdf", "frueher");
@@ -206,20 +322,6 @@ TEST_F(FileFaults, AFullDiskKeepsTheEarlierFile)
     }
     EXPECT_EQ(ending.text, "Kein Platz mehr für die Ausgabe " + (mount_point / "aus.pdf").string() +
                                ". (No space left on device)\nfrueher\naus.pdf");
-}
-
-// The temporary files of writes in progress to final: hidden names beside it, ".{name}.{token}.tmp".
-std::vector<Path> temporary_files(const Path& final)
-{
-    const std::string prefix = "." + final.filename().string() + ".";
-    std::vector<Path> found;
-    for (const auto& entry : fs::directory_iterator(final.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() + 4 && name.substr(name.size() - 4) == ".tmp") {
-            found.push_back(entry.path());
-        }
-    }
-    return found;
 }
 
 TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
@@ -251,10 +353,59 @@ TEST_F(FileFaults, AJobKilledWhileWritingLeavesTheEarlierOutputs)
         EXPECT_EQ(joined(names_in(c.earlier.parent_path())).find("druckplan"), std::string::npos);
         // Only the killed write's temporary file is left over, under a hidden name of its own, cut off
         // where the job died.
-        const std::vector<Path> left = temporary_files(c.earlier);
+        const std::vector<Path> left = testing::temporary_files_of(c.earlier);
         ASSERT_EQ(left.size(), 1u);
         EXPECT_EQ(fs::file_size(left.front()), LIMIT);
         fs::remove(left.front());
+    }
+}
+
+// Ctrl+C, a closed terminal, a logout: the handlers remove every temporary file of the run, those of
+// the signatures written completely as well as the one being written, and the folders the run made,
+// and the process then ends by the signal as it would have without them. The folder holds what it held
+// before.
+TEST_F(FileFaults, AJobStoppedBySignalRemovesItsTemporaryFiles)
+{
+    const Path long_input = dir / "Lang.pdf";
+    testing::write_many_pages_pdf(long_input, 8000);
+    const Path lagen = dir / "lagen";
+    fs::create_directory(lagen);
+    write_bytes(lagen / "Lang-lage-01.pdf", "frueher 1");
+    write_bytes(lagen / "Lang-lage-02.pdf", "frueher 2");
+    write_bytes(lagen / "druckplan.txt", "alter Plan");
+    write_bytes(dir / "aus.pdf", "frueher");
+    const std::map<std::string, std::string> before = contents_of(dir.path());
+    const std::map<std::string, std::string> lagen_before = contents_of(lagen);
+
+    const struct {
+        const char* name;
+        int signal;
+        Path output;
+        Path stopped_at;  // the file whose writing the signal interrupts
+        std::optional<int> sheets;
+    } cases[] = {
+        {"SIGINT, single output", SIGINT, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        {"SIGTERM, single output", SIGTERM, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        {"SIGHUP, single output", SIGHUP, dir / "aus.pdf", dir / "aus.pdf", std::nullopt},
+        // The first signature is complete under its temporary name when the second is begun.
+        {"SIGINT, signature run", SIGINT, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGTERM, signature run", SIGTERM, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGHUP, signature run", SIGHUP, lagen, lagen / "Lang-lage-02.pdf", 500},
+        {"SIGINT, signature run into new folders", SIGINT, dir / "neu" / "lagen",
+         dir / "neu" / "lagen" / "Lang-lage-02.pdf", 500},
+        {"SIGTERM, single output into a new folder", SIGTERM, dir / "neu" / "aus.pdf", dir / "neu" / "aus.pdf",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess child([&] { return run_job(long_input, c.output, OutputMode::SHEETS, c.sheets); },
+                           [] { remove_temporary_files_on_signals(); });
+        ASSERT_TRUE(testing::signal_while_writing(child, c.stopped_at, c.signal)) << "the job was never seen writing";
+        const ChildProcess::Ending ending = child.wait();
+        EXPECT_FALSE(ending.exited) << ending.text;
+        EXPECT_EQ(ending.code, c.signal);
+        EXPECT_TRUE(contents_of(dir.path()) == before) << joined(names_in(dir.path()));
+        EXPECT_TRUE(contents_of(lagen) == lagen_before) << joined(names_in(lagen));
     }
 }
 

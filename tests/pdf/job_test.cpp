@@ -805,12 +805,12 @@ TEST_F(Job, AFailedRunRemovesTheEmptyFoldersItMade)
     EXPECT_THROW(create_booklet_pdf(input, dir / "da", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "da"));
 
-    // A run that wrote a signature before it failed keeps its folder and the file.
+    // A run that failed after its first signature puts none of its set in place, so its folder goes too.
     recipe.pages[0].media_box = {0, 0, 595, 842};
     recipe.pages[4].media_box = {0, 0, 0, 0};  // the first page of the second signature
     write_pdf(input, recipe);
     EXPECT_THROW(create_booklet_pdf(input, dir / "neu" / "lagen", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
-    EXPECT_TRUE(std::filesystem::exists(dir / "neu" / "lagen" / "kaputt-lage-01.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "neu"));
 }
 
 // A page with a printed square annotation and a filled text field that asks for its appearance.

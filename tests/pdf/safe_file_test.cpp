@@ -1,11 +1,14 @@
 // Writing a file completely under a temporary name before it replaces its final name.
 
 #include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 #include "support/files.hpp"
 #include "support/processes.hpp"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -89,6 +92,93 @@ TEST_F(SafeFile, FileSystemErrorsNameThePathAndTheReason)
     EXPECT_THROW(write_file_atomically(dir / "ordner.pdf", writes("x")), std::system_error);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "ordner.pdf"));
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"alt.pdf", "ordner.pdf"}));
+}
+
+// A set of files takes its names only on commit, all of them; until then, and when it cannot, every
+// name keeps what it held.
+TEST_F(SafeFile, ASetTakesItsNamesTogetherOrNotAtAll)
+{
+    write_bytes(dir / "a.pdf", "frueher a");
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        set.write(dir / "b.pdf", writes("neu b"));
+        EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+        EXPECT_FALSE(std::filesystem::exists(dir / "b.pdf"));
+        EXPECT_EQ(names_in(dir.path()).size(), 3u) << "the two temporary files beside a.pdf";
+        // Dropped without commit: nothing of it stays.
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.pdf"});
+
+    // A write that fails keeps the files staged before it; dropping the set removes them.
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        EXPECT_THROW(set.write(dir / "b.pdf", [](std::FILE*) { throw std::runtime_error("abgebrochen"); }),
+                     std::runtime_error);
+        EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+
+    // A folder under a later name is found before the first file is put in place.
+    std::filesystem::create_directory(dir / "c.pdf");
+    {
+        StagedFiles set;
+        set.write(dir / "a.pdf", writes("neu a"));
+        set.write(dir / "c.pdf", writes("neu c"));
+        try {
+            set.commit();
+            FAIL() << "a file replaced a folder";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::is_a_directory);
+            EXPECT_EQ(std::string(error.what()), (dir / "c.pdf").string() + ": Is a directory");
+        }
+    }
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "frueher a");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "c.pdf"}));
+
+    StagedFiles set;
+    set.write(dir / "a.pdf", writes("neu a"));
+    set.write(dir / "b.pdf", writes("neu b"));
+    set.commit();
+    EXPECT_EQ(read_bytes(dir / "a.pdf"), "neu a");
+    EXPECT_EQ(read_bytes(dir / "b.pdf"), "neu b");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
+}
+
+// The handlers remove what is registered and end the process by the signal; while a set is being put
+// in place, the signal waits until the last rename. The signal is raised by the child itself, so the
+// test knows exactly where it came.
+TEST_F(SafeFile, AStopSignalRemovesRegisteredFilesAndWaitsWhileHeld)
+{
+    const Path registered = dir / ".neu.pdf.1234.tmp";
+    const Path unregistered = dir / ".fremd.tmp";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        testing::ChildProcess child(
+            [&]() -> std::string {
+                const TemporaryName name(registered);
+                write_bytes(registered, "halb");
+                {
+                    const TemporaryName gone(unregistered);
+                }
+                write_bytes(unregistered, "nicht von diesem Lauf");
+                {
+                    const StopSignalsHeld held;
+                    std::raise(signal);
+                    write_bytes(dir / "nach-dem-signal", "noch geschrieben");
+                }
+                return "the signal was lost";
+            },
+            [] { remove_temporary_files_on_signals(); });
+        const testing::ChildProcess::Ending ending = child.wait();
+        EXPECT_FALSE(ending.exited) << ending.text;
+        EXPECT_EQ(ending.code, signal);
+        EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{".fremd.tmp", "nach-dem-signal"}));
+        std::filesystem::remove(dir / "nach-dem-signal");
+        std::filesystem::remove(unregistered);
+    }
 }
 
 TEST_F(SafeFile, ALinkIsFollowedAndItsTargetReplaced)

@@ -3,12 +3,16 @@
 #include "print/cups_test_server.hpp"
 
 #include "cli/run_program.hpp"
+#include "support/files.hpp"
+#include "support/raw_pdf.hpp"
+#include "support/reading.hpp"
 #include "support/recipes.hpp"
 
 #include <qpdf/JSON.hh>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace bindorel::testing {
@@ -157,6 +161,84 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
     EXPECT_EQ(numbers(folder / "heft-lage-01-rueckseiten.pdf"), (std::vector<std::string>{"2", "7", "4", "5"}));
     EXPECT_EQ(numbers(folder / "heft-lage-02-vorderseiten.pdf"), (std::vector<std::string>{"12", "9"}));
     EXPECT_EQ(numbers(folder / "heft-lage-02-rueckseiten.pdf"), (std::vector<std::string>{"10", "11"}));
+}
+
+// Pages whose content streams claim /LZWDecode but hold no LZW data: the library warns about every
+// stream it tries to decode.
+std::string pages_with_broken_streams(int count)
+{
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::string kids;
+    for (int page = 0; page < count; ++page) {
+        const int number = 3 + 2 * page;
+        kids += std::to_string(number) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " +
+                          std::to_string(number + 1) + " 0 R >>");
+        objects.push_back(raw_stream("/Filter /LZWDecode", "keine LZW-Daten auf Seite " + std::to_string(page + 1)));
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+    return raw_pdf(objects);
+}
+
+TEST(PrintCommandLine, SplitDuplexIsQuietOnADamagedInputAsEveryOtherMode)
+{
+    const TempDir dir;
+    write_bytes(dir / "kaputt.pdf", pages_with_broken_streams(4));
+    for (const Args& args : {Args{"-q", "kaputt.pdf"}, Args{"--split-duplex", "-q", "kaputt.pdf"},
+                             Args{"--split-duplex", "--order", "-q", "kaputt.pdf"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(page_count(dir / "kaputt-seitenfolge-vorderseiten.pdf"), 2);
+    EXPECT_EQ(page_count(dir / "kaputt-seitenfolge-rueckseiten.pdf"), 2);
+}
+
+// A half that cannot be written (a folder holds its name) refuses the input in German and puts no half
+// in place: the halves of an earlier run, of every signature, stay as they were.
+TEST(PrintCommandLine, SplitDuplexWritesItsHalvesAsOneSet)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 12);
+    const struct {
+        const char* name;
+        Args args;
+        fs::path folder;
+        std::vector<std::string> earlier;  // halves of an earlier run
+        std::string blocked;               // the half whose name a folder holds
+    } cases[] = {
+        {"the backs of one booklet", {}, dir.path(), {"heft-druckbogen-vorderseiten.pdf"},
+         "heft-druckbogen-rueckseiten.pdf"},
+        {"the second signature's fronts", {"--signatures", "2"}, dir / "heft-bindelagen",
+         {"heft-lage-01-vorderseiten.pdf", "heft-lage-01-rueckseiten.pdf", "heft-lage-02-rueckseiten.pdf"},
+         "heft-lage-02-vorderseiten.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(c.folder / c.blocked);
+        for (const std::string& name : c.earlier) {
+            write_bytes(c.folder / name, "frueher");
+        }
+        Args args = c.args;
+        args.insert(args.end(), {"--split-duplex", "-q", "heft.pdf"});
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "bindorel-cli: heft.pdf: Die Ausgabe " +
+                               fs::relative(c.folder / c.blocked, dir.path()).string() +
+                               " kann nicht geschrieben werden. (Is a directory)\n");
+        for (const std::string& name : c.earlier) {
+            EXPECT_EQ(read_bytes(c.folder / name), "frueher") << name;
+        }
+        for (const auto& entry : fs::directory_iterator(c.folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.find(".tmp") == std::string::npos) << name;
+            EXPECT_TRUE(name.find("seiten.pdf") == std::string::npos || std::count(c.earlier.begin(), c.earlier.end(), name) ||
+                        name == c.blocked)
+                << name << " was put in place";
+        }
+        fs::remove(c.folder / c.blocked);
+    }
 }
 
 TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)

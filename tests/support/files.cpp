@@ -52,6 +52,20 @@ std::vector<std::string> names_in(const pdf::Path& folder)
     return names;
 }
 
+std::vector<pdf::Path> temporary_files_of(const pdf::Path& final)
+{
+    const std::string prefix = "." + final.filename().string() + ".";
+    std::vector<pdf::Path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(final.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -30,6 +30,9 @@ std::string read_bytes(const pdf::Path& path);
 // The names of the entries of folder, sorted.
 std::vector<std::string> names_in(const pdf::Path& folder);
 
+// The temporary files of writes in progress to final: hidden names beside it, ".{name}.{token}.tmp".
+std::vector<pdf::Path> temporary_files_of(const pdf::Path& final);
+
 // The lines of text, without their line ends; a last line end starts no further line.
 std::vector<std::string> lines_of(const std::string& text);
 

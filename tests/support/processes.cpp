@@ -1,5 +1,7 @@
 #include "support/processes.hpp"
 
+#include "support/files.hpp"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <stdexcept>
 
 #include <grp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +142,48 @@ ChildProcess::Ending ChildProcess::wait()
     ending.exited = WIFEXITED(status);
     ending.code = ending.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     return ending;
+}
+
+bool signal_while_writing(ChildProcess& child, const std::filesystem::path& final, int signal)
+{
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0) {
+        throw std::runtime_error("inotify failed");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    bool sent = false;
+    while (!sent && std::chrono::steady_clock::now() < deadline) {
+        // The folder that the job is still to make is watched through the deepest one that exists.
+        std::error_code not_there;
+        std::filesystem::path watched = final.parent_path();
+        while (!std::filesystem::is_directory(watched, not_there) && watched.has_relative_path()) {
+            watched = watched.parent_path();
+        }
+        if (::inotify_add_watch(watch, watched.c_str(), IN_CREATE | IN_MODIFY) < 0) {
+            throw std::runtime_error("inotify failed on " + watched.string());
+        }
+        // Looked at after every event, and once before the first: the write may have begun already.
+        for (const std::filesystem::path& temporary :
+             watched == final.parent_path() ? temporary_files_of(final) : std::vector<std::filesystem::path>{}) {
+            std::error_code error;
+            if (std::filesystem::file_size(temporary, error) > 0 && !error) {
+                sent = ::kill(child.pid(), signal) == 0;
+                break;
+            }
+        }
+        siginfo_t ended{};
+        if (sent || ::waitid(P_PID, static_cast<id_t>(child.pid()), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            ended.si_pid != 0) {
+            break;
+        }
+        pollfd events{.fd = watch, .events = POLLIN, .revents = 0};
+        if (::poll(&events, 1, 1000) > 0) {
+            char buffer[64 * 1024];
+            static_cast<void>(::read(watch, buffer, sizeof buffer));
+        }
+    }
+    ::close(watch);
+    return sent;
 }
 
 void drop_root_privileges()

@@ -3,6 +3,7 @@
 // What a test must not do to its own process: limits on file sizes, and functions run in a child
 // process of their own.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -73,6 +74,12 @@ private:
     int read_end_ = -1;
     double started_ = 0;
 };
+
+// Sends signal to child once the file for final has started to grow under its temporary name (see
+// temporary_files_of), waiting on the file system's notifications of final's folder (or, until the job
+// makes it, of the deepest folder above it that exists). False if the child ended first or nothing
+// was written within minutes.
+bool signal_while_writing(ChildProcess& child, const std::filesystem::path& final, int signal);
 
 // In a child process: gives up root for the unprivileged user "nobody" (65534), so that file permissions
 // apply. Throws when that is not possible.

@@ -350,7 +350,8 @@ std::string help_text()
            "denselben Namen werden ersetzt.\n"
            "\n"
            "Rückgabewert: 0 bei Erfolg, 1 wenn eine Eingabe abgelehnt wurde (die übrigen werden trotzdem\n"
-           "verarbeitet), 2 bei einem falschen Aufruf.\n";
+           "verarbeitet) oder die Ausgabe nicht geschrieben werden konnte (dann endet der Lauf), 2 bei\n"
+           "einem falschen Aufruf.\n";
 }
 
 std::string version_text()

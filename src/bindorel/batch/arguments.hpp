@@ -12,7 +12,8 @@ namespace bindorel::batch {
 
 // Exit statuses of bindorel-cli.
 inline constexpr int EXIT_DONE = 0;     // every input was processed
-inline constexpr int EXIT_REFUSED = 1;  // at least one input was refused; the others were still processed
+inline constexpr int EXIT_REFUSED = 1;  // an input was refused (the others were still processed), or stdout or
+                                        // stderr failed (the run stopped there)
 inline constexpr int EXIT_USAGE = 2;    // the command line itself is wrong; nothing was read or written
 
 // The window's spin box offers 1 to 25 sheets per signature; the tool keeps to the same range.

@@ -1,6 +1,7 @@
 #include "bindorel/batch/batch.hpp"
 
 #include "bindorel/batch/arguments.hpp"
+#include "bindorel/batch/checked_output.hpp"
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
@@ -229,22 +230,25 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     return print_members(printer.name, submitted);
 }
 
-// Writes the fronts and the backs of every file of result beside it; returns the "duplex_halves"
-// member of the JSON line.
+// Writes the fronts and the backs of every file of result beside it, all of them as one set: a failure
+// leaves every earlier half as it was. Returns the "duplex_halves" member of the JSON line.
 std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
 {
     const print::PaperPath path{.face = options.stack, .turn_backs = false};
-    std::vector<print::DuplexHalves> written;
+    std::vector<print::DuplexHalves> all_halves;
+    pdf::StagedFiles staged;
     for (const pdf::Path& file : print::files_to_print(result)) {
-        const print::DuplexHalves halves = print::duplex_half_names(file, file.parent_path());
-        print::write_duplex_halves(file, result.mode(), path, halves);
+        all_halves.push_back(print::duplex_half_names(file, file.parent_path()));
+        print::stage_duplex_halves(file, result.mode(), path, all_halves.back(), staged);
+    }
+    print::commit_duplex_halves(staged);
+    for (const print::DuplexHalves& halves : all_halves) {
         report.log("Vorderseiten: " + halves.fronts.string());
         report.log("Rückseiten: " + halves.backs.string());
-        written.push_back(halves);
     }
-    return duplex_halves_members(written);
+    return duplex_halves_members(all_halves);
 }
 
 // written: the outputs of the inputs before this one. Two inputs that would share an output
@@ -263,13 +267,12 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         const pdf::JobRequest& job = options.job;
         const pdf::BookletResult plan = pdf::analyze_pdf(input_path, job.mode, job.sheets_per_signature, job.options);
         if (options.json) {
-            out << result_to_json(input, plan) << '\n';
+            print_checked(out, result_to_json(input, plan) + '\n', Channel::RESULTS);
         } else if (options.inputs.size() > 1) {
-            out << input << ": " << pdf::live_check_text(plan) << '\n';
+            print_checked(out, input + ": " + pdf::live_check_text(plan) + '\n', Channel::RESULTS);
         } else {
-            out << pdf::live_check_text(plan) << '\n';
+            print_checked(out, pdf::live_check_text(plan) + '\n', Channel::RESULTS);
         }
-        out.flush();
         return;
     }
 
@@ -296,8 +299,7 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     }
     report.finish();
     if (options.json) {
-        out << result_to_json(input, result, extra) << '\n';
-        out.flush();
+        print_checked(out, result_to_json(input, result, extra) + '\n', Channel::RESULTS);
     }
 }
 
@@ -307,10 +309,9 @@ void refuse(const BatchOptions& options, const std::string& input, const std::st
             TerminalProgress& report, std::ostream& out, std::ostream& err)
 {
     report.finish();
-    err << "bindorel-cli: " << input << ": " << message << '\n';
+    print_checked(err, "bindorel-cli: " + input + ": " + message + '\n', Channel::LOG);
     if (options.json) {
-        out << refusal_to_json(input, message) << '\n';
-        out.flush();
+        print_checked(out, refusal_to_json(input, message) + '\n', Channel::RESULTS);
     }
 }
 
@@ -328,27 +329,9 @@ void skip(const BatchOptions& options, const std::string& input, const std::stri
     }
 }
 
-}  // namespace
-
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
+// Every input in turn; a refused one does not stop those after it, output that cannot be printed does.
+int process_all(const BatchOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal)
 {
-    ParsedArguments parsed;
-    try {
-        parsed = parse_arguments(args);
-    } catch (const UsageError& error) {
-        err << usage_error_text(error);
-        return EXIT_USAGE;
-    }
-    if (parsed.action == Action::HELP) {
-        out << help_text();
-        return EXIT_DONE;
-    }
-    if (parsed.action == Action::VERSION) {
-        out << version_text();
-        return EXIT_DONE;
-    }
-
-    const BatchOptions& options = parsed.options;
     int status = EXIT_DONE;
     std::set<pdf::Path> written;
     std::vector<pdf::Path> identities;
@@ -368,6 +351,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 throw Refusal("Die Eingabe-PDF ist in diesem Aufruf schon einmal angegeben.");
             }
             process(options, input, out, report, written);
+        } catch (const OutputLost&) {
+            throw;
         } catch (const std::exception& error) {
             // Every refusal, the engine's own German ones and those of the PDF library or the file
             // system alike, ends this input only.
@@ -379,6 +364,36 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
     }
     return status;
+}
+
+}  // namespace
+
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
+{
+    ParsedArguments parsed;
+    try {
+        parsed = parse_arguments(args);
+    } catch (const UsageError& error) {
+        err << usage_error_text(error);
+        return EXIT_USAGE;
+    }
+    try {
+        if (parsed.action == Action::HELP) {
+            print_checked(out, help_text(), Channel::RESULTS);
+            return EXIT_DONE;
+        }
+        if (parsed.action == Action::VERSION) {
+            print_checked(out, version_text(), Channel::RESULTS);
+            return EXIT_DONE;
+        }
+        return process_all(parsed.options, out, err, err_is_terminal);
+    } catch (const OutputLost& lost) {
+        // Most likely lost as well when stderr is what failed, but the status tells.
+        err.clear();
+        err << "bindorel-cli: " << lost.what() << '\n';
+        err.flush();
+        return EXIT_REFUSED;
+    }
 }
 
 }  // namespace bindorel::batch

@@ -1,4 +1,5 @@
 #include "bindorel/batch/batch.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // Ctrl+C, a closed terminal or a logout must not leave a half-written file beside an output.
+    bindorel::pdf::remove_temporary_files_on_signals();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     // A terminal that cannot erase a line would pile up bars; it gets the plain log instead.
     const char* term = std::getenv("TERM");

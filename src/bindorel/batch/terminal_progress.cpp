@@ -1,5 +1,7 @@
 #include "bindorel/batch/terminal_progress.hpp"
 
+#include "bindorel/batch/checked_output.hpp"
+
 #include <algorithm>
 
 namespace bindorel::batch {
@@ -19,7 +21,11 @@ TerminalProgress::TerminalProgress(std::ostream& err, std::string label, bool sh
 
 TerminalProgress::~TerminalProgress()
 {
-    finish();
+    try {
+        finish();
+    } catch (const OutputLost&) {
+        // The run that stderr failed under reports it; a destructor must not throw.
+    }
 }
 
 std::string TerminalProgress::bar_text(const std::string& label, int percent)
@@ -53,9 +59,7 @@ void TerminalProgress::log(const std::string& line)
     }
     // The bar comes back with the next progress value, which follows every output page; after the
     // last lines of a job there is none, so the terminal ends clean without a bar drawn for nothing.
-    wipe();
-    err_ << line << '\n';
-    err_.flush();
+    print_checked(err_, wipe() + line + "\n", Channel::LOG);
 }
 
 void TerminalProgress::progress(int percent)
@@ -64,28 +68,24 @@ void TerminalProgress::progress(int percent)
         return;
     }
     percent_ = percent;
-    draw();
-    err_.flush();
+    bar_visible_ = true;
+    print_checked(err_, "\r" + bar_text(label_, percent_), Channel::LOG);
 }
 
 void TerminalProgress::finish()
 {
-    wipe();
-    err_.flush();
-}
-
-void TerminalProgress::wipe()
-{
     if (bar_visible_) {
-        err_ << WIPE;
-        bar_visible_ = false;
+        print_checked(err_, wipe(), Channel::LOG);
     }
 }
 
-void TerminalProgress::draw()
+std::string TerminalProgress::wipe()
 {
-    err_ << '\r' << bar_text(label_, percent_);
-    bar_visible_ = true;
+    if (!bar_visible_) {
+        return {};
+    }
+    bar_visible_ = false;
+    return WIPE;
 }
 
 }  // namespace bindorel::batch

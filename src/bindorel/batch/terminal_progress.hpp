@@ -16,6 +16,7 @@ public:
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
+    // Each throws OutputLost when stderr fails.
     void log(const std::string& line);
     void progress(int percent);
     // Wipes the bar; later reports draw it again.
@@ -25,8 +26,8 @@ public:
     static std::string bar_text(const std::string& label, int percent);
 
 private:
-    void wipe();
-    void draw();
+    // The text that wipes a visible bar, or nothing.
+    std::string wipe();
 
     std::ostream& err_;
     std::string label_;

@@ -1,6 +1,7 @@
 #include "bindorel/gui/run_gui.hpp"
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -154,6 +155,8 @@ int run_gui(int argc, char** argv)
         return 0;
     }
 
+    // Ctrl+C in the terminal that started the window, or a logout, must not leave a half-written file.
+    pdf::remove_temporary_files_on_signals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bindorel"));
     QApplication::setOrganizationName(QStringLiteral("Morvelan"));

@@ -311,7 +311,7 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
     }
 }
 
-void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
+void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles& staged)
 {
     QPDFObjectHandle input_info = input.getTrailer().getKey("/Info");
     QPDFObjectHandle info = input_info.isDictionary() ? copy_value(output, input_info) : QPDFObjectHandle::newNull();
@@ -321,29 +321,39 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
     info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Bindorel"));
     output.getTrailer().replaceKey("/Info", info.isIndirect() ? info : output.makeIndirectObject(info));
 
-    // Streams keep the encoding they are stored with. QPDF would decode those of older or stacked filters
-    // to recompress them, even at the lowest decode level, and a few kilobytes of an image or a page
-    // that inflate to gigabytes would be inflated in full. Streams without a filter, the ones made here
-    // among them, are still compressed.
-    for (QPDFObjectHandle& object : output.getAllObjects()) {
-        if (object.isStream() && !object.getDict().getKey("/Filter").isNull()) {
-            object.setFilterOnWrite(false);
-        }
-    }
-
-    create_folders(output_path.parent_path());
-    const std::string description = native_text(output_path);
-    write_file_atomically(output_path, [&](std::FILE* file) {
-        QPDFWriter writer(output);
-        writer.setOutputFile(description.c_str(), file, false);
-        // The same input and options give the same bytes.
-        writer.setDeterministicID(true);
-        writer.setObjectStreamMode(qpdf_o_generate);
+    _write_document(output, output_path, staged, [&input](QPDFWriter& writer) {
         // An encrypted input's extension level belongs to its encryption, which the output does not have.
         if (input.isEncrypted()) {
             writer.setMinimumPDFVersion(input.getPDFVersion());
         } else {
             writer.setMinimumPDFVersion(input.getPDFVersion(), input.getExtensionLevel());
+        }
+    });
+}
+
+void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
+                     const std::function<void(QPDFWriter&)>& adjust)
+{
+    // Streams keep the encoding they are stored with. QPDF would decode those of older or stacked filters
+    // to recompress them, even at the lowest decode level, and a few kilobytes of an image or a page
+    // that inflate to gigabytes would be inflated in full. Streams without a filter, the ones made here
+    // among them, are still compressed.
+    for (QPDFObjectHandle& object : document.getAllObjects()) {
+        if (object.isStream() && !object.getDict().getKey("/Filter").isNull()) {
+            object.setFilterOnWrite(false);
+        }
+    }
+
+    create_folders(path.parent_path());
+    const std::string description = native_text(path);
+    staged.write(path, [&](std::FILE* file) {
+        QPDFWriter writer(document);
+        writer.setOutputFile(description.c_str(), file, false);
+        // The same input and options give the same bytes.
+        writer.setDeterministicID(true);
+        writer.setObjectStreamMode(qpdf_o_generate);
+        if (adjust) {
+            adjust(writer);
         }
         try {
             writer.write();
@@ -366,7 +376,9 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
     _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance, plan.options());
-    _write_pdf(input, output, output_path);
+    StagedFiles staged;
+    _write_pdf(input, output, output_path, staged);
+    staged.commit();
     return plan.with_outputs({signature.with_output_path(output_path)}, {output_path});
 }
 
@@ -378,6 +390,9 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     // One count over all signatures: the progress climbs once from 15 to 90.
     const Advance advance = _progress_stepper(plan.output_pages(), step);
 
+    // The new set replaces the old one only when all of it is written: a half-written run never mixes
+    // its signatures with those of an earlier one, nor leaves signatures without their print plan.
+    StagedFiles staged;
     std::vector<SignatureInfo> written;
     std::vector<Path> output_paths;
     for (const SignatureInfo& signature : plan.signatures()) {
@@ -394,7 +409,7 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
                                                                 pages.begin() + signature.last_page());
         _write_signature_pages(output, signature_pages, signature, plan.mode(), signature.first_page() - 1, emit,
                                advance, plan.options());
-        _write_pdf(input, output, file);
+        _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
     }
@@ -402,7 +417,8 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     const BookletResult result = plan.with_outputs(std::move(written), std::move(output_paths));
     // Signature files of an earlier, longer run stay, but must not be printed with this one.
     const std::vector<std::string> stale = _stale_signature_files(output_dir, input_path, plan.signature_count());
-    const Path print_plan = _write_print_plan(output_dir, input_path, result, host_path_flavor(), stale);
+    const Path print_plan = _stage_print_plan(staged, output_dir, input_path, result, host_path_flavor(), stale);
+    staged.commit();
     if (!stale.empty()) {
         emit(_stale_files_line(stale));
     }

@@ -75,6 +75,7 @@ CreatedFolders::CreatedFolders(const Path& folder)
     for (Path current = folder; !current.empty() && !std::filesystem::exists(current, error) && !error;
          current = current.parent_path()) {
         missing_.push_back(current);
+        registrations_.push_back(std::make_unique<TemporaryName>(current, TemporaryName::Kind::FOLDER));
         if (current == current.parent_path()) {
             break;
         }

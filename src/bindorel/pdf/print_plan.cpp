@@ -88,18 +88,27 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     return text;
 }
 
-Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
-                       PathFlavor flavor, const std::vector<std::string>& stale_files)
+Path _stage_print_plan(StagedFiles& staged, const Path& output_dir, const Path& input_path,
+                       const BookletResult& result, PathFlavor flavor, const std::vector<std::string>& stale_files)
 {
     const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_FILE_NAME));
     // Built completely before the file is touched; the stream is binary, so the line ends are ours.
     const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor, stale_files), flavor);
-    write_file_atomically(target, [&bytes, &target](std::FILE* stream) {
+    staged.write(target, [&bytes, &target](std::FILE* stream) {
         errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
             throw PathError(std::error_code(errno != 0 ? errno : EIO, std::generic_category()), native_form(utf8_text(target)));
         }
     });
+    return target;
+}
+
+Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
+                       PathFlavor flavor, const std::vector<std::string>& stale_files)
+{
+    StagedFiles staged;
+    const Path target = _stage_print_plan(staged, output_dir, input_path, result, flavor, stale_files);
+    staged.commit();
     return target;
 }
 

@@ -2,7 +2,9 @@
 
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -140,9 +142,9 @@ void remove_file(const Path& path)
 }
 
 // Makes the finished file land in its folder's entry on disk too; a failure here loses nothing written.
-void sync_folder(const Path& target)
+void sync_folder(const Path& folder)
 {
-    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -151,8 +153,9 @@ void sync_folder(const Path& target)
 
 #endif
 
-// A hidden name beside the target that nothing else uses; created exclusively, so it is ours alone.
-int create_temporary(const Path& target, Path& temporary)
+// A hidden name beside the target that nothing else uses; created exclusively, so it is ours alone. The
+// name is registered before the file exists, so that no stop signal can come between the two.
+int create_temporary(const Path& target, Path& temporary, std::unique_ptr<TemporaryName>& registration)
 {
     thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -162,24 +165,40 @@ int create_temporary(const Path& target, Path& temporary)
         name += target.filename();
         name += "." + std::string(token) + ".tmp";
         temporary = folder_of(target) / name;
+        registration = std::make_unique<TemporaryName>(temporary);
         const int fd = open_exclusive(temporary);
         if (fd >= 0) {
             return fd;
         }
-        if (errno != EEXIST) {
-            fail(errno, target);
+        const int error = errno;
+        registration.reset();
+        if (error != EEXIST) {
+            fail(error, target);
         }
     }
     fail(EEXIST, target);
 }
 
+bool is_folder(const Path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(path, error));
+}
+
 }  // namespace
 
-void write_file_atomically(const Path& final_path, const std::function<void(std::FILE*)>& write)
+StagedFiles::~StagedFiles()
 {
-    const Path target = resolve_links(final_path);
-    Path temporary;
-    const int fd = create_temporary(target, temporary);
+    for (const Staged& file : staged_) {
+        remove_file(file.temporary);
+    }
+}
+
+void StagedFiles::write(const Path& final_path, const std::function<void(std::FILE*)>& write)
+{
+    Staged file{.temporary = {}, .target = resolve_links(final_path), .registration = {}};
+    const Path& target = file.target;
+    const int fd = create_temporary(target, file.temporary, file.registration);
 
     std::FILE* stream = stream_on(fd);
     if (stream == nullptr) {
@@ -189,7 +208,7 @@ void write_file_atomically(const Path& final_path, const std::function<void(std:
 #else
         ::close(fd);
 #endif
-        remove_file(temporary);
+        remove_file(file.temporary);
         fail(error, target);
     }
     try {
@@ -210,15 +229,53 @@ void write_file_atomically(const Path& final_path, const std::function<void(std:
         if (std::fclose(closing) != 0) {
             fail(errno, target);
         }
-        move_onto(temporary, target);
     } catch (...) {
         if (stream != nullptr) {
             std::fclose(stream);
         }
-        remove_file(temporary);
+        remove_file(file.temporary);
         throw;
     }
-    sync_folder(target);
+    staged_.push_back(std::move(file));
+}
+
+void StagedFiles::commit()
+{
+    // rename(2) would refuse a folder only once the files before it are in place.
+    for (const Staged& file : staged_) {
+        if (is_folder(file.target)) {
+            fail(EISDIR, file.target);
+        }
+    }
+    std::vector<Path> folders;
+    {
+        const StopSignalsHeld held;
+        for (std::size_t i = 0; i < staged_.size(); ++i) {
+            try {
+                move_onto(staged_[i].temporary, staged_[i].target);
+            } catch (...) {
+                // The files before it are in place; the destructor removes the rest.
+                staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(i));
+                throw;
+            }
+        }
+        for (const Staged& file : staged_) {
+            if (std::find(folders.begin(), folders.end(), folder_of(file.target)) == folders.end()) {
+                folders.push_back(folder_of(file.target));
+            }
+        }
+        staged_.clear();
+    }
+    for (const Path& folder : folders) {
+        sync_folder(folder);
+    }
+}
+
+void write_file_atomically(const Path& final_path, const std::function<void(std::FILE*)>& write)
+{
+    StagedFiles file;
+    file.write(final_path, write);
+    file.commit();
 }
 
 }  // namespace bindorel::pdf

@@ -1,42 +1,12 @@
 #include "bindorel/print/manual_duplex.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/page_selection.hpp"
 #include "bindorel/pdf/safe_file.hpp"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
-#include <cstdlib>
 
 namespace bindorel::print {
-namespace {
-
-void write_pages(const std::vector<QPDFPageObjectHelper>& pages, const std::vector<int>& order,
-                 const pdf::Path& target)
-{
-    QPDF half;
-    half.emptyPDF();
-    QPDFPageDocumentHelper half_pages(half);
-    for (const int number : order) {
-        // A page of another document is copied into this one by addPage.
-        half_pages.addPage(pages.at(static_cast<std::size_t>(std::abs(number) - 1)), false);
-        if (number < 0) {
-            half_pages.getAllPages().back().rotatePage(180, true);
-        }
-    }
-    pdf::write_file_atomically(target, [&](std::FILE* file) {
-        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
-        const std::string name = target.string();
-        QPDFWriter writer(half, name.c_str(), file, false);
-        writer.setDeterministicID(true);
-        writer.write();
-    });
-}
-
-}  // namespace
 
 const char* to_text(StackFace face)
 {
@@ -93,15 +63,29 @@ HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path
     return order;
 }
 
+void stage_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
+                         const DuplexHalves& halves, pdf::StagedFiles& staged)
+{
+    pdf::stage_page_selections(
+        file,
+        [&](int pages) {
+            const HalfOrder order = half_order(pages, mode, path);
+            return std::vector<pdf::PageSelection>{{halves.fronts, order.fronts}, {halves.backs, order.backs}};
+        },
+        staged);
+}
+
 void write_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
                          const DuplexHalves& halves)
 {
-    QPDF source;
-    source.processFile(file.string().c_str());
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(source).getAllPages();
-    const HalfOrder order = half_order(static_cast<int>(pages.size()), mode, path);
-    write_pages(pages, order.fronts, halves.fronts);
-    write_pages(pages, order.backs, halves.backs);
+    pdf::StagedFiles staged;
+    stage_duplex_halves(file, mode, path, halves, staged);
+    commit_duplex_halves(staged);
+}
+
+void commit_duplex_halves(pdf::StagedFiles& staged)
+{
+    pdf::commit_staged(staged);
 }
 
 }  // namespace bindorel::print

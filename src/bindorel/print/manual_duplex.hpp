@@ -4,6 +4,7 @@
 // all backs, sent so that each back lands behind its front and upright when the sheet is turned over
 // its short edge, the way a booklet is read.
 
+#include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/records.hpp"
 
 namespace bindorel::print {
@@ -55,9 +56,16 @@ struct HalfOrder {
 };
 HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path);
 
-// Writes the fronts and the backs of file (a booklet of mode) as two PDFs at halves, each complete
-// under a temporary name before it takes its final name. Throws on a file that cannot be read or
-// written, with its message.
+// Writes the fronts and the backs of file (a booklet of mode) as two PDFs for halves into staged, under
+// temporary names that they leave only when staged is committed. The library's warnings are silenced;
+// a file that cannot be read or written throws with a German message (LibraryError).
+void stage_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
+                         const DuplexHalves& halves, pdf::StagedFiles& staged);
+
+// Puts the staged halves in place (StagedFiles::commit); a failure throws with a German message.
+void commit_duplex_halves(pdf::StagedFiles& staged);
+
+// The same as a set of its own: both halves take their names together, or neither does.
 void write_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
                          const DuplexHalves& halves);
 

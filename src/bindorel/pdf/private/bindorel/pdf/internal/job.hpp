@@ -3,11 +3,14 @@
 // The steps of the booklet job, open to the tests.
 
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+class QPDFWriter;
 
 namespace bindorel::pdf {
 
@@ -37,11 +40,18 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance, const BookletOptions& options = {});
 
-// Writes output to output_path: document information copied from input (entries without a value
-// dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID, object
-// streams, no encryption. Missing parent folders are created. The file is written under a temporary
-// name and moved into place when complete, so a failure leaves an earlier file of that name intact.
-void _write_pdf(QPDF& input, QPDF& output, const Path& output_path);
+// Writes output for output_path into staged: document information copied from input (entries without a
+// value dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID,
+// object streams, no encryption. Missing parent folders are created. The file takes output_path when
+// staged is committed, so a failure leaves an earlier file of that name intact.
+void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles& staged);
+
+// Serialises document for path into staged as the engine writes every PDF: streams keep the encoding
+// they are stored with (a damaged or huge stream is never decoded), deterministic file ID, object
+// streams; missing parent folders are created. adjust may change the writer's settings before it
+// writes. QPDF's failures to write throw PathError.
+void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
+                     const std::function<void(QPDFWriter&)>& adjust = {});
 
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
@@ -50,7 +60,8 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
                                    const Step& step);
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
-// parents), then the print plan. Returns the plan with every output path and the print plan's path.
+// parents), then the print plan, all put in place together once the last is written: a failure leaves
+// the folder's files as they were. Returns the plan with every output path and the print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
                                        const Emit& emit, const Step& step);

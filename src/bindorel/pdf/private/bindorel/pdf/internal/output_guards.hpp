@@ -5,6 +5,9 @@
 // of its own making.
 
 #include "bindorel/pdf/records.hpp"
+#include "bindorel/pdf/temporary_files.hpp"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -28,7 +31,8 @@ std::vector<std::string> _stale_signature_files(const Path& folder, const Path& 
 std::string _stale_files_line(const std::vector<std::string>& names);
 
 // The folders that creating folder (with its missing parents) makes, found when it is made; unless
-// kept, those of them that are still empty are removed again when it ends, the deepest first.
+// kept, those of them that are still empty are removed again when it ends, the deepest first, and by
+// the handlers of a stop signal until then.
 class CreatedFolders {
 public:
     explicit CreatedFolders(const Path& folder);
@@ -36,10 +40,15 @@ public:
     CreatedFolders(const CreatedFolders&) = delete;
     CreatedFolders& operator=(const CreatedFolders&) = delete;
 
-    void keep() { missing_.clear(); }
+    void keep()
+    {
+        missing_.clear();
+        registrations_.clear();
+    }
 
 private:
     std::vector<Path> missing_;  // the deepest first
+    std::vector<std::unique_ptr<TemporaryName>> registrations_;
 };
 
 }  // namespace bindorel::pdf

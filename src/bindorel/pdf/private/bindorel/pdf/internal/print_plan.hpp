@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/path_terms.hpp"
 #include "bindorel/pdf/records.hpp"
 
@@ -22,5 +23,10 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
 // system propagate with their own message.
 Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
                        PathFlavor flavor = host_path_flavor(), const std::vector<std::string>& stale_files = {});
+
+// The same as one file of a set: written under a temporary name into staged, put in place with it.
+Path _stage_print_plan(StagedFiles& staged, const Path& output_dir, const Path& input_path,
+                       const BookletResult& result, PathFlavor flavor = host_path_flavor(),
+                       const std::vector<std::string>& stale_files = {});
 
 }  // namespace bindorel::pdf
