@@ -257,6 +257,16 @@ void CupsTestServer::stop()
     pid_ = -1;
 }
 
+void CupsTestServer::set_queue_defaults(const std::string& printer, const std::vector<std::string>& defaults) const
+{
+    std::vector<std::string> args = {"-p", printer};
+    for (const std::string& option : defaults) {
+        args.push_back("-o");
+        args.push_back(option);
+    }
+    run_lpadmin(args);
+}
+
 void CupsTestServer::run_lpadmin(const std::vector<std::string>& args) const
 {
     const ProgramRun run = run_program("/usr/sbin/lpadmin", args);
@@ -346,6 +356,7 @@ struct PageWords {
     double height = 0;
     std::vector<std::array<double, 2>> number_centres;
     std::vector<int> numbers;
+    std::vector<double> word_lengths;
 };
 
 std::string command_output(const std::string& command)
@@ -376,12 +387,19 @@ std::vector<PageWords> read_words(const pdf::Path& pdf)
     while (std::getline(lines, line)) {
         std::smatch match;
         if (std::regex_search(line, match, page_pattern)) {
-            pages.push_back(PageWords{.width = std::stod(match[1]), .height = std::stod(match[2]), .number_centres = {}, .numbers = {}});
+            pages.push_back(PageWords{.width = std::stod(match[1]),
+                                      .height = std::stod(match[2]),
+                                      .number_centres = {},
+                                      .numbers = {},
+                                      .word_lengths = {}});
             after_seite = false;
         } else if (std::regex_search(line, match, word_pattern) && !pages.empty()) {
             const std::string word = match[5];
             if (word == "Seite") {
                 after_seite = true;
+                // Along its line, whichever way the page stands on the paper.
+                pages.back().word_lengths.push_back(std::max(std::stod(match[3]) - std::stod(match[1]),
+                                                             std::stod(match[4]) - std::stod(match[2])));
                 continue;
             }
             if (after_seite && !word.empty() && std::all_of(word.begin(), word.end(), ::isdigit)) {
@@ -423,7 +441,10 @@ std::vector<PrintedPage> printed_pages(const pdf::Path& pdf)
             along.emplace_back(reading, page.numbers[i]);
         }
         std::sort(along.begin(), along.end());
-        PrintedPage result{.numbers = "", .turn = turn};
+        PrintedPage result{.numbers = "", .turn = turn, .word_length = 0};
+        for (const double length : page.word_lengths) {
+            result.word_length = std::max(result.word_length, length);
+        }
         for (const auto& [position, number] : along) {
             result.numbers += (result.numbers.empty() ? "" : " ") + std::to_string(number);
         }

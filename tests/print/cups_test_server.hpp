@@ -52,6 +52,9 @@ public:
     // time; moves it to target so that repeated runs do not mix up their files.
     pdf::Path take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const;
 
+    // Sets the queue's own job defaults, as an administrator would: "number-up-default=2", ...
+    void set_queue_defaults(const std::string& printer, const std::vector<std::string>& defaults) const;
+
     // cupsd's error log, for the message of a failing test.
     std::string error_log() const;
 
@@ -68,9 +71,12 @@ private:
 // which only tells viewers how to show it, left out): the input page numbers ("Seite N") in reading
 // order, and by how many degrees counter-clockwise the content stands turned on the paper (0, 90, 180
 // or 270), told by where the numbers are: the fixtures name each page near its foot.
+// word_length: how long the longest word "Seite" of the page is on the paper, in points: the size the
+// pages were printed at.
 struct PrintedPage {
     std::string numbers;
     int turn = 0;
+    double word_length = 0;
 };
 std::vector<PrintedPage> printed_pages(const pdf::Path& pdf);
 

@@ -168,6 +168,62 @@ TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
     }
 }
 
+// Eight numbered A5 pages: in both modes each lands on its half of the A4 sheet at its own size.
+void write_a5_booklet_input(const pdf::Path& path)
+{
+    DocumentRecipe recipe = numbered_pages(8);
+    for (PageRecipe& page : recipe.pages) {
+        page.media_box = {0, 0, 420, 595};
+    }
+    write_pdf(path, recipe);
+}
+
+struct QueueDefaultsCase {
+    std::string name;
+    std::vector<std::string> defaults;  // the queue's own, set by its administrator
+};
+
+// Whatever the queue's defaults, the booklet prints as it was made: every page at its own size on its
+// half, two to a side, and the sides in reading order.
+TEST(PrintRequests, TheQueueDefaultsLeaveTheBookletAsItWasMade)
+{
+    const std::vector<QueueDefaultsCase> cases = {
+        {"no defaults", {}},
+        {"two pages per side", {"number-up-default=2"}},
+        {"landscape", {"orientation-requested-default=4"}},
+        {"scaled to fill", {"print-scaling-default=fill"}},
+    };
+    const TempDir dir;
+    const pdf::Path input = dir / "a5.pdf";
+    write_a5_booklet_input(input);
+    const double own_length = printed_pages(input).at(0).word_length;
+    ASSERT_GT(own_length, 50.0);
+    for (const QueueDefaultsCase& defaults_case : cases) {
+        SCOPED_TRACE(defaults_case.name);
+        const CupsTestServer server;
+        if (!defaults_case.defaults.empty()) {
+            server.set_queue_defaults(DUPLEX_PRINTER, defaults_case.defaults);
+        }
+        for (const OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+            SCOPED_TRACE(mode == OutputMode::SHEETS ? "sheets" : "order");
+            const std::string stem = unique_stem("qd");
+            const pdf::BookletResult result = pdf::create_booklet_pdf(input, dir / (stem + ".pdf"), mode);
+            const std::vector<print::PrintJob> jobs = print::duplex_jobs(result, 1);
+            ASSERT_EQ(jobs.size(), 1u);
+            const int id = print::submit(DUPLEX_PRINTER, jobs[0]);
+            ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+            const std::vector<PrintedPage> pages =
+                printed_pages(server.take_printed_pdf(jobs[0].title, id, dir / "printed.pdf"));
+            Sides numbers;
+            for (const PrintedPage& page : pages) {
+                numbers.push_back(page.numbers);
+                EXPECT_NEAR(page.word_length, own_length, own_length * 0.02) << page.numbers;
+            }
+            EXPECT_EQ(numbers, BOOKLET);
+        }
+    }
+}
+
 TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
 {
     const std::vector<std::pair<pdf::SheetSize, std::string>> sheets = {

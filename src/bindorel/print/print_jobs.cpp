@@ -4,9 +4,35 @@
 #include "bindorel/print/print_server.hpp"
 
 #include <array>
+#include <optional>
 #include <fstream>
 
 namespace bindorel::print {
+namespace {
+
+// The job's state as the server tells it now; absent when it does not answer.
+std::optional<ipp_jstate_t> current_state(const ServerConnection& server, const std::string& printer, int id)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(server.http(), request, "/");
+    std::optional<ipp_jstate_t> state;
+    if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        found != nullptr && !server.timed_out()) {
+        state = static_cast<ipp_jstate_t>(ippGetInteger(found, 0));
+    }
+    ippDelete(response);
+    return state;
+}
+
+}  // namespace
+
 std::string media_name(pdf::SheetSize sheet)
 {
     // The output's sheet: what the engine writes in mode SHEETS and what ORDER is imposed on.
@@ -26,13 +52,20 @@ std::string media_name(pdf::SheetSize sheet)
 JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
 {
     JobOptions options{{"media", media_name(sheet)}};
+    // Every attribute that shapes the page is sent, whatever the queue's own defaults say: a default of
+    // two pages per side or of landscape would shrink or swap the booklet's pages.
     if (mode == pdf::OutputMode::SHEETS) {
         // The sheets are already the size of the paper; "fit" would shrink them by the printer's margins.
         options.emplace_back("print-scaling", "none");
+        options.emplace_back("number-up", "1");
     } else {
-        // Two portrait pages go side by side on a landscape sheet by themselves. Asking for landscape
-        // as well ("orientation-requested") would turn each page first and swap the pair on the sheet.
+        // Each page fills its half as in SHEETS; without "fit" the filters shrink every page that is not
+        // the sheet's own size.
+        options.emplace_back("print-scaling", "fit");
         options.emplace_back("number-up", "2");
+        // Portrait pages go side by side on a landscape sheet by themselves, the first on the left.
+        // Asking for landscape ("orientation-requested") would turn each page first and swap the pair.
+        options.emplace_back("orientation-requested", "3");
     }
     options.emplace_back("sides", two_sided ? "two-sided-short-edge" : "one-sided");
     options.emplace_back("copies", std::to_string(copies));
@@ -120,8 +153,18 @@ int submit(const std::string& printer, const PrintJob& job)
         cupsFinishDocument(server.http(), printer.c_str());
         refuse("Die Datei " + job.file.string() + " konnte nicht ganz gelesen werden.");
     }
-    if (cupsFinishDocument(server.http(), printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (cupsFinishDocument(server.http(), printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE || server.timed_out()) {
         refuse(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+    // The server may answer for the document and still hold the job without it; a job that has the
+    // whole document leaves the held state before the answer comes.
+    const std::optional<ipp_jstate_t> state = current_state(server, printer, id);
+    if (!state) {
+        refuse(server.error_text("Der Stand des Druckauftrags ist unbekannt"));
+    }
+    if (*state == IPP_JSTATE_HELD) {
+        refuse("Die PDF kam nicht beim Druckdienst an: Der Druckauftrag " + std::to_string(id) +
+               " wird zurückgehalten.");
     }
     return id;
 }
