@@ -2,6 +2,7 @@
 // pages that its cups-pdf virtual printer wrote.
 
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/print/manual_duplex.hpp"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace bindorel::testing {
@@ -332,6 +335,51 @@ TEST(PrintRequests, ACancelledJobIsReported)
     EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, id),
               "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.");
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the printed file stays";
+}
+
+struct MisbehaviourCase {
+    std::string name;
+    Misbehaviour misbehaviour;
+    std::function<void(const print::PrintJob& job)> call;
+    std::string message;
+};
+
+// A server that stalls is given up on after one deadline in all, however libcups retries; a job the
+// server keeps held without its document is no success.
+TEST(PrintRequests, AServerThatStallsOrHoldsTheJobIsRefusedWithinTheDeadline)
+{
+    const std::string no_answer = "Der Druckdienst CUPS hat nicht rechtzeitig geantwortet.";
+    const std::vector<MisbehaviourCase> cases = {
+        {"printers of a silent server", Misbehaviour::SILENT, [](const print::PrintJob&) { print::list_printers(); },
+         no_answer},
+        {"job to a silent server", Misbehaviour::SILENT,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Der Druckauftrag wurde abgelehnt: " + no_answer},
+        {"the state of a job on a silent server", Misbehaviour::SILENT,
+         [](const print::PrintJob&) { print::job_outcome(STANDIN_PRINTER, STANDIN_JOB_ID); },
+         "Der Stand des Druckauftrags ist unbekannt: " + no_answer},
+        {"document never read", Misbehaviour::STALLS_ON_DOCUMENT,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Der Druckauftrag wurde abgelehnt: " + no_answer},
+        {"job held without its document", Misbehaviour::HOLDS_JOBS,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Die PDF kam nicht beim Druckdienst an: Der Druckauftrag 39 wird zurückgehalten."},
+    };
+    const TempDir dir;
+    const pdf::Path file = dir / "heft.pdf";
+    write_numbered_pdf(file, 4);
+    const print::PrintJob job = print::job_for(file, OutputMode::SHEETS, 1, true);
+    for (const MisbehaviourCase& misbehaviour_case : cases) {
+        SCOPED_TRACE(misbehaviour_case.name);
+        const StandinIppServer server(misbehaviour_case.misbehaviour);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(refusal([&] { misbehaviour_case.call(job); }), misbehaviour_case.message);
+        // The bound of the program's promise, not a measure of its speed.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, print::SERVER_TIME_LIMIT + std::chrono::seconds(3));
+        if (misbehaviour_case.misbehaviour != Misbehaviour::SILENT) {
+            EXPECT_TRUE(server.document_offered()) << "the job got as far as its document";
+        }
+    }
 }
 
 }  // namespace

@@ -11,15 +11,23 @@ namespace bindorel::print {
 namespace {
 
 // The job's state as the server tells it now; absent when it does not answer.
-std::optional<ipp_jstate_t> current_state(const ServerConnection& server, const std::string& printer, int id)
+// A request about printer, with the operation attributes every request needs.
+ipp_t* printer_request(ipp_op_t operation, const std::string& printer)
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
                      printer.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ipp_t* request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// The job's state as the server tells it now; absent when it does not answer.
+std::optional<ipp_jstate_t> current_state(const ServerConnection& server, const std::string& printer, int id)
+{
+    ipp_t* request = printer_request(IPP_OP_GET_JOB_ATTRIBUTES, printer);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
     ipp_t* response = cupsDoRequest(server.http(), request, "/");
     std::optional<ipp_jstate_t> state;
@@ -112,15 +120,16 @@ int submit(const std::string& printer, const PrintJob& job)
 
     const ServerConnection server;
     // libcups reports a queue it does not know as an internal error; asked first, the server says so.
-    cups_dest_t* dest = cupsGetNamedDest(server.http(), printer.c_str(), nullptr);
-    if (dest == nullptr) {
-        const ipp_status_t status = cupsLastError();
-        if (!server.timed_out() && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND)) {
-            throw PrintError("Der Druckauftrag wurde abgelehnt: Den Drucker „" + printer + "“ gibt es nicht.");
-        }
+    // Asked on this connection, not through cupsGetNamedDest, whose fallbacks wait a minute each.
+    ipp_t* response = cupsDoRequest(server.http(), printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer), "/");
+    ippDelete(response);
+    const ipp_status_t status = cupsLastError();
+    if (!server.timed_out() && status == IPP_STATUS_ERROR_NOT_FOUND) {
+        throw PrintError("Der Druckauftrag wurde abgelehnt: Den Drucker „" + printer + "“ gibt es nicht.");
+    }
+    if (server.timed_out() || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         throw PrintError(server.error_text("Der Druckauftrag wurde abgelehnt"));
     }
-    cupsFreeDests(1, dest);
     cups_option_t* options = nullptr;
     int option_count = 0;
     for (const auto& [name, value] : job.options) {
