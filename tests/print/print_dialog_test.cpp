@@ -5,6 +5,7 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
 #include "support/gui_test_env.hpp"
 
 #include <QCheckBox>
@@ -318,6 +319,27 @@ private slots:
         }
         cupsFreeJobs(count, jobs);
         QVERIFY(found);
+    }
+
+    void a_cancelled_dialog_does_not_wait_for_a_silent_server()
+    {
+        StandinIppServer silent(Misbehaviour::SILENT);
+        const TempDir folder;
+        QSettings settings(bindorel::gui::text_from_path(folder / "settings.ini"), QSettings::IniFormat);
+        const bindorel::pdf::BookletResult result(
+            bindorel::pdf::BookletResult::Fields{.input_pages = 4,
+                                                 .padded_pages = 4,
+                                                 .blanks_added = 0,
+                                                 .sheets = 1,
+                                                 .output_pages = 2,
+                                                 .mode = bindorel::pdf::OutputMode::SHEETS,
+                                                 .output_paths = {"/out/Heft-druckbogen.pdf"}});
+        auto dialog = std::make_unique<PrintDialog>(nullptr, result, settings);
+        silent.wait_for_connection();
+        dialog->reject();
+        dialog.reset();
+        // Gone while the listing of printers still waits on the server: the window was not held up.
+        QCOMPARE(silent.open_connections(), 1);
     }
 
 private:

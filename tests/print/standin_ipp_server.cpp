@@ -241,6 +241,12 @@ StandinIppServer::~StandinIppServer()
     cupsSetServer(nullptr);
 }
 
+void StandinIppServer::wait_for_connection()
+{
+    std::unique_lock lock(mutex_);
+    connected_.wait(lock, [this] { return !threads_.empty(); });
+}
+
 void StandinIppServer::accept_loop()
 {
     while (true) {
@@ -253,8 +259,11 @@ void StandinIppServer::accept_loop()
             continue;
         }
         const std::lock_guard lock(mutex_);
+        ++open_connections_;
+        connected_.notify_all();
         threads_.emplace_back([this, connection] {
             serve(connection);
+            --open_connections_;
             ::close(connection);
         });
     }

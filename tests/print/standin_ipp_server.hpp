@@ -5,6 +5,7 @@
 // this process and the programs it starts.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,10 @@ public:
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
     // Whether a job's document was asked to be sent (the request came, whatever happened to it).
     bool document_offered() const { return document_offered_; }
+    // The connections a client holds open right now.
+    int open_connections() const { return open_connections_; }
+    // Waits until a client has connected.
+    void wait_for_connection();
 
 private:
     void accept_loop();
@@ -45,6 +50,8 @@ private:
     int stop_pipe_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<bool> document_offered_ = false;
+    std::atomic<int> open_connections_ = 0;
+    std::condition_variable connected_;
     std::optional<std::string> saved_server_;
     std::mutex mutex_;
     std::vector<std::thread> threads_;
