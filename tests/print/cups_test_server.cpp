@@ -257,6 +257,25 @@ void CupsTestServer::stop()
     pid_ = -1;
 }
 
+void CupsTestServer::add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines) const
+{
+    std::string ppd;
+    if (duplex) {
+        ppd = duplex_ppd();
+    } else {
+        std::ifstream in(CUPS_PDF_PPD, std::ios::binary);
+        ppd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const fs::path file = folder_.path() / (name + ".ppd");
+    write_text(file, ppd + "\n" + extra_ppd_lines + "\n");
+    run_lpadmin({"-p", name, "-E", "-v", "cups-pdf:/", "-P", file.string()});
+}
+
+void CupsTestServer::remove_queue(const std::string& name) const
+{
+    run_lpadmin({"-x", name});
+}
+
 void CupsTestServer::set_queue_defaults(const std::string& printer, const std::vector<std::string>& defaults) const
 {
     std::vector<std::string> args = {"-p", printer};
@@ -304,10 +323,15 @@ std::map<std::string, std::string> CupsTestServer::job_attributes(int job_id) co
 
 std::string CupsTestServer::wait_for_job(int job_id, std::chrono::seconds limit) const
 {
+    return wait_for_state(job_id, "completed", limit);
+}
+
+std::string CupsTestServer::wait_for_state(int job_id, const std::string& awaited, std::chrono::seconds limit) const
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         const std::string state = job_attributes(job_id).at("job-state");
-        if (state == "completed" || state == "canceled" || state == "aborted") {
+        if (state == awaited || state == "completed" || state == "canceled" || state == "aborted") {
             return state;
         }
         if (std::chrono::steady_clock::now() > deadline) {

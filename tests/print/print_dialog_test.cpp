@@ -21,6 +21,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -55,6 +56,11 @@ public:
     {
         window->dialogs.message = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
             boxes.push_back({icon, title, text});
+            if (modal_boxes && window->print_session) {
+                // Open until the watch has ended, as long as no second box came meanwhile.
+                QTest::qWaitFor([&] { return !window->print_session->watching() || titled(title) > 1; },
+                                SERVER_TIMEOUT_MS);
+            }
         };
     }
 
@@ -91,6 +97,11 @@ public:
         window->_print();
     }
 
+    qsizetype titled(const QString& title) const
+    {
+        return std::count_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.title == title; });
+    }
+
     bool submitted() const
     {
         return QTest::qWaitFor(
@@ -99,6 +110,8 @@ public:
 
     std::unique_ptr<MainWindow> window;
     QList<Box> boxes;
+    // Boxes wait for the user as real ones do, while the window's timers go on.
+    bool modal_boxes = false;
 };
 
 }  // namespace
@@ -291,6 +304,33 @@ private slots:
         QCOMPARE(harness.boxes.back().title, QStringLiteral("Druckauftrag nicht gedruckt"));
         QVERIFY(harness.window->log->toPlainText().contains(cancelled));
         QCOMPARE(std::system(("/usr/sbin/cupsenable " + DUPLEX_PRINTER).c_str()), 0);
+    }
+
+    void a_job_stopped_by_a_filter_is_reported_once()
+    {
+        const std::string failing = "Bindorel-Filterfehler";
+        server->add_queue(failing, true, FAILING_FILTER);
+        Harness harness;
+        harness.modal_boxes = true;
+        const TempDir folder;
+        const std::string stem = unique_stem("gf");
+        QVERIFY(harness.run(folder, stem, false));
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(dialog.printer_combo->findData(QString::fromStdString(failing)));
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(harness.submitted());
+        QCOMPARE(harness.window->print_session->job_ids().size(), std::size_t(1));
+        const int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(QTest::qWaitFor([&] { return !harness.window->print_session->watching(); }, SERVER_TIMEOUT_MS));
+        const QString stopped = QStringLiteral("Der Druckauftrag %1 wurde wegen eines Fehlers angehalten.").arg(id);
+        QCOMPARE(harness.titled(QStringLiteral("Druckauftrag nicht gedruckt")), qsizetype(1));
+        QCOMPARE(harness.boxes.back().title, QStringLiteral("Druckauftrag nicht gedruckt"));
+        QCOMPARE(harness.boxes.back().text, stopped + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+        QCOMPARE(harness.window->log->toPlainText().count(stopped), qsizetype(1));
+        QCOMPARE(harness.window->status->text(), stopped);
+        QCOMPARE(cupsCancelJob(failing.c_str(), id), 1);
+        server->remove_queue(failing);
     }
 
     void closing_during_a_submission_waits_for_it()

@@ -319,22 +319,36 @@ TEST(PrintRequests, RefusedInGermanWords)
     EXPECT_EQ(refusal([&] { print::submit(DUPLEX_PRINTER, job); }), "Der Druckdienst CUPS ist nicht erreichbar.");
 }
 
-TEST(PrintRequests, ACancelledJobIsReported)
+// A job that ends without printing, cancelled by someone or stopped by a failing filter, is told apart
+// from one that waits behind a stopped printer.
+TEST(PrintRequests, AJobThatEndsWithoutPrintingIsReported)
 {
     const CupsTestServer server;
+    const std::string failing = "Bindorel-Filterfehler";
+    server.add_queue(failing, false, FAILING_FILTER);
     const TempDir dir;
-    const pdf::Path file = dir / (unique_stem("cancel") + ".pdf");
+    const pdf::Path file = dir / (unique_stem("end") + ".pdf");
     write_numbered_pdf(file, 4);
+    const print::PrintJob job = print::job_for(file, OutputMode::SHEETS, 1, false);
+
     // A stopped printer keeps the job waiting, so that it can be cancelled before it prints.
     ASSERT_EQ(std::system(("/usr/sbin/cupsdisable " + SIMPLEX_PRINTER).c_str()), 0);
-    const int id = print::submit(SIMPLEX_PRINTER, print::job_for(file, OutputMode::SHEETS, 1, false));
-    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::WAITING);
-    EXPECT_EQ(print::outcome_problem(print::JobOutcome::WAITING, id), "");
-    ASSERT_EQ(cupsCancelJob(SIMPLEX_PRINTER.c_str(), id), 1) << cupsLastErrorString();
-    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::CANCELLED);
-    EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, id),
-              "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.");
+    const int waiting = print::submit(SIMPLEX_PRINTER, job);
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, waiting), print::JobOutcome::WAITING);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::WAITING, waiting), "");
+    ASSERT_EQ(cupsCancelJob(SIMPLEX_PRINTER.c_str(), waiting), 1) << cupsLastErrorString();
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, waiting), print::JobOutcome::CANCELLED);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, waiting),
+              "Der Druckauftrag " + std::to_string(waiting) + " wurde abgebrochen.");
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the printed file stays";
+
+    const int stopped = print::submit(failing, job);
+    EXPECT_EQ(server.wait_for_state(stopped, "processing-stopped"), "processing-stopped") << server.error_log();
+    EXPECT_EQ(print::job_outcome(failing, stopped), print::JobOutcome::STOPPED);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::STOPPED, stopped),
+              "Der Druckauftrag " + std::to_string(stopped) + " wurde wegen eines Fehlers angehalten.");
+    // Stopped, it would keep the server busy at its end.
+    ASSERT_EQ(cupsCancelJob(failing.c_str(), stopped), 1) << cupsLastErrorString();
 }
 
 struct MisbehaviourCase {

@@ -33,6 +33,8 @@ public:
     bool submitting() const { return submitting_; }
     // The ids of the jobs the server has accepted, in order.
     const std::vector<int>& job_ids() const { return job_ids_; }
+    // Whether accepted jobs are still watched for their end.
+    bool watching() const { return watch_timer_.isActive(); }
     // The window is closing: the call under way ends the submission, without a box or a further step.
     void end_for_close() { closing_ = true; }
     bool ending_for_close() const { return closing_; }

@@ -192,10 +192,12 @@ JobOutcome job_outcome(const std::string& printer, int id)
             continue;
         }
         switch (jobs[i].state) {
-        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_PENDING:  // also behind a stopped printer: it goes on when that is started again
         case IPP_JSTATE_HELD:
-        case IPP_JSTATE_STOPPED:  // the printer is stopped; the job goes on when it is started again
             outcome = JobOutcome::WAITING;
+            break;
+        case IPP_JSTATE_STOPPED:  // the job itself, by a filter or backend that failed
+            outcome = JobOutcome::STOPPED;
             break;
         case IPP_JSTATE_PROCESSING:
             outcome = JobOutcome::PRINTING;
@@ -225,6 +227,8 @@ std::string outcome_problem(JobOutcome outcome, int id)
         return "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.";
     case JobOutcome::FAILED:
         return "Der Druckauftrag " + std::to_string(id) + " ist fehlgeschlagen.";
+    case JobOutcome::STOPPED:
+        return "Der Druckauftrag " + std::to_string(id) + " wurde wegen eines Fehlers angehalten.";
     default:
         return {};
     }

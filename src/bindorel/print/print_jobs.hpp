@@ -53,14 +53,16 @@ PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool t
 // reason, after SERVER_TIME_LIMIT at the latest; a job refused halfway or left held is cancelled.
 int submit(const std::string& printer, const PrintJob& job);
 
-// Where a job stands, as far as the user is concerned.
-enum class JobOutcome { WAITING, PRINTING, DONE, CANCELLED, FAILED };
+// Where a job stands, as far as the user is concerned. STOPPED: halted by an error on the way to
+// the printer (a filter that failed); it prints only if someone restarts it.
+enum class JobOutcome { WAITING, PRINTING, DONE, CANCELLED, FAILED, STOPPED };
 
 // The state of the job id on printer. Throws PrintError when the server cannot be asked or does not
 // know the job.
 JobOutcome job_outcome(const std::string& printer, int id);
 
 // The German sentence for a job that did not print, e.g. "Der Druckauftrag 12 wurde abgebrochen.";
+// "Der Druckauftrag 12 wurde wegen eines Fehlers angehalten." for a stopped one;
 // empty for the other outcomes.
 std::string outcome_problem(JobOutcome outcome, int id);
 
