@@ -58,8 +58,8 @@ public:
             boxes.push_back({icon, title, text});
             if (modal_boxes && window->print_session) {
                 // Open until the watch has ended, as long as no second box came meanwhile.
-                QTest::qWaitFor([&] { return !window->print_session->watching() || titled(title) > 1; },
-                                SERVER_TIMEOUT_MS);
+                static_cast<void>(QTest::qWaitFor([&] { return !window->print_session->watching() || titled(title) > 1; },
+                                                  SERVER_TIMEOUT_MS));
             }
         };
     }
@@ -205,6 +205,8 @@ private slots:
         const QString name = QString::fromStdString(stem);
         QCOMPARE(plan, QStringLiteral("Druckplan:\nLage 01: Seiten 1-4, 1 Blatt/Blätter, Datei: %1-lage-01.pdf\n"
                                       "Lage 02: Seiten 5-8, 1 Blatt/Blätter, Datei: %1-lage-02.pdf\n"
+                                      "Mehrere Exemplare kommen Lage für Lage: alle von Lage 01, dann alle von "
+                                      "Lage 02 und so weiter.\n"
                                       "Jede Bindelage einzeln falten, sortieren und danach zum Buchblock "
                                       "zusammenlegen.")
                            .arg(name));

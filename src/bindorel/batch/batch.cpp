@@ -101,13 +101,20 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     return {{"printer", json_string(printer.name)}, {"print_jobs", jobs}};
 }
 
+// The paper path of --stack and --feed; the stack goes back with the other edge first, so that the
+// backs need no turning.
+print::PaperPath paper_path(const BatchOptions& options)
+{
+    return print::PaperPath{.face = options.stack, .turn_backs = false, .feed = options.feed};
+}
+
 // Writes the fronts and the backs of every file of result beside it; returns the "duplex_halves"
 // member of the JSON line.
 std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
 {
-    const print::PaperPath path{.face = options.stack, .turn_backs = false};
+    const print::PaperPath path = paper_path(options);
     std::string halves_json = "[";
     for (const pdf::Path& file : print::files_to_print(result)) {
         const print::DuplexHalves halves = print::duplex_half_names(file, file.parent_path());
@@ -121,6 +128,7 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
                        ",\"backs\":" + json_string(halves.backs.string()) + "}";
     }
     halves_json += ']';
+    report.log("Nach den Vorderseiten: " + print::refeed_instructions(path));
     return {{"duplex_halves", halves_json}};
 }
 
@@ -148,9 +156,15 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
     if (written.contains(output_identity)) {
         throw Refusal("Die Ausgabe " + output + " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
     }
+    const pdf::JobRequest request{
+        .input = input_path,
+        .output = pdf::Path(output),
+        .mode = options.mode,
+        .sheets_per_signature = options.sheets_per_signature,
+        .options = options.booklet,
+        .print_hint = options.split_duplex ? std::optional(print::split_duplex_hint(paper_path(options))) : std::nullopt};
     const pdf::BookletResult result = pdf::create_booklet_pdf(
-        input_path, pdf::Path(output), options.mode, [&](int percent) { report.progress(percent); },
-        [&](const std::string& line) { report.log(line); }, options.sheets_per_signature, options.booklet);
+        request, [&](int percent) { report.progress(percent); }, [&](const std::string& line) { report.log(line); });
     written.insert(output_identity);
     std::vector<std::pair<std::string, std::string>> extra;
     if (options.split_duplex) {

@@ -53,6 +53,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 // parents), then the print plan. Returns the plan with every output path and the print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step);
+                                       const Emit& emit, const Step& step,
+                                       const std::optional<std::string>& print_hint = std::nullopt);
 
 }  // namespace bindorel::pdf
