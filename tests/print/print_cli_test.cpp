@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace bindorel::testing {
 namespace {
@@ -129,11 +130,14 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
         Args extra;
         std::vector<std::string> backs;
     };
-    // Twelve pages on three sheets: fronts 12|1, 10|3, 8|5; backs 2|11, 4|9, 6|7. A face-down stack is
-    // turned over to go back in, first sheet on top; a face-up one goes back as it lies.
+    // Twelve pages on three sheets: fronts 12|1, 10|3, 8|5; backs 2|11, 4|9, 6|7. A stack that came out
+    // lying the way the tray prints is turned over to go back in, first sheet on top; any other goes
+    // back as it lies, last sheet on top.
     const std::vector<Case> cases = {{{}, {"2 11", "4 9", "6 7"}},
                                      {{"--stack", "face-down"}, {"2 11", "4 9", "6 7"}},
-                                     {{"--stack=face-up"}, {"6 7", "4 9", "2 11"}}};
+                                     {{"--stack=face-up"}, {"6 7", "4 9", "2 11"}},
+                                     {{"--feed", "face-up"}, {"6 7", "4 9", "2 11"}},
+                                     {{"--stack=face-up", "--feed=face-up"}, {"2 11", "4 9", "6 7"}}};
     for (const Case& split_case : cases) {
         Args args = {"--split-duplex", "--json", "-q", "heft.pdf"};
         args.insert(args.begin(), split_case.extra.begin(), split_case.extra.end());
@@ -148,6 +152,24 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
         EXPECT_EQ(text_of(halves[0], "backs"), "heft-druckbogen-rueckseiten.pdf");
     }
 
+    // The log says how the stack goes back; the default's words are those the window has always used.
+    const std::vector<std::pair<Args, std::string>> told = {
+        {{},
+         "Nach den Vorderseiten: Nimm den Stapel aus der Ablage und dreh ihn um, ohne die Reihenfolge der Blätter "
+         "zu ändern. Leg ihn mit den bedruckten Seiten nach oben ins Papierfach, mit der Kante voran, die beim "
+         "Drucken zuletzt eingezogen wurde.\n"},
+        {{"--feed", "face-up"},
+         "Nach den Vorderseiten: Nimm den Stapel aus der Ablage, ohne die Reihenfolge der Blätter zu ändern. Leg "
+         "ihn mit den bedruckten Seiten nach unten ins Papierfach, mit der Kante voran, die beim Drucken zuletzt "
+         "eingezogen wurde.\n"}};
+    for (const auto& [extra, line] : told) {
+        Args args = {"--split-duplex", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("Rückseiten: heft-druckbogen-rueckseiten.pdf\n" + line), std::string::npos) << run.err;
+    }
+
     // Per signature, beside each signature's file; in mode ORDER two pages to a side.
     const ProgramRun signatures =
         run_program(CLI, {"--split-duplex", "--order", "--signatures", "2", "-q", "heft.pdf"}, dir.path());
@@ -157,6 +179,39 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
     EXPECT_EQ(numbers(folder / "heft-lage-01-rueckseiten.pdf"), (std::vector<std::string>{"2", "7", "4", "5"}));
     EXPECT_EQ(numbers(folder / "heft-lage-02-vorderseiten.pdf"), (std::vector<std::string>{"12", "9"}));
     EXPECT_EQ(numbers(folder / "heft-lage-02-rueckseiten.pdf"), (std::vector<std::string>{"10", "11"}));
+}
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The print plan of a split run tells how to print fronts and backs; that of any other run keeps its
+// line on printing both sides.
+TEST(PrintCommandLine, ThePrintPlanOfASplitRunTellsHowToRefeed)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 12);
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{}, "A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.\n"},
+        {{"--split-duplex", "--stack", "face-up"},
+         "A4 quer, einseitig: je Lage zuerst die Vorderseiten (…-vorderseiten.pdf) drucken. Nimm den Stapel aus "
+         "der Ablage, ohne die Reihenfolge der Blätter zu ändern. Leg ihn mit den bedruckten Seiten nach oben ins "
+         "Papierfach, mit der Kante voran, die beim Drucken zuletzt eingezogen wurde. Dann die Rückseiten "
+         "(…-rueckseiten.pdf) drucken.\n"},
+    };
+    for (const auto& [extra, line] : cases) {
+        Args args = {"--signatures", "2", "-q", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string plan = read_text(dir / "heft-bindelagen" / "druckplan.txt");
+        EXPECT_NE(plan.find("Druckhinweis:\n" + line +
+                            "Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.\n"),
+                  std::string::npos)
+            << plan;
+    }
 }
 
 TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
@@ -171,6 +226,9 @@ TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
         {{"--stack", "face-up", "a.pdf"}, "--stack geht nur mit --split-duplex."},
         {{"--split-duplex", "--stack", "seitlich", "a.pdf"},
          "--stack erwartet face-down oder face-up, nicht „seitlich“."},
+        {{"--feed", "face-up", "a.pdf"}, "--feed geht nur mit --split-duplex."},
+        {{"--split-duplex", "--feed", "oben", "a.pdf"}, "--feed erwartet face-down oder face-up, nicht „oben“."},
+        {{"--split-duplex", "--feed", "face-up", "--feed", "face-up", "a.pdf"}, "Option --feed ist mehrfach angegeben."},
     };
     for (const auto& [args, message] : cases) {
         const ProgramRun run = run_program(CLI, args);

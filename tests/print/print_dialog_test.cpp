@@ -363,6 +363,19 @@ private slots:
         QVERIFY(found);
     }
 
+    void the_whole_paper_path_is_remembered_per_printer()
+    {
+        using bindorel::print::FeedFace;
+        using bindorel::print::PaperPath;
+        using bindorel::print::StackFace;
+        const TempDir folder;
+        QSettings settings(bindorel::gui::text_from_path(folder / "settings.ini"), QSettings::IniFormat);
+        const PaperPath rear_feed{.face = StackFace::FACE_UP, .turn_backs = true, .feed = FeedFace::FACE_UP};
+        bindorel::gui::remember_paper_path(settings, QStringLiteral("Hinten"), rear_feed);
+        QVERIFY(bindorel::gui::remembered_paper_path(settings, QStringLiteral("Hinten")) == rear_feed);
+        QVERIFY(bindorel::gui::remembered_paper_path(settings, QStringLiteral("Kassette")) == PaperPath{});
+    }
+
     void a_cancelled_dialog_does_not_wait_for_a_silent_server()
     {
         StandinIppServer silent(Misbehaviour::SILENT);

@@ -253,23 +253,36 @@ TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
     EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::SHEETS, 1, true).options.front().second, "iso_a4_210x297mm");
 }
 
-TEST(PrintRequests, TheTestSheetPrintsAsOneUprightA4Page)
+// The test sheet goes through the printer on the booklet's own paper, upright.
+TEST(PrintRequests, TheTestSheetPrintsAsOneUprightPageOfTheBookletsPaper)
 {
+    const std::vector<std::pair<pdf::SheetSize, std::string>> sheets = {
+        {pdf::SheetSize::A4, "595x842"},
+        {pdf::SheetSize::A3, "842x1191"},
+        {pdf::SheetSize::LETTER, "612x792"},
+        {pdf::SheetSize::LEGAL, "612x1008"},
+    };
     const CupsTestServer server;
     const TempDir dir;
-    const std::string stem = unique_stem("ts");
-    const pdf::Path sheet = dir / (stem + ".pdf");
-    print::write_test_sheet(sheet);
-    const print::PrintJob job{.file = sheet, .title = stem, .options = {{"media", "iso_a4_210x297mm"}}};
-    const int id = print::submit(SIMPLEX_PRINTER, job);
-    ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
-    const pdf::Path printed = server.take_printed_pdf(stem, id, dir / "printed.pdf");
-    EXPECT_EQ(printed_sizes(printed), Sides{"595x842"});
-    const std::string text = printed_text(printed);
-    EXPECT_NE(text.find("TESTBLATT"), std::string::npos) << text;
-    EXPECT_NE(text.find("Vorderseite"), std::string::npos);
-    EXPECT_NE(text.find("Diese Kante lief zuerst in den Drucker."), std::string::npos);
-    EXPECT_NE(text.find("Rückseiten"), std::string::npos) << "German letters survive the printer's font";
+    for (const auto& [sheet_size, paper] : sheets) {
+        SCOPED_TRACE(paper);
+        const std::string stem = unique_stem("ts");
+        const pdf::Path sheet = dir / (stem + ".pdf");
+        print::write_test_sheet(sheet, sheet_size);
+        print::PrintJob job = print::test_sheet_job(sheet, sheet_size);
+        EXPECT_EQ(job.options, (print::JobOptions{{"media", print::media_name(sheet_size)}}));
+        job.title = stem;
+        const int id = print::submit(SIMPLEX_PRINTER, job);
+        ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+        const pdf::Path printed = server.take_printed_pdf(stem, id, dir / "printed.pdf");
+        EXPECT_EQ(printed_sizes(printed), Sides{paper});
+        const std::string text = printed_text(printed);
+        EXPECT_NE(text.find("TESTBLATT"), std::string::npos) << text;
+        EXPECT_NE(text.find("Vorderseite"), std::string::npos);
+        EXPECT_NE(text.find("Diese Kante lief zuerst in den Drucker."), std::string::npos);
+        EXPECT_NE(text.find("Welche Seite bedruckt das Papierfach?"), std::string::npos);
+        EXPECT_NE(text.find("Rückseiten"), std::string::npos) << "German letters survive the printer's font";
+    }
 }
 
 TEST(Printers, ListedDefaultFirstWithTheDuplexTheyDeclare)
