@@ -6,6 +6,7 @@
 #include "bindorel/gui/path_text.hpp"
 #include "print/cups_test_server.hpp"
 #include "print/standin_ipp_server.hpp"
+#include "bindorel/print/print_error.hpp"
 #include "support/gui_test_env.hpp"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -361,6 +363,26 @@ private slots:
         }
         cupsFreeJobs(count, jobs);
         QVERIFY(found);
+    }
+
+    void closing_during_a_stalled_submission_waits_no_longer_than_the_deadline()
+    {
+        Harness harness;
+        const TempDir folder;
+        QVERIFY(harness.run(folder, unique_stem("gs"), false));
+        StandinIppServer stalling(Misbehaviour::STALLS_ON_DOCUMENT);
+        harness.window->show();
+        harness.print([](PrintDialog&) { return int(QDialog::Accepted); });
+        QVERIFY(harness.window->print_session && harness.window->print_session->submitting());
+        QVERIFY(QTest::qWaitFor([&] { return stalling.document_offered(); }, SERVER_TIMEOUT_MS));
+        const auto start = std::chrono::steady_clock::now();
+        harness.window->close();
+        QVERIFY(harness.window->isVisible());
+        // The bound of the program's promise, not a measure of its speed.
+        const int limit_ms = static_cast<int>(
+            std::chrono::milliseconds(bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3)).count());
+        QVERIFY(QTest::qWaitFor([&] { return !harness.window->isVisible(); }, limit_ms));
+        QVERIFY(std::chrono::steady_clock::now() - start < bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3));
     }
 
     void the_whole_paper_path_is_remembered_per_printer()
