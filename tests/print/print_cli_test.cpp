@@ -1,7 +1,9 @@
 // bindorel-cli --print and --split-duplex, the real program against a CUPS server of the test's own.
 
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
 
+#include "bindorel/print/print_error.hpp"
 #include "cli/run_program.hpp"
 #include "support/recipes.hpp"
 
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -120,6 +123,28 @@ TEST(PrintCommandLine, RefusedSubmissionsEndWithStatusOne)
     EXPECT_EQ(down.status, 1);
     EXPECT_EQ(down.err, "bindorel-cli: heft.pdf: Der Druckdienst CUPS ist nicht erreichbar.\n");
     EXPECT_TRUE(fs::is_regular_file(dir / "heft-druckbogen.pdf")) << "written before the submission";
+}
+
+// Against a server that never answers or keeps the job held, the program ends with status 1 and says
+// so, within the one deadline of a call.
+TEST(PrintCommandLine, AServerThatStallsOrHoldsTheJobEndsWithStatusOne)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    const std::vector<std::pair<Misbehaviour, std::string>> cases = {
+        {Misbehaviour::SILENT, "Der Druckdienst CUPS hat nicht rechtzeitig geantwortet."},
+        {Misbehaviour::HOLDS_JOBS, "Die PDF kam nicht beim Druckdienst an: Der Druckauftrag 39 wird zurückgehalten."},
+    };
+    for (const auto& [misbehaviour, message] : cases) {
+        SCOPED_TRACE(message);
+        const StandinIppServer server(misbehaviour);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = run_program(CLI, {"--print", "-q", "heft.pdf"}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "bindorel-cli: heft.pdf: " + message + "\n");
+        // The bound of the program's promise, not a measure of its speed: the whole run, one call.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * bindorel::print::SERVER_TIME_LIMIT);
+    }
 }
 
 TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
