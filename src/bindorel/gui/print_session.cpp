@@ -4,8 +4,6 @@
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
 
-#include <QLabel>
-
 #include <memory>
 
 namespace bindorel::gui {

@@ -414,7 +414,7 @@ namespace {
 
 BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode mode, const ProgressCallback& progress,
                       const LogCallback& log, std::optional<int> sheets_per_signature, const BookletOptions& options,
-                      const std::optional<std::string>& print_hint = std::nullopt)
+                      const std::optional<std::string>& print_hint)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
     check_booklet_options(options, mode == OutputMode::SHEETS);
@@ -471,11 +471,12 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
                                  const ProgressCallback& progress, const LogCallback& log,
                                  std::optional<int> sheets_per_signature, const BookletOptions& options)
 {
-    try {
-        return run_job(input_pdf, output_pdf, mode, progress, log, sheets_per_signature, options);
-    } catch (...) {
-        _rethrow_worded(input_pdf);
-    }
+    return create_booklet_pdf(JobRequest{.input = input_pdf,
+                                         .output = output_pdf,
+                                         .mode = mode,
+                                         .sheets_per_signature = sheets_per_signature,
+                                         .options = options},
+                              progress, log);
 }
 
 BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallback& progress, const LogCallback& log)
