@@ -148,8 +148,9 @@ TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
             EXPECT_EQ(attributes["multiple-document-handling"], "separate-documents-collated-copies");
             EXPECT_EQ(attributes["media"], "iso_a4_210x297mm");
             EXPECT_EQ(attributes["document-format-supplied"], "application/pdf");
-            if (print_case.mode == OutputMode::SHEETS) {
-                EXPECT_EQ(attributes["print-scaling"], "none");
+            EXPECT_EQ(attributes["print-scaling"], print_case.mode == OutputMode::SHEETS ? "none" : "fit");
+            if (print_case.mode == OutputMode::ORDER) {
+                EXPECT_EQ(attributes["orientation-requested"], "portrait");
             }
 
             const pdf::Path printed = server.take_printed_pdf(sent[i].title, sent[i].id, dir / "printed.pdf");
