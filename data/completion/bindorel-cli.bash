@@ -24,7 +24,7 @@ _bindorel_cli()
             COMPREPLY=($(compgen -W $'a4\na3\nletter\nlegal' -- "$cur"))
             return
             ;;
-        --stack)
+        --stack | --feed)
             COMPREPLY=($(compgen -W $'face-down\nface-up' -- "$cur"))
             return
             ;;
@@ -43,7 +43,7 @@ _bindorel_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--order\n--signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--check\n--json\n--print\n--printer\n--copies\n--split-duplex\n--stack\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--order\n--signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--check\n--json\n--print\n--printer\n--copies\n--split-duplex\n--stack\n--feed\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
         return
     fi
     # Inputs: PDFs, whatever the letter case of their suffix, and the folders on the way to them.

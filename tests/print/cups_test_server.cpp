@@ -257,6 +257,35 @@ void CupsTestServer::stop()
     pid_ = -1;
 }
 
+void CupsTestServer::add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines) const
+{
+    std::string ppd;
+    if (duplex) {
+        ppd = duplex_ppd();
+    } else {
+        std::ifstream in(CUPS_PDF_PPD, std::ios::binary);
+        ppd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const fs::path file = folder_.path() / (name + ".ppd");
+    write_text(file, ppd + "\n" + extra_ppd_lines + "\n");
+    run_lpadmin({"-p", name, "-E", "-v", "cups-pdf:/", "-P", file.string()});
+}
+
+void CupsTestServer::remove_queue(const std::string& name) const
+{
+    run_lpadmin({"-x", name});
+}
+
+void CupsTestServer::set_queue_defaults(const std::string& printer, const std::vector<std::string>& defaults) const
+{
+    std::vector<std::string> args = {"-p", printer};
+    for (const std::string& option : defaults) {
+        args.push_back("-o");
+        args.push_back(option);
+    }
+    run_lpadmin(args);
+}
+
 void CupsTestServer::run_lpadmin(const std::vector<std::string>& args) const
 {
     const ProgramRun run = run_program("/usr/sbin/lpadmin", args);
@@ -294,10 +323,15 @@ std::map<std::string, std::string> CupsTestServer::job_attributes(int job_id) co
 
 std::string CupsTestServer::wait_for_job(int job_id, std::chrono::seconds limit) const
 {
+    return wait_for_state(job_id, "completed", limit);
+}
+
+std::string CupsTestServer::wait_for_state(int job_id, const std::string& awaited, std::chrono::seconds limit) const
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
         const std::string state = job_attributes(job_id).at("job-state");
-        if (state == "completed" || state == "canceled" || state == "aborted") {
+        if (state == awaited || state == "completed" || state == "canceled" || state == "aborted") {
             return state;
         }
         if (std::chrono::steady_clock::now() > deadline) {
@@ -346,6 +380,7 @@ struct PageWords {
     double height = 0;
     std::vector<std::array<double, 2>> number_centres;
     std::vector<int> numbers;
+    std::vector<double> word_lengths;
 };
 
 std::string command_output(const std::string& command)
@@ -376,12 +411,19 @@ std::vector<PageWords> read_words(const pdf::Path& pdf)
     while (std::getline(lines, line)) {
         std::smatch match;
         if (std::regex_search(line, match, page_pattern)) {
-            pages.push_back(PageWords{.width = std::stod(match[1]), .height = std::stod(match[2]), .number_centres = {}, .numbers = {}});
+            pages.push_back(PageWords{.width = std::stod(match[1]),
+                                      .height = std::stod(match[2]),
+                                      .number_centres = {},
+                                      .numbers = {},
+                                      .word_lengths = {}});
             after_seite = false;
         } else if (std::regex_search(line, match, word_pattern) && !pages.empty()) {
             const std::string word = match[5];
             if (word == "Seite") {
                 after_seite = true;
+                // Along its line, whichever way the page stands on the paper.
+                pages.back().word_lengths.push_back(std::max(std::stod(match[3]) - std::stod(match[1]),
+                                                             std::stod(match[4]) - std::stod(match[2])));
                 continue;
             }
             if (after_seite && !word.empty() && std::all_of(word.begin(), word.end(), ::isdigit)) {
@@ -423,7 +465,10 @@ std::vector<PrintedPage> printed_pages(const pdf::Path& pdf)
             along.emplace_back(reading, page.numbers[i]);
         }
         std::sort(along.begin(), along.end());
-        PrintedPage result{.numbers = "", .turn = turn};
+        PrintedPage result{.numbers = "", .turn = turn, .word_length = 0};
+        for (const double length : page.word_lengths) {
+            result.word_length = std::max(result.word_length, length);
+        }
         for (const auto& [position, number] : along) {
             result.numbers += (result.numbers.empty() ? "" : " ") + std::to_string(number);
         }

@@ -22,6 +22,9 @@ namespace bindorel::testing {
 inline const std::string DUPLEX_PRINTER = "Bindorel-Duplex";
 inline const std::string SIMPLEX_PRINTER = "Bindorel-Einseitig";
 
+// A line for add_queue: the queue's filter for PDF fails, so that its jobs stop with an error.
+inline const std::string FAILING_FILTER = "*cupsFilter: \"application/pdf 0 /bin/false\"";
+
 class CupsTestServer {
 public:
     // Starts cupsd and waits until it answers; with queues, adds both queues and makes default_printer
@@ -46,11 +49,22 @@ public:
     // Waits until the job has ended (completed, cancelled or aborted) and returns its job-state
     // ("completed", ...). Throws after the bounded wait.
     std::string wait_for_job(int job_id, std::chrono::seconds limit = std::chrono::seconds(120)) const;
+    // The same, ending also at the job-state named ("processing-stopped", ...).
+    std::string wait_for_state(int job_id, const std::string& state,
+                               std::chrono::seconds limit = std::chrono::seconds(120)) const;
 
     // The PDF that cups-pdf wrote for the job: in the folder PDF of the job's user's home, named after
     // the job's title (maybe shortened) and ending in "-job_{id}.pdf". Waits for it within a bounded
     // time; moves it to target so that repeated runs do not mix up their files.
     pdf::Path take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const;
+
+    // Adds a cups-pdf queue, two-sided or not as the two of the server, whose printer description has
+    // extra lines added (a filter of its own, ...); remove_queue takes it away again.
+    void add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines) const;
+    void remove_queue(const std::string& name) const;
+
+    // Sets the queue's own job defaults, as an administrator would: "number-up-default=2", ...
+    void set_queue_defaults(const std::string& printer, const std::vector<std::string>& defaults) const;
 
     // cupsd's error log, for the message of a failing test.
     std::string error_log() const;
@@ -68,9 +82,12 @@ private:
 // which only tells viewers how to show it, left out): the input page numbers ("Seite N") in reading
 // order, and by how many degrees counter-clockwise the content stands turned on the paper (0, 90, 180
 // or 270), told by where the numbers are: the fixtures name each page near its foot.
+// word_length: how long the longest word "Seite" of the page is on the paper, in points: the size the
+// pages were printed at.
 struct PrintedPage {
     std::string numbers;
     int turn = 0;
+    double word_length = 0;
 };
 std::vector<PrintedPage> printed_pages(const pdf::Path& pdf);
 

@@ -1,7 +1,9 @@
 // bindorel-cli --print and --split-duplex, the real program against a CUPS server of the test's own.
 
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
 
+#include "bindorel/print/print_error.hpp"
 #include "cli/run_program.hpp"
 #include "support/files.hpp"
 #include "support/raw_pdf.hpp"
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace bindorel::testing {
 namespace {
@@ -125,6 +129,28 @@ TEST(PrintCommandLine, RefusedSubmissionsEndWithStatusOne)
     EXPECT_TRUE(fs::is_regular_file(dir / "heft-druckbogen.pdf")) << "written before the submission";
 }
 
+// Against a server that never answers or keeps the job held, the program ends with status 1 and says
+// so, within the one deadline of a call.
+TEST(PrintCommandLine, AServerThatStallsOrHoldsTheJobEndsWithStatusOne)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 4);
+    const std::vector<std::pair<Misbehaviour, std::string>> cases = {
+        {Misbehaviour::SILENT, "Der Druckdienst CUPS hat nicht rechtzeitig geantwortet."},
+        {Misbehaviour::HOLDS_JOBS, "Die PDF kam nicht beim Druckdienst an: Der Druckauftrag 39 wird zurückgehalten."},
+    };
+    for (const auto& [misbehaviour, message] : cases) {
+        SCOPED_TRACE(message);
+        const StandinIppServer server(misbehaviour);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = run_program(CLI, {"--print", "-q", "heft.pdf"}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "bindorel-cli: heft.pdf: " + message + "\n");
+        // The bound of the program's promise, not a measure of its speed: the whole run, one call.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * bindorel::print::SERVER_TIME_LIMIT);
+    }
+}
+
 TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
 {
     const TempDir dir;
@@ -133,11 +159,14 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
         Args extra;
         std::vector<std::string> backs;
     };
-    // Twelve pages on three sheets: fronts 12|1, 10|3, 8|5; backs 2|11, 4|9, 6|7. A face-down stack is
-    // turned over to go back in, first sheet on top; a face-up one goes back as it lies.
+    // Twelve pages on three sheets: fronts 12|1, 10|3, 8|5; backs 2|11, 4|9, 6|7. A stack that came out
+    // lying the way the tray prints is turned over to go back in, first sheet on top; any other goes
+    // back as it lies, last sheet on top.
     const std::vector<Case> cases = {{{}, {"2 11", "4 9", "6 7"}},
                                      {{"--stack", "face-down"}, {"2 11", "4 9", "6 7"}},
-                                     {{"--stack=face-up"}, {"6 7", "4 9", "2 11"}}};
+                                     {{"--stack=face-up"}, {"6 7", "4 9", "2 11"}},
+                                     {{"--feed", "face-up"}, {"6 7", "4 9", "2 11"}},
+                                     {{"--stack=face-up", "--feed=face-up"}, {"2 11", "4 9", "6 7"}}};
     for (const Case& split_case : cases) {
         Args args = {"--split-duplex", "--json", "-q", "heft.pdf"};
         args.insert(args.begin(), split_case.extra.begin(), split_case.extra.end());
@@ -150,6 +179,24 @@ TEST(PrintCommandLine, SplitDuplexWritesFrontsAndBacksForTheStack)
         ASSERT_EQ(halves.size(), 1U);
         EXPECT_EQ(text_of(halves[0], "fronts"), "heft-druckbogen-vorderseiten.pdf");
         EXPECT_EQ(text_of(halves[0], "backs"), "heft-druckbogen-rueckseiten.pdf");
+    }
+
+    // The log says how the stack goes back; the default's words are those the window has always used.
+    const std::vector<std::pair<Args, std::string>> told = {
+        {{},
+         "Nach den Vorderseiten: Nimm den Stapel aus der Ablage und dreh ihn um, ohne die Reihenfolge der Blätter "
+         "zu ändern. Leg ihn mit den bedruckten Seiten nach oben ins Papierfach, mit der Kante voran, die beim "
+         "Drucken zuletzt eingezogen wurde.\n"},
+        {{"--feed", "face-up"},
+         "Nach den Vorderseiten: Nimm den Stapel aus der Ablage, ohne die Reihenfolge der Blätter zu ändern. Leg "
+         "ihn mit den bedruckten Seiten nach unten ins Papierfach, mit der Kante voran, die beim Drucken zuletzt "
+         "eingezogen wurde.\n"}};
+    for (const auto& [extra, line] : told) {
+        Args args = {"--split-duplex", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("Rückseiten: heft-druckbogen-rueckseiten.pdf\n" + line), std::string::npos) << run.err;
     }
 
     // Per signature, beside each signature's file; in mode ORDER two pages to a side.
@@ -241,6 +288,39 @@ TEST(PrintCommandLine, SplitDuplexWritesItsHalvesAsOneSet)
     }
 }
 
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The print plan of a split run tells how to print fronts and backs; that of any other run keeps its
+// line on printing both sides.
+TEST(PrintCommandLine, ThePrintPlanOfASplitRunTellsHowToRefeed)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 12);
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{}, "A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.\n"},
+        {{"--split-duplex", "--stack", "face-up"},
+         "A4 quer, einseitig: je Lage zuerst die Vorderseiten (…-vorderseiten.pdf) drucken. Nimm den Stapel aus "
+         "der Ablage, ohne die Reihenfolge der Blätter zu ändern. Leg ihn mit den bedruckten Seiten nach oben ins "
+         "Papierfach, mit der Kante voran, die beim Drucken zuletzt eingezogen wurde. Dann die Rückseiten "
+         "(…-rueckseiten.pdf) drucken.\n"},
+    };
+    for (const auto& [extra, line] : cases) {
+        Args args = {"--signatures", "2", "-q", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string plan = read_text(dir / "heft-bindelagen" / "druckplan.txt");
+        EXPECT_NE(plan.find("Druckhinweis:\n" + line +
+                            "Jede Bindelage einzeln falten, sortieren und danach zum Buchblock zusammenlegen.\n"),
+                  std::string::npos)
+            << plan;
+    }
+}
+
 TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
 {
     const std::vector<std::pair<Args, std::string>> cases = {
@@ -253,6 +333,9 @@ TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
         {{"--stack", "face-up", "a.pdf"}, "--stack geht nur mit --split-duplex."},
         {{"--split-duplex", "--stack", "seitlich", "a.pdf"},
          "--stack erwartet face-down oder face-up, nicht „seitlich“."},
+        {{"--feed", "face-up", "a.pdf"}, "--feed geht nur mit --split-duplex."},
+        {{"--split-duplex", "--feed", "oben", "a.pdf"}, "--feed erwartet face-down oder face-up, nicht „oben“."},
+        {{"--split-duplex", "--feed", "face-up", "--feed", "face-up", "a.pdf"}, "Option --feed ist mehrfach angegeben."},
     };
     for (const auto& [args, message] : cases) {
         const ProgramRun run = run_program(CLI, args);

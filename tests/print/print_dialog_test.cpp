@@ -6,6 +6,8 @@
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
+#include "bindorel/print/print_error.hpp"
 #include "support/gui_test_env.hpp"
 
 #include <QCheckBox>
@@ -21,6 +23,8 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -55,6 +59,11 @@ public:
     {
         window->dialogs.message = [this](QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text) {
             boxes.push_back({icon, title, text});
+            if (modal_boxes && window->print_session) {
+                // Open until the watch has ended, as long as no second box came meanwhile.
+                static_cast<void>(QTest::qWaitFor([&] { return !window->print_session->watching() || titled(title) > 1; },
+                                                  SERVER_TIMEOUT_MS));
+            }
         };
     }
 
@@ -91,6 +100,11 @@ public:
         window->_print();
     }
 
+    qsizetype titled(const QString& title) const
+    {
+        return std::count_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.title == title; });
+    }
+
     bool submitted() const
     {
         return QTest::qWaitFor(
@@ -99,6 +113,8 @@ public:
 
     std::unique_ptr<MainWindow> window;
     QList<Box> boxes;
+    // Boxes wait for the user as real ones do, while the window's timers go on.
+    bool modal_boxes = false;
 };
 
 }  // namespace
@@ -193,6 +209,8 @@ private slots:
         const QString name = QString::fromStdString(stem);
         QCOMPARE(plan, QStringLiteral("Druckplan:\nLage 01: Seiten 1-4, 1 Blatt/Blätter, Datei: %1-lage-01.pdf\n"
                                       "Lage 02: Seiten 5-8, 1 Blatt/Blätter, Datei: %1-lage-02.pdf\n"
+                                      "Mehrere Exemplare kommen Lage für Lage: alle von Lage 01, dann alle von "
+                                      "Lage 02 und so weiter.\n"
                                       "Jede Bindelage einzeln falten, sortieren und danach zum Buchblock "
                                       "zusammenlegen.")
                            .arg(name));
@@ -294,6 +312,33 @@ private slots:
         QCOMPARE(std::system(("/usr/sbin/cupsenable " + DUPLEX_PRINTER).c_str()), 0);
     }
 
+    void a_job_stopped_by_a_filter_is_reported_once()
+    {
+        const std::string failing = "Bindorel-Filterfehler";
+        server->add_queue(failing, true, FAILING_FILTER);
+        Harness harness;
+        harness.modal_boxes = true;
+        const TempDir folder;
+        const std::string stem = unique_stem("gf");
+        QVERIFY(harness.run(folder, stem, false));
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(dialog.printer_combo->findData(QString::fromStdString(failing)));
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(harness.submitted());
+        QCOMPARE(harness.window->print_session->job_ids().size(), std::size_t(1));
+        const int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(QTest::qWaitFor([&] { return !harness.window->print_session->watching(); }, SERVER_TIMEOUT_MS));
+        const QString stopped = QStringLiteral("Der Druckauftrag %1 wurde wegen eines Fehlers angehalten.").arg(id);
+        QCOMPARE(harness.titled(QStringLiteral("Druckauftrag nicht gedruckt")), qsizetype(1));
+        QCOMPARE(harness.boxes.back().title, QStringLiteral("Druckauftrag nicht gedruckt"));
+        QCOMPARE(harness.boxes.back().text, stopped + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+        QCOMPARE(harness.window->log->toPlainText().count(stopped), qsizetype(1));
+        QCOMPARE(harness.window->status->text(), stopped);
+        QCOMPARE(cupsCancelJob(failing.c_str(), id), 1);
+        server->remove_queue(failing);
+    }
+
     void closing_during_a_submission_waits_for_it()
     {
         Harness harness;
@@ -320,6 +365,60 @@ private slots:
         }
         cupsFreeJobs(count, jobs);
         QVERIFY(found);
+    }
+
+    void closing_during_a_stalled_submission_waits_no_longer_than_the_deadline()
+    {
+        Harness harness;
+        const TempDir folder;
+        QVERIFY(harness.run(folder, unique_stem("gs"), false));
+        StandinIppServer stalling(Misbehaviour::STALLS_ON_DOCUMENT);
+        harness.window->show();
+        harness.print([](PrintDialog&) { return int(QDialog::Accepted); });
+        QVERIFY(harness.window->print_session && harness.window->print_session->submitting());
+        QVERIFY(QTest::qWaitFor([&] { return stalling.document_offered(); }, SERVER_TIMEOUT_MS));
+        const auto start = std::chrono::steady_clock::now();
+        harness.window->close();
+        QVERIFY(harness.window->isVisible());
+        // The bound of the program's promise, not a measure of its speed.
+        const int limit_ms = static_cast<int>(
+            std::chrono::milliseconds(bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3)).count());
+        QVERIFY(QTest::qWaitFor([&] { return !harness.window->isVisible(); }, limit_ms));
+        QVERIFY(std::chrono::steady_clock::now() - start < bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3));
+    }
+
+    void the_whole_paper_path_is_remembered_per_printer()
+    {
+        using bindorel::print::FeedFace;
+        using bindorel::print::PaperPath;
+        using bindorel::print::StackFace;
+        const TempDir folder;
+        QSettings settings(bindorel::gui::text_from_path(folder / "settings.ini"), QSettings::IniFormat);
+        const PaperPath rear_feed{.face = StackFace::FACE_UP, .turn_backs = true, .feed = FeedFace::FACE_UP};
+        bindorel::gui::remember_paper_path(settings, QStringLiteral("Hinten"), rear_feed);
+        QVERIFY(bindorel::gui::remembered_paper_path(settings, QStringLiteral("Hinten")) == rear_feed);
+        QVERIFY(bindorel::gui::remembered_paper_path(settings, QStringLiteral("Kassette")) == PaperPath{});
+    }
+
+    void a_cancelled_dialog_does_not_wait_for_a_silent_server()
+    {
+        StandinIppServer silent(Misbehaviour::SILENT);
+        const TempDir folder;
+        QSettings settings(bindorel::gui::text_from_path(folder / "settings.ini"), QSettings::IniFormat);
+        const bindorel::pdf::BookletResult result(
+            bindorel::pdf::BookletResult::Fields{.input_pages = 4,
+                                                 .padded_pages = 4,
+                                                 .blanks_added = 0,
+                                                 .sheets = 1,
+                                                 .output_pages = 2,
+                                                 .mode = bindorel::pdf::OutputMode::SHEETS,
+                                                 .output_paths = {"/out/Heft-druckbogen.pdf"}});
+        auto dialog = std::make_unique<PrintDialog>(nullptr, result, settings);
+        silent.wait_for_connection();
+        dialog->reject();
+        dialog.reset();
+        // Gone while the listing of printers still waits on the server: the window was not held up.
+        QCOMPARE(silent.open_connections(), 1);
     }
 
 private:

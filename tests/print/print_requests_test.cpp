@@ -2,6 +2,7 @@
 // pages that its cups-pdf virtual printer wrote.
 
 #include "print/cups_test_server.hpp"
+#include "print/standin_ipp_server.hpp"
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/print/manual_duplex.hpp"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace bindorel::testing {
@@ -145,8 +148,9 @@ TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
             EXPECT_EQ(attributes["multiple-document-handling"], "separate-documents-collated-copies");
             EXPECT_EQ(attributes["media"], "iso_a4_210x297mm");
             EXPECT_EQ(attributes["document-format-supplied"], "application/pdf");
-            if (print_case.mode == OutputMode::SHEETS) {
-                EXPECT_EQ(attributes["print-scaling"], "none");
+            EXPECT_EQ(attributes["print-scaling"], print_case.mode == OutputMode::SHEETS ? "none" : "fit");
+            if (print_case.mode == OutputMode::ORDER) {
+                EXPECT_EQ(attributes["orientation-requested"], "portrait");
             }
 
             const pdf::Path printed = server.take_printed_pdf(sent[i].title, sent[i].id, dir / "printed.pdf");
@@ -164,6 +168,62 @@ TEST(PrintRequests, EachRequestReachesThePrinterWithItsAttributesAndPages)
             }
             EXPECT_EQ(numbers, expected.printed);
             EXPECT_EQ(printed_sizes(printed), Sides(expected.printed.size(), "595x842")) << "A4 paper";
+        }
+    }
+}
+
+// Eight numbered A5 pages: in both modes each lands on its half of the A4 sheet at its own size.
+void write_a5_booklet_input(const pdf::Path& path)
+{
+    DocumentRecipe recipe = numbered_pages(8);
+    for (PageRecipe& page : recipe.pages) {
+        page.media_box = {0, 0, 420, 595};
+    }
+    write_pdf(path, recipe);
+}
+
+struct QueueDefaultsCase {
+    std::string name;
+    std::vector<std::string> defaults;  // the queue's own, set by its administrator
+};
+
+// Whatever the queue's defaults, the booklet prints as it was made: every page at its own size on its
+// half, two to a side, and the sides in reading order.
+TEST(PrintRequests, TheQueueDefaultsLeaveTheBookletAsItWasMade)
+{
+    const std::vector<QueueDefaultsCase> cases = {
+        {"no defaults", {}},
+        {"two pages per side", {"number-up-default=2"}},
+        {"landscape", {"orientation-requested-default=4"}},
+        {"scaled to fill", {"print-scaling-default=fill"}},
+    };
+    const TempDir dir;
+    const pdf::Path input = dir / "a5.pdf";
+    write_a5_booklet_input(input);
+    const double own_length = printed_pages(input).at(0).word_length;
+    ASSERT_GT(own_length, 50.0);
+    for (const QueueDefaultsCase& defaults_case : cases) {
+        SCOPED_TRACE(defaults_case.name);
+        const CupsTestServer server;
+        if (!defaults_case.defaults.empty()) {
+            server.set_queue_defaults(DUPLEX_PRINTER, defaults_case.defaults);
+        }
+        for (const OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+            SCOPED_TRACE(mode == OutputMode::SHEETS ? "sheets" : "order");
+            const std::string stem = unique_stem("qd");
+            const pdf::BookletResult result = pdf::create_booklet_pdf(input, dir / (stem + ".pdf"), mode);
+            const std::vector<print::PrintJob> jobs = print::duplex_jobs(result, 1);
+            ASSERT_EQ(jobs.size(), 1u);
+            const int id = print::submit(DUPLEX_PRINTER, jobs[0]);
+            ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+            const std::vector<PrintedPage> pages =
+                printed_pages(server.take_printed_pdf(jobs[0].title, id, dir / "printed.pdf"));
+            Sides numbers;
+            for (const PrintedPage& page : pages) {
+                numbers.push_back(page.numbers);
+                EXPECT_NEAR(page.word_length, own_length, own_length * 0.02) << page.numbers;
+            }
+            EXPECT_EQ(numbers, BOOKLET);
         }
     }
 }
@@ -198,23 +258,36 @@ TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
     EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::SHEETS, 1, true).options.front().second, "iso_a4_210x297mm");
 }
 
-TEST(PrintRequests, TheTestSheetPrintsAsOneUprightA4Page)
+// The test sheet goes through the printer on the booklet's own paper, upright.
+TEST(PrintRequests, TheTestSheetPrintsAsOneUprightPageOfTheBookletsPaper)
 {
+    const std::vector<std::pair<pdf::SheetSize, std::string>> sheets = {
+        {pdf::SheetSize::A4, "595x842"},
+        {pdf::SheetSize::A3, "842x1191"},
+        {pdf::SheetSize::LETTER, "612x792"},
+        {pdf::SheetSize::LEGAL, "612x1008"},
+    };
     const CupsTestServer server;
     const TempDir dir;
-    const std::string stem = unique_stem("ts");
-    const pdf::Path sheet = dir / (stem + ".pdf");
-    print::write_test_sheet(sheet);
-    const print::PrintJob job{.file = sheet, .title = stem, .options = {{"media", "iso_a4_210x297mm"}}};
-    const int id = print::submit(SIMPLEX_PRINTER, job);
-    ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
-    const pdf::Path printed = server.take_printed_pdf(stem, id, dir / "printed.pdf");
-    EXPECT_EQ(printed_sizes(printed), Sides{"595x842"});
-    const std::string text = printed_text(printed);
-    EXPECT_NE(text.find("TESTBLATT"), std::string::npos) << text;
-    EXPECT_NE(text.find("Vorderseite"), std::string::npos);
-    EXPECT_NE(text.find("Diese Kante lief zuerst in den Drucker."), std::string::npos);
-    EXPECT_NE(text.find("Rückseiten"), std::string::npos) << "German letters survive the printer's font";
+    for (const auto& [sheet_size, paper] : sheets) {
+        SCOPED_TRACE(paper);
+        const std::string stem = unique_stem("ts");
+        const pdf::Path sheet = dir / (stem + ".pdf");
+        print::write_test_sheet(sheet, sheet_size);
+        print::PrintJob job = print::test_sheet_job(sheet, sheet_size);
+        EXPECT_EQ(job.options, (print::JobOptions{{"media", print::media_name(sheet_size)}}));
+        job.title = stem;
+        const int id = print::submit(SIMPLEX_PRINTER, job);
+        ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+        const pdf::Path printed = server.take_printed_pdf(stem, id, dir / "printed.pdf");
+        EXPECT_EQ(printed_sizes(printed), Sides{paper});
+        const std::string text = printed_text(printed);
+        EXPECT_NE(text.find("TESTBLATT"), std::string::npos) << text;
+        EXPECT_NE(text.find("Vorderseite"), std::string::npos);
+        EXPECT_NE(text.find("Diese Kante lief zuerst in den Drucker."), std::string::npos);
+        EXPECT_NE(text.find("Welche Seite bedruckt das Papierfach?"), std::string::npos);
+        EXPECT_NE(text.find("Rückseiten"), std::string::npos) << "German letters survive the printer's font";
+    }
 }
 
 TEST(Printers, ListedDefaultFirstWithTheDuplexTheyDeclare)
@@ -264,22 +337,81 @@ TEST(PrintRequests, RefusedInGermanWords)
     EXPECT_EQ(refusal([&] { print::submit(DUPLEX_PRINTER, job); }), "Der Druckdienst CUPS ist nicht erreichbar.");
 }
 
-TEST(PrintRequests, ACancelledJobIsReported)
+// A job that ends without printing, cancelled by someone or stopped by a failing filter, is told apart
+// from one that waits behind a stopped printer.
+TEST(PrintRequests, AJobThatEndsWithoutPrintingIsReported)
 {
     const CupsTestServer server;
+    const std::string failing = "Bindorel-Filterfehler";
+    server.add_queue(failing, false, FAILING_FILTER);
     const TempDir dir;
-    const pdf::Path file = dir / (unique_stem("cancel") + ".pdf");
+    const pdf::Path file = dir / (unique_stem("end") + ".pdf");
     write_numbered_pdf(file, 4);
+    const print::PrintJob job = print::job_for(file, OutputMode::SHEETS, 1, false);
+
     // A stopped printer keeps the job waiting, so that it can be cancelled before it prints.
     ASSERT_EQ(std::system(("/usr/sbin/cupsdisable " + SIMPLEX_PRINTER).c_str()), 0);
-    const int id = print::submit(SIMPLEX_PRINTER, print::job_for(file, OutputMode::SHEETS, 1, false));
-    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::WAITING);
-    EXPECT_EQ(print::outcome_problem(print::JobOutcome::WAITING, id), "");
-    ASSERT_EQ(cupsCancelJob(SIMPLEX_PRINTER.c_str(), id), 1) << cupsLastErrorString();
-    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, id), print::JobOutcome::CANCELLED);
-    EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, id),
-              "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.");
+    const int waiting = print::submit(SIMPLEX_PRINTER, job);
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, waiting), print::JobOutcome::WAITING);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::WAITING, waiting), "");
+    ASSERT_EQ(cupsCancelJob(SIMPLEX_PRINTER.c_str(), waiting), 1) << cupsLastErrorString();
+    EXPECT_EQ(print::job_outcome(SIMPLEX_PRINTER, waiting), print::JobOutcome::CANCELLED);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::CANCELLED, waiting),
+              "Der Druckauftrag " + std::to_string(waiting) + " wurde abgebrochen.");
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the printed file stays";
+
+    const int stopped = print::submit(failing, job);
+    EXPECT_EQ(server.wait_for_state(stopped, "processing-stopped"), "processing-stopped") << server.error_log();
+    EXPECT_EQ(print::job_outcome(failing, stopped), print::JobOutcome::STOPPED);
+    EXPECT_EQ(print::outcome_problem(print::JobOutcome::STOPPED, stopped),
+              "Der Druckauftrag " + std::to_string(stopped) + " wurde wegen eines Fehlers angehalten.");
+    // Stopped, it would keep the server busy at its end.
+    ASSERT_EQ(cupsCancelJob(failing.c_str(), stopped), 1) << cupsLastErrorString();
+}
+
+struct MisbehaviourCase {
+    std::string name;
+    Misbehaviour misbehaviour;
+    std::function<void(const print::PrintJob& job)> call;
+    std::string message;
+};
+
+// A server that stalls is given up on after one deadline in all, however libcups retries; a job the
+// server keeps held without its document is no success.
+TEST(PrintRequests, AServerThatStallsOrHoldsTheJobIsRefusedWithinTheDeadline)
+{
+    const std::string no_answer = "Der Druckdienst CUPS hat nicht rechtzeitig geantwortet.";
+    const std::vector<MisbehaviourCase> cases = {
+        {"printers of a silent server", Misbehaviour::SILENT, [](const print::PrintJob&) { print::list_printers(); },
+         no_answer},
+        {"job to a silent server", Misbehaviour::SILENT,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Der Druckauftrag wurde abgelehnt: " + no_answer},
+        {"the state of a job on a silent server", Misbehaviour::SILENT,
+         [](const print::PrintJob&) { print::job_outcome(STANDIN_PRINTER, STANDIN_JOB_ID); },
+         "Der Stand des Druckauftrags ist unbekannt: " + no_answer},
+        {"document never read", Misbehaviour::STALLS_ON_DOCUMENT,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Der Druckauftrag wurde abgelehnt: " + no_answer},
+        {"job held without its document", Misbehaviour::HOLDS_JOBS,
+         [](const print::PrintJob& job) { print::submit(STANDIN_PRINTER, job); },
+         "Die PDF kam nicht beim Druckdienst an: Der Druckauftrag 39 wird zurückgehalten."},
+    };
+    const TempDir dir;
+    const pdf::Path file = dir / "heft.pdf";
+    write_numbered_pdf(file, 4);
+    const print::PrintJob job = print::job_for(file, OutputMode::SHEETS, 1, true);
+    for (const MisbehaviourCase& misbehaviour_case : cases) {
+        SCOPED_TRACE(misbehaviour_case.name);
+        const StandinIppServer server(misbehaviour_case.misbehaviour);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(refusal([&] { misbehaviour_case.call(job); }), misbehaviour_case.message);
+        // The bound of the program's promise, not a measure of its speed.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, print::SERVER_TIME_LIMIT + std::chrono::seconds(3));
+        if (misbehaviour_case.misbehaviour != Misbehaviour::SILENT) {
+            EXPECT_TRUE(server.document_offered()) << "the job got as far as its document";
+        }
+    }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
     "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] "
-    "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up]] EINGABE.pdf...";
+    "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
 {
@@ -138,6 +138,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     bool printer_given = false;
     bool copies_given = false;
     bool stack_given = false;
+    bool feed_given = false;
     bool sheet_given = false;
     bool creep_given = false;
 
@@ -226,6 +227,17 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             } catch (const std::exception&) {
                 throw UsageError("--stack erwartet face-down oder face-up, nicht „" + value + "“.");
             }
+        } else if (name == "--feed") {
+            const std::string value = reader.value_for(name, attached);
+            if (feed_given) {
+                throw UsageError("Option --feed ist mehrfach angegeben.");
+            }
+            feed_given = true;
+            try {
+                options.feed = print::feed_face_from_text(value);
+            } catch (const std::exception&) {
+                throw UsageError("--feed erwartet face-down oder face-up, nicht „" + value + "“.");
+            }
         } else if (name == "--signatures") {
             const std::string value = reader.value_for(name, attached);
             if (options.job.sheets_per_signature) {
@@ -289,6 +301,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
         throw UsageError("--stack geht nur mit --split-duplex.");
     }
     check_standard_streams(options);
+    if (feed_given && !options.split_duplex) {
+        throw UsageError("--feed geht nur mit --split-duplex.");
+    }
     if (creep_given && options.job.mode == pdf::OutputMode::ORDER) {
         throw UsageError("--creep gilt nur für druckfertige Bögen; --order passt nicht dazu.");
     }
@@ -329,15 +344,21 @@ std::string help_text()
            "  --print               die Ausgabe danach beidseitig über die kurze Kante drucken (CUPS); das\n"
            "                        Programm endet, sobald der Druckdienst die Aufträge angenommen hat\n"
            "  --printer NAME        auf diesem Drucker statt auf dem Standarddrucker\n"
-           "  --copies N            N Exemplare (1 bis 999), sortiert\n"
+           "  --copies N            N Exemplare (1 bis 999), sortiert; mit --signatures Lage für Lage:\n"
+           "                        alle Exemplare einer Lage, dann die der nächsten\n"
            "  --split-duplex        für Drucker ohne Beidseitendruck: je Heft oder Lage die Vorderseiten\n"
            "                        NAME" + print::FRONTS_NAME_ENDING + " und die Rückseiten NAME" +
            print::BACKS_NAME_ENDING + "\n"
-           "                        daneben schreiben\n"
+           "                        daneben schreiben; das Protokoll und der Druckplan sagen, wie der\n"
+           "                        Stapel nach den Vorderseiten zurück ins Papierfach kommt\n"
            "  --stack face-down|face-up\n"
            "                        wie die Blätter aus dem Drucker kommen: bedruckte Seite nach unten\n"
-           "                        (Vorgabe) oder nach oben; zurück ins Papierfach kommt der Stapel\n"
-           "                        über die kurze Kante gewendet, mit der anderen Kante voran\n"
+           "                        (Vorgabe) oder nach oben\n"
+           "  --feed face-down|face-up\n"
+           "                        welche Seite eines Blatts im Papierfach bedruckt wird: die unten\n"
+           "                        liegende (Vorgabe, Papierkassetten) oder die oben liegende (viele\n"
+           "                        hintere und manuelle Einzüge); beide Antworten zeigt das Testblatt\n"
+           "                        des Druckdialogs\n"
            "  -q, --quiet           weder Protokoll noch Fortschrittsbalken; Fehler erscheinen weiterhin\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         die Version anzeigen\n"

@@ -37,6 +37,7 @@ struct BatchOptions {
     int copies = 1;
     bool split_duplex = false;                // write fronts and backs for printing them by hand
     print::StackFace stack = print::StackFace::FACE_DOWN;
+    print::FeedFace feed = print::FeedFace::FACE_DOWN;
     std::vector<std::string> inputs;          // at least one
 };
 
@@ -57,7 +58,7 @@ public:
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
 // option, a missing or bad value, a repeated -o, --signatures, --sheet or --creep, no input, -o with
 // several inputs, -o together with --check, --print or --split-duplex with --check, both of them
-// together, --printer, --copies without --print or --stack without --split-duplex, and --creep
+// together, --printer, --copies without --print or --stack, --feed without --split-duplex, and --creep
 // together with --order.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 

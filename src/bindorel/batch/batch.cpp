@@ -230,13 +230,20 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     return print_members(printer.name, submitted);
 }
 
+// The paper path of --stack and --feed; the stack goes back with the other edge first, so that the
+// backs need no turning.
+print::PaperPath paper_path(const BatchOptions& options)
+{
+    return print::PaperPath{.face = options.stack, .turn_backs = false, .feed = options.feed};
+}
+
 // Writes the fronts and the backs of every file of result beside it, all of them as one set: a failure
 // leaves every earlier half as it was. Returns the "duplex_halves" member of the JSON line.
 std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
 {
-    const print::PaperPath path{.face = options.stack, .turn_backs = false};
+    const print::PaperPath path = paper_path(options);
     std::vector<print::DuplexHalves> all_halves;
     pdf::StagedFiles staged;
     for (const pdf::Path& file : print::files_to_print(result)) {
@@ -248,6 +255,7 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
         report.log("Vorderseiten: " + halves.fronts.string());
         report.log("Rückseiten: " + halves.backs.string());
     }
+    report.log("Nach den Vorderseiten: " + print::refeed_instructions(path));
     return duplex_halves_members(all_halves);
 }
 
@@ -280,11 +288,14 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
         write_to_standard_output(options, input_path, *streams, out, report);
         return;
     }
-    const pdf::JobRequest request = request_for(options, input_path.string());
+    pdf::JobRequest request = request_for(options, input_path.string());
     const pdf::Path output_identity = identity(request.output);
     if (written.contains(output_identity)) {
         throw Refusal("Die Ausgabe " + request.output.string() +
                       " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
+    }
+    if (options.split_duplex) {
+        request.print_hint = print::split_duplex_hint(paper_path(options));
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(
         request, [&](int percent) { report.progress(percent); }, [&](const std::string& line) { report.log(line); });

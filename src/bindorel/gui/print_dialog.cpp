@@ -42,6 +42,9 @@ print::PaperPath remembered_paper_path(QSettings& settings, const QString& print
         path.face = print::StackFace::FACE_UP;
     }
     path.turn_backs = settings.value(paper_path_key(printer, "turn_backs"), false).toBool();
+    if (settings.value(paper_path_key(printer, "feed")).toString() == QLatin1String("face-up")) {
+        path.feed = print::FeedFace::FACE_UP;
+    }
     return path;
 }
 
@@ -49,6 +52,7 @@ void remember_paper_path(QSettings& settings, const QString& printer, const prin
 {
     settings.setValue(paper_path_key(printer, "stack"), QLatin1String(print::to_text(path.face)));
     settings.setValue(paper_path_key(printer, "turn_backs"), path.turn_backs);
+    settings.setValue(paper_path_key(printer, "feed"), QLatin1String(print::to_text(path.feed)));
 }
 
 QStringList print_plan_steps(const pdf::BookletResult& result)
@@ -69,21 +73,16 @@ QStringList print_plan_steps(const pdf::BookletResult& result)
                      .arg(signature.sheets())
                      .arg(file);
     }
+    // One job per signature: the printer gives all copies of one before the next.
+    steps << QStringLiteral("Mehrere Exemplare kommen Lage für Lage: alle von Lage 01, dann alle von Lage 02 und so "
+                            "weiter.");
     steps << QString::fromUtf8(pdf::SIGNATURE_FOLDING_STEP);
     return steps;
 }
 
 QString reinsert_instructions(const print::PaperPath& path)
 {
-    const QString take = path.face == print::StackFace::FACE_DOWN
-                             ? QStringLiteral("Nimm den Stapel aus der Ablage und dreh ihn um, ohne die Reihenfolge "
-                                              "der Blätter zu ändern.")
-                             : QStringLiteral("Nimm den Stapel aus der Ablage, ohne die Reihenfolge der Blätter zu "
-                                              "ändern.");
-    const QString edge = path.turn_backs ? QStringLiteral("zuerst") : QStringLiteral("zuletzt");
-    return take + QStringLiteral(" Leg ihn mit den bedruckten Seiten nach oben ins Papierfach, mit der Kante "
-                                 "voran, die beim Drucken %1 eingezogen wurde.")
-                      .arg(edge);
+    return QString::fromStdString(print::refeed_instructions(path));
 }
 
 // ---- ReinsertPicture ------------------------------------------------------------------------------
@@ -112,7 +111,8 @@ void ReinsertPicture::paintEvent(QPaintEvent*)
     const QColor ink = palette().color(QPalette::WindowText);
     const QColor accent(0x2f, 0x6f, 0xb5);
 
-    // The printer's paper tray at the top, the sheet below it, seen from above, printed side up.
+    // The printer's paper tray at the top, the sheet below it, seen from above; its lines of print stand
+    // for the printed side, whichever way it lies.
     const QRectF tray(20, 6, 120, 14);
     painter.setPen(QPen(ink, 1.5));
     painter.setBrush(palette().color(QPalette::Mid));
@@ -151,14 +151,15 @@ void ReinsertPicture::paintEvent(QPaintEvent*)
 
     painter.setPen(ink);
     painter.drawText(QRectF(sheet.right() + 14, sheet.top(), 110, 80), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     path_.turn_backs ? QStringLiteral("bedruckt oben,\nmarkierte Kante\nvoran")
-                                      : QStringLiteral("bedruckt oben,\nmarkierte Kante\nhinten"));
+                     QStringLiteral("bedruckt %1,\nmarkierte Kante\n%2")
+                         .arg(path_.feed == print::FeedFace::FACE_DOWN ? QStringLiteral("oben") : QStringLiteral("unten"),
+                              path_.turn_backs ? QStringLiteral("voran") : QStringLiteral("hinten")));
 }
 
 // ---- PrintDialog -----------------------------------------------------------------------------------
 
 PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSettings& settings)
-    : QDialog(parent), settings_(settings)
+    : QDialog(parent), settings_(settings), sheet_(result.options().sheet)
 {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(QStringLiteral("Drucken"));
@@ -190,6 +191,10 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     stack_combo->addItem(QStringLiteral("bedruckte Seite nach unten"), QStringLiteral("face-down"));
     stack_combo->addItem(QStringLiteral("bedruckte Seite nach oben"), QStringLiteral("face-up"));
     manual_form->addRow(QStringLiteral("Blätter kommen mit der"), stack_combo);
+    feed_combo = new QComboBox;
+    feed_combo->addItem(QStringLiteral("unten liegt"), QStringLiteral("face-down"));
+    feed_combo->addItem(QStringLiteral("oben liegt"), QStringLiteral("face-up"));
+    manual_form->addRow(QStringLiteral("Das Papierfach bedruckt die Seite, die"), feed_combo);
     manual_layout->addLayout(manual_form);
     same_edge_check = new QCheckBox(QStringLiteral("Wieder eingelegt läuft die markierte Kante erneut zuerst ein"));
     manual_layout->addWidget(same_edge_check);
@@ -204,8 +209,13 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     test_sheet_button = new QPushButton(QStringLiteral("Testblatt drucken"));
     test_sheet_button->setToolTip(
         QStringLiteral("Ein Blatt, das seine Vorderseite und die zuerst eingezogene Kante zeigt: danach lassen sich "
-                       "beide Fragen beantworten."));
+                       "alle drei Fragen beantworten."));
     manual_layout->addWidget(test_sheet_button, 0, Qt::AlignLeft);
+    auto* test_sheet_hint = new QLabel(QStringLiteral(
+        "Vorher ein Kreuz oben auf das oberste Blatt im Papierfach zeichnen: steht der Text des Testblatts auf "
+        "der Seite mit dem Kreuz, bedruckt das Fach die oben liegende Seite."));
+    test_sheet_hint->setWordWrap(true);
+    manual_layout->addWidget(test_sheet_hint);
     layout->addWidget(manual_box);
 
     const QStringList steps = print_plan_steps(result);
@@ -230,6 +240,7 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     connect(printer_combo, &QComboBox::currentIndexChanged, this, [this] { _on_printer_changed(); });
     connect(manual_radio, &QRadioButton::toggled, this, [this] { _on_paper_path_changed(); });
     connect(stack_combo, &QComboBox::currentIndexChanged, this, [this] { _on_paper_path_changed(); });
+    connect(feed_combo, &QComboBox::currentIndexChanged, this, [this] { _on_paper_path_changed(); });
     connect(same_edge_check, &QCheckBox::toggled, this, [this] { _on_paper_path_changed(); });
     connect(test_sheet_button, &QPushButton::clicked, this, [this] { _print_test_sheet(); });
     _on_paper_path_changed();
@@ -278,7 +289,9 @@ void PrintDialog::_on_printer_changed()
     {
         const QSignalBlocker stack_blocker(stack_combo);
         const QSignalBlocker edge_blocker(same_edge_check);
+        const QSignalBlocker feed_blocker(feed_combo);
         stack_combo->setCurrentIndex(path.face == print::StackFace::FACE_UP ? 1 : 0);
+        feed_combo->setCurrentIndex(path.feed == print::FeedFace::FACE_UP ? 1 : 0);
         same_edge_check->setChecked(path.turn_backs);
     }
     _on_paper_path_changed();
@@ -289,7 +302,9 @@ print::PaperPath PrintDialog::_selected_paper_path() const
 {
     return print::PaperPath{.face = stack_combo->currentIndex() == 1 ? print::StackFace::FACE_UP
                                                                       : print::StackFace::FACE_DOWN,
-                            .turn_backs = same_edge_check->isChecked()};
+                            .turn_backs = same_edge_check->isChecked(),
+                            .feed = feed_combo->currentIndex() == 1 ? print::FeedFace::FACE_UP
+                                                                    : print::FeedFace::FACE_DOWN};
 }
 
 void PrintDialog::_on_paper_path_changed()
@@ -329,16 +344,15 @@ void PrintDialog::_print_test_sheet()
     }
     const std::string printer = printer_combo->currentData().toString().toStdString();
     const pdf::Path file = path_from_text(test_sheet_dir_.filePath(QLatin1String(print::TEST_SHEET_NAME)));
+    const pdf::SheetSize sheet = sheet_;
     auto id = std::make_shared<int>(0);
     test_sheet_button->setEnabled(false);
     message->setText(QStringLiteral("Testblatt wird übergeben ..."));
     call_.run(
         this,
-        [printer, file, id] {
-            print::write_test_sheet(file);
-            *id = print::submit(printer, print::PrintJob{.file = file,
-                                                         .title = print::TEST_SHEET_NAME,
-                                                         .options = {{"media", "iso_a4_210x297mm"}}});
+        [printer, file, sheet, id] {
+            print::write_test_sheet(file, sheet);
+            *id = print::submit(printer, print::test_sheet_job(file, sheet));
         },
         [this, printer, id](const std::optional<std::string>& error) {
             test_sheet_button->setEnabled(true);

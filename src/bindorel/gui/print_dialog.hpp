@@ -44,7 +44,7 @@ QStringList print_plan_steps(const pdf::BookletResult& result);
 // What to do with the stack of fronts before the backs are printed, for path.
 QString reinsert_instructions(const print::PaperPath& path);
 
-// A small picture of the stack going back into the paper tray: printed side up, the arrow into the
+// A small picture of the stack going back into the paper tray: printed side up or down, the arrow into the
 // printer, the marked edge (the test sheet's leading edge) in front or behind.
 class ReinsertPicture : public QWidget {
 public:
@@ -71,6 +71,7 @@ public:
     QRadioButton* short_edge_radio = nullptr;
     QRadioButton* manual_radio = nullptr;
     QComboBox* stack_combo = nullptr;
+    QComboBox* feed_combo = nullptr;
     QCheckBox* same_edge_check = nullptr;
     QPushButton* test_sheet_button = nullptr;
     QWidget* manual_box = nullptr;
@@ -99,6 +100,8 @@ signals:
 private:
     print::PaperPath _selected_paper_path() const;
     QSettings& settings_;
+    // The booklet's paper: the test sheet goes through the printer on the same.
+    pdf::SheetSize sheet_;
     ServerCall call_;
     QTemporaryDir test_sheet_dir_;
     bool printers_answered_ = false;

@@ -1,11 +1,8 @@
 #include "bindorel/gui/print_session.hpp"
 
-#include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
-
-#include <QLabel>
 
 #include <memory>
 
@@ -23,10 +20,10 @@ QString file_name_of(const pdf::Path& file)
 
 }  // namespace
 
-PrintSession::PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files,
-                           pdf::OutputMode mode, pdf::SheetSize sheet)
-    : QObject(window)
-    , window_(window)
+PrintSession::PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files,
+                           pdf::OutputMode mode, pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert)
+    : QObject(parent)
+    , confirm_reinsert_(std::move(confirm_reinsert))
     , request_(std::move(request))
     , files_(std::move(files))
     , mode_(mode)
@@ -39,13 +36,12 @@ PrintSession::PrintSession(MainWindow* window, PrintRequest request, std::vector
 PrintSession::~PrintSession()
 {
     watch_timer_.stop();
-    call_.wait();
 }
 
 void PrintSession::start()
 {
     submitting_ = true;
-    window_->status->setText(QStringLiteral("Druckaufträge werden übergeben ..."));
+    emit status_changed(QStringLiteral("Druckaufträge werden übergeben ..."));
     if (request_.way == print::DuplexWay::SHORT_EDGE) {
         _submit_duplex();
     } else {
@@ -57,7 +53,7 @@ void PrintSession::_accepted(int id, const QString& file_name)
 {
     job_ids_.push_back(id);
     watched_.push_back(id);
-    window_->_append_log(QStringLiteral("Druckauftrag %1 an %2: %3")
+    emit log_line(QStringLiteral("Druckauftrag %1 an %2: %3")
                              .arg(id)
                              .arg(QString::fromStdString(request_.printer), file_name));
 }
@@ -76,16 +72,16 @@ bool PrintSession::_ended_by_close()
     return closing_;
 }
 
-void PrintSession::_failed(const std::string& message)
+void PrintSession::_failed(const std::string& failure)
 {
     if (_ended_by_close()) {
         return;
     }
-    const QString text = QString::fromStdString(message);
-    window_->status->setText(QStringLiteral("Fehler beim Drucken."));
-    window_->_append_log(QStringLiteral("Fehler: ") + text);
-    window_->_show_message(QMessageBox::Critical, QStringLiteral("Drucken fehlgeschlagen"),
-                           text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+    const QString text = QString::fromStdString(failure);
+    emit status_changed(QStringLiteral("Fehler beim Drucken."));
+    emit log_line(QStringLiteral("Fehler: ") + text);
+    emit message(QMessageBox::Critical, QStringLiteral("Drucken fehlgeschlagen"),
+                 text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
     _end_submission();
 }
 
@@ -127,7 +123,7 @@ void PrintSession::_submit_fronts()
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
     auto id = std::make_shared<int>(0);
-    window_->status->setText(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
+    emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
         [file, halves, job, printer, path, mode, id] {
@@ -149,10 +145,10 @@ void PrintSession::_submit_fronts()
 void PrintSession::_ask_for_backs(int fronts_id)
 {
     const QString name = file_name_of(files_.at(next_file_));
-    window_->status->setText(QStringLiteral("Vorderseiten von %1 werden gedruckt.").arg(name));
-    if (!window_->print_hooks.confirm_reinsert(window_, name, request_.paper_path)) {
-        window_->status->setText(QStringLiteral("Drucken abgebrochen."));
-        window_->_append_log(QStringLiteral("Drucken abgebrochen: die Rückseiten von %1 wurden nicht gedruckt.").arg(name));
+    emit status_changed(QStringLiteral("Vorderseiten von %1 werden gedruckt.").arg(name));
+    if (!confirm_reinsert_(name, request_.paper_path)) {
+        emit status_changed(QStringLiteral("Drucken abgebrochen."));
+        emit log_line(QStringLiteral("Drucken abgebrochen: die Rückseiten von %1 wurden nicht gedruckt.").arg(name));
         _end_submission();
         return;
     }
@@ -202,7 +198,7 @@ void PrintSession::_all_submitted()
     for (const int id : job_ids_) {
         ids << QString::number(id);
     }
-    window_->status->setText(QStringLiteral("An %1 übergeben: Auftrag %2.")
+    emit status_changed(QStringLiteral("An %1 übergeben: Auftrag %2.")
                                  .arg(QString::fromStdString(request_.printer), ids.join(QStringLiteral(", "))));
     watch_timer_.start();
     _end_submission();
@@ -234,23 +230,33 @@ void PrintSession::_watch()
                 return;
             }
             std::vector<int> open;
+            std::vector<std::string> problems;
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 const std::string problem = print::outcome_problem((*outcomes)[i], ids[i]);
                 if (!problem.empty()) {
-                    const QString text = QString::fromStdString(problem);
-                    window_->status->setText(text);
-                    window_->_append_log(text);
-                    window_->_show_message(QMessageBox::Warning, QStringLiteral("Druckauftrag nicht gedruckt"),
-                                           text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
+                    problems.push_back(problem);
                 } else if ((*outcomes)[i] != print::JobOutcome::DONE) {
                     open.push_back(ids[i]);
                 }
             }
+            // Settled before anything is shown: a box waits for the user while the watch goes on.
             watched_ = open;
             if (watched_.empty()) {
                 watch_timer_.stop();
             }
+            for (const std::string& problem : problems) {
+                _report_end(problem);
+            }
         });
+}
+
+void PrintSession::_report_end(const std::string& problem)
+{
+    const QString text = QString::fromStdString(problem);
+    emit status_changed(text);
+    emit log_line(text);
+    emit message(QMessageBox::Warning, QStringLiteral("Druckauftrag nicht gedruckt"),
+                 text + QStringLiteral("\nDie geschriebene PDF bleibt erhalten."));
 }
 
 }  // namespace bindorel::gui

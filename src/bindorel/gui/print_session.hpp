@@ -4,25 +4,28 @@
 #include "bindorel/gui/server_call.hpp"
 #include "bindorel/pdf/records.hpp"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace bindorel::gui {
 
-class MainWindow;
-
-// One print request of the window, from the first submission to the last job's end: every call to the
-// print server off the GUI thread; for manual two-sided printing per file the fronts, the stack put back
-// (confirmed through the window's print hooks), then the backs. Reports go to the window's status line,
-// log and message boxes. Destroying it waits for a call still running.
+// One print request, from the first submission to the last job's end: every call to the print server
+// off the GUI thread; for manual two-sided printing per file the fronts, the stack put back (confirmed
+// through confirm_reinsert), then the backs. It reports through its signals and knows no window.
+// Destroying it never waits for a call still running: its answer is dropped.
 class PrintSession : public QObject {
     Q_OBJECT
 public:
-    PrintSession(MainWindow* window, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode,
-                 pdf::SheetSize sheet = pdf::SheetSize::A4);
+    // Asks whether the stack of fronts of file_name is back in the tray; true when the backs shall print.
+    using ConfirmReinsert = std::function<bool(const QString& file_name, const print::PaperPath& path)>;
+
+    PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode,
+                 pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert);
     ~PrintSession() override;
 
     void start();
@@ -30,6 +33,8 @@ public:
     bool submitting() const { return submitting_; }
     // The ids of the jobs the server has accepted, in order.
     const std::vector<int>& job_ids() const { return job_ids_; }
+    // Whether accepted jobs are still watched for their end.
+    bool watching() const { return watch_timer_.isActive(); }
     // The window is closing: the call under way ends the submission, without a box or a further step.
     void end_for_close() { closing_ = true; }
     bool ending_for_close() const { return closing_; }
@@ -37,6 +42,12 @@ public:
 signals:
     // The submission has ended: every job accepted, one refused, or stopped by the user.
     void submission_ended();
+    // Where the request stands, for the status line.
+    void status_changed(const QString& text);
+    // A line for the log.
+    void log_line(const QString& line);
+    // Something the user must see now: a failure, or a job that ended without printing.
+    void message(QMessageBox::Icon icon, const QString& title, const QString& text);
 
 private:
     void _submit_duplex();
@@ -44,14 +55,17 @@ private:
     void _ask_for_backs(int fronts_id);
     void _submit_backs(int fronts_id);
     void _accepted(int id, const QString& file_name);
-    void _failed(const std::string& message);
+    void _failed(const std::string& failure);
     void _all_submitted();
     void _watch();
     void _end_submission();
     // True when the window is closing; the submission then ends here.
     bool _ended_by_close();
 
-    MainWindow* window_;
+    // Reports a job's end (cancelled or failed) once: in the log, the status line and a box.
+    void _report_end(const std::string& problem);
+
+    ConfirmReinsert confirm_reinsert_;
     PrintRequest request_;
     std::vector<pdf::Path> files_;
     pdf::OutputMode mode_;

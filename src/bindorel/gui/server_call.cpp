@@ -6,9 +6,18 @@
 
 namespace bindorel::gui {
 
+ServerCall::ServerCall() : link_(std::make_shared<Link>()) {}
+
 ServerCall::~ServerCall()
 {
-    wait();
+    {
+        // A cancelled dialog or a closing window must not freeze until the server answers.
+        const std::lock_guard lock(link_->mutex);
+        link_->context = nullptr;
+    }
+    if (thread_.joinable()) {
+        thread_.detach();
+    }
 }
 
 void ServerCall::wait()
@@ -22,7 +31,11 @@ void ServerCall::run(QObject* context, std::function<void()> work, Done done)
 {
     wait();
     busy_ = true;
-    thread_ = std::thread([this, context, work = std::move(work), done = std::move(done)] {
+    {
+        const std::lock_guard lock(link_->mutex);
+        link_->context = context;
+    }
+    thread_ = std::thread([this, link = link_, work = std::move(work), done = std::move(done)] {
         std::optional<std::string> error;
         try {
             work();
@@ -31,10 +44,14 @@ void ServerCall::run(QObject* context, std::function<void()> work, Done done)
         } catch (...) {
             error = "Unbekannter Fehler.";
         }
-        // The context owns this call and waits for the thread before it goes, so it still exists
-        // here; queued, done runs on its thread, and not at all once it is destroyed.
+        // Under the lock the owner, and with it this call and its context, still exists; queued, done
+        // runs on the context's thread, and not at all once the context is destroyed.
+        const std::lock_guard lock(link->mutex);
+        if (link->context == nullptr) {
+            return;
+        }
         QMetaObject::invokeMethod(
-            context,
+            link->context,
             [this, done, error] {
                 busy_ = false;
                 done(error);

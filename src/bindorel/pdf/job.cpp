@@ -384,7 +384,8 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step)
+                                       const Emit& emit, const Step& step,
+                                       const std::optional<std::string>& print_hint)
 {
     create_folders(output_dir);
     // One count over all signatures: the progress climbs once from 15 to 90.
@@ -417,7 +418,8 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
     const BookletResult result = plan.with_outputs(std::move(written), std::move(output_paths));
     // Signature files of an earlier, longer run stay, but must not be printed with this one.
     const std::vector<std::string> stale = _stale_signature_files(output_dir, input_path, plan.signature_count());
-    const Path print_plan = _stage_print_plan(staged, output_dir, input_path, result, host_path_flavor(), stale);
+    const Path print_plan = _stage_print_plan(staged, output_dir, input_path, result, host_path_flavor(), stale,
+                                                 print_hint);
     staged.commit();
     if (!stale.empty()) {
         emit(_stale_files_line(stale));
@@ -428,7 +430,8 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
 namespace {
 
 BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode mode, const ProgressCallback& progress,
-                      const LogCallback& log, std::optional<int> sheets_per_signature, const BookletOptions& options)
+                      const LogCallback& log, std::optional<int> sheets_per_signature, const BookletOptions& options,
+                      const std::optional<std::string>& print_hint)
 {
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
     check_booklet_options(options, mode == OutputMode::SHEETS);
@@ -468,7 +471,7 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     step(15);
 
     const BookletResult result =
-        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step)
+        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step, print_hint)
                    : _write_single_output(*input, pages, output_pdf, plan, emit, step);
     step(100);
     if (result.print_plan_path()) {
@@ -485,17 +488,22 @@ BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, 
                                  const ProgressCallback& progress, const LogCallback& log,
                                  std::optional<int> sheets_per_signature, const BookletOptions& options)
 {
-    try {
-        return run_job(input_pdf, output_pdf, mode, progress, log, sheets_per_signature, options);
-    } catch (...) {
-        _rethrow_worded(input_pdf);
-    }
+    return create_booklet_pdf(JobRequest{.input = input_pdf,
+                                         .output = output_pdf,
+                                         .mode = mode,
+                                         .sheets_per_signature = sheets_per_signature,
+                                         .options = options},
+                              progress, log);
 }
 
 BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallback& progress, const LogCallback& log)
 {
-    return create_booklet_pdf(request.input, request.output, request.mode, progress, log,
-                              request.sheets_per_signature, request.options);
+    try {
+        return run_job(request.input, request.output, request.mode, progress, log, request.sheets_per_signature,
+                       request.options, request.print_hint);
+    } catch (...) {
+        _rethrow_worded(request.input);
+    }
 }
 
 BookletResult create_booklet_pdf(const Path& input_pdf, const Path& output_pdf, std::string_view mode,

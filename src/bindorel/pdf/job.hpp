@@ -3,6 +3,7 @@
 #include "bindorel/pdf/records.hpp"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace bindorel::pdf {
@@ -18,6 +19,9 @@ struct JobRequest {
     // Absent: the document is not split into signatures.
     std::optional<int> sheets_per_signature = std::nullopt;
     BookletOptions options = {};
+    // The print plan's printing line after the sheet's name, for sheets printed another way than both
+    // sides at once by the printer; absent: "beidseitig drucken, an der kurzen Seite spiegeln."
+    std::optional<std::string> print_hint = std::nullopt;
 
     bool uses_signatures() const { return sheets_per_signature.has_value(); }
     bool operator==(const JobRequest&) const = default;

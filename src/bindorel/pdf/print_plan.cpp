@@ -47,7 +47,7 @@ std::string with_platform_line_ends(const std::string& text, PathFlavor flavor)
 }  // namespace
 
 std::string _print_plan_text(const Path& input_path, const BookletResult& result, PathFlavor flavor,
-                             const std::vector<std::string>& stale_files)
+                             const std::vector<std::string>& stale_files, const std::optional<std::string>& print_hint)
 {
     const int sheets_per_signature = result.sheets_per_signature().value_or(largest_signature(result));
 
@@ -80,7 +80,8 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     }
     line("");
     line("Druckhinweis:");
-    line(sheet_name(result.options().sheet) + " quer, beidseitig drucken, an der kurzen Seite spiegeln.");
+    line(sheet_name(result.options().sheet) + " quer, " +
+         print_hint.value_or("beidseitig drucken, an der kurzen Seite spiegeln."));
     line(SIGNATURE_FOLDING_STEP);
     if (!stale_files.empty()) {
         line(_stale_files_line(stale_files));
@@ -89,11 +90,12 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
 }
 
 Path _stage_print_plan(StagedFiles& staged, const Path& output_dir, const Path& input_path,
-                       const BookletResult& result, PathFlavor flavor, const std::vector<std::string>& stale_files)
+                       const BookletResult& result, PathFlavor flavor, const std::vector<std::string>& stale_files,
+                       const std::optional<std::string>& print_hint)
 {
     const Path target = path_from_utf8(join_path(utf8_text(output_dir), PRINT_PLAN_FILE_NAME));
     // Built completely before the file is touched; the stream is binary, so the line ends are ours.
-    const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor, stale_files), flavor);
+    const std::string bytes = with_platform_line_ends(_print_plan_text(input_path, result, flavor, stale_files, print_hint), flavor);
     staged.write(target, [&bytes, &target](std::FILE* stream) {
         errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
@@ -104,10 +106,11 @@ Path _stage_print_plan(StagedFiles& staged, const Path& output_dir, const Path& 
 }
 
 Path _write_print_plan(const Path& output_dir, const Path& input_path, const BookletResult& result,
-                       PathFlavor flavor, const std::vector<std::string>& stale_files)
+                       PathFlavor flavor, const std::vector<std::string>& stale_files,
+                       const std::optional<std::string>& print_hint)
 {
     StagedFiles staged;
-    const Path target = _stage_print_plan(staged, output_dir, input_path, result, flavor, stale_files);
+    const Path target = _stage_print_plan(staged, output_dir, input_path, result, flavor, stale_files, print_hint);
     staged.commit();
     return target;
 }

@@ -24,6 +24,46 @@ StackFace stack_face_from_text(const std::string& text)
     throw pdf::InvalidValueError("Unbekannte Ablage: „" + text + "“ (face-down oder face-up).");
 }
 
+const char* to_text(FeedFace face)
+{
+    return face == FeedFace::FACE_DOWN ? "face-down" : "face-up";
+}
+
+FeedFace feed_face_from_text(const std::string& text)
+{
+    if (text == "face-down") {
+        return FeedFace::FACE_DOWN;
+    }
+    if (text == "face-up") {
+        return FeedFace::FACE_UP;
+    }
+    throw pdf::InvalidValueError("Unbekannter Einzug: „" + text + "“ (face-down oder face-up).");
+}
+
+bool turns_stack_over(const PaperPath& path)
+{
+    // The printed sides must face away from the side the tray prints.
+    return (path.face == StackFace::FACE_DOWN) == (path.feed == FeedFace::FACE_DOWN);
+}
+
+std::string refeed_instructions(const PaperPath& path)
+{
+    const std::string take = turns_stack_over(path)
+                                 ? "Nimm den Stapel aus der Ablage und dreh ihn um, ohne die Reihenfolge der Blätter "
+                                   "zu ändern."
+                                 : "Nimm den Stapel aus der Ablage, ohne die Reihenfolge der Blätter zu ändern.";
+    const std::string printed_side = path.feed == FeedFace::FACE_DOWN ? "oben" : "unten";
+    const std::string edge = path.turn_backs ? "zuerst" : "zuletzt";
+    return take + " Leg ihn mit den bedruckten Seiten nach " + printed_side +
+           " ins Papierfach, mit der Kante voran, die beim Drucken " + edge + " eingezogen wurde.";
+}
+
+std::string split_duplex_hint(const PaperPath& path)
+{
+    return "einseitig: je Lage zuerst die Vorderseiten (…-vorderseiten.pdf) drucken. " + refeed_instructions(path) +
+           " Dann die Rückseiten (…-rueckseiten.pdf) drucken.";
+}
+
 DuplexHalves duplex_half_names(const pdf::Path& file, const pdf::Path& folder)
 {
     const std::string stem = file.stem().string();
@@ -54,7 +94,7 @@ HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path
         }
         backs.push_back(std::move(back));
     }
-    if (path.face == StackFace::FACE_UP) {
+    if (!turns_stack_over(path)) {
         std::reverse(backs.begin(), backs.end());
     }
     for (const auto& back : backs) {

@@ -7,21 +7,31 @@
 #include "bindorel/pdf/safe_file.hpp"
 #include "bindorel/pdf/records.hpp"
 
+#include <string>
+#include <vector>
+
 namespace bindorel::print {
 
 // How the sheets lie in the output tray.
 enum class StackFace { FACE_DOWN, FACE_UP };
 
-// A printer's paper path, as the user answers it with the test sheet. Paper is printed on the side
-// that faces down in the paper tray and the top sheet is taken first. A stack that comes out face down
-// is turned over to be put back, which brings the first sheet to the top again: the backs go in the
-// fronts' order. A face-up stack goes back as it lies, last sheet on top: the backs go in reverse.
-// turn_backs: the stack goes back in with the same edge first as before (turned over its long edge);
-// printed as they are, the backs would then stand on their heads, so they are turned by 180 degrees.
-// Turned over its short edge, the other edge leads and the backs come out upright as they are.
+// Which side of a sheet lying in the paper tray gets printed: the side facing down (the cassettes of
+// office printers) or the side facing up (many rear and manual feeds).
+enum class FeedFace { FACE_DOWN, FACE_UP };
+
+// A printer's paper path, as the user answers it with the test sheet. The top sheet of the paper tray
+// is taken first, and every sheet lands on top of the stack in the output tray, so the fronts come out
+// last sheet on top. For the backs the stack goes back in with the printed sides away from the side
+// the tray prints: turned over when it came out lying the way the tray prints (which brings the first
+// sheet to the top again: the backs go in the fronts' order), as it lies otherwise (last sheet on top:
+// the backs go in reverse).
+// turn_backs: the stack goes back in with the same edge first as before; printed as they are, the
+// backs would then stand on their heads, so they are turned by 180 degrees. With the other edge first
+// the backs come out upright as they are.
 struct PaperPath {
     StackFace face = StackFace::FACE_DOWN;
     bool turn_backs = false;
+    FeedFace feed = FeedFace::FACE_DOWN;
 
     bool operator==(const PaperPath&) const = default;
 };
@@ -29,6 +39,20 @@ struct PaperPath {
 // "face-down" or "face-up"; from_text throws InvalidValueError for any other text.
 const char* to_text(StackFace face);
 StackFace stack_face_from_text(const std::string& text);
+const char* to_text(FeedFace face);
+FeedFace feed_face_from_text(const std::string& text);
+
+// Whether the stack of fronts is turned over to go back into the paper tray.
+bool turns_stack_over(const PaperPath& path);
+
+// What to do with the stack of fronts before the backs are printed, in German, e.g. "Nimm den Stapel
+// aus der Ablage und dreh ihn um, ohne die Reihenfolge der Blätter zu ändern. Leg ihn mit den
+// bedruckten Seiten nach oben ins Papierfach, mit der Kante voran, die beim Drucken zuletzt eingezogen
+// wurde."
+std::string refeed_instructions(const PaperPath& path);
+
+// The print plan's printing line for fronts and backs printed by hand (pdf::JobRequest::print_hint).
+std::string split_duplex_hint(const PaperPath& path);
 
 // The two halves of one booklet file.
 struct DuplexHalves {

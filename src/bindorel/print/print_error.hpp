@@ -16,8 +16,9 @@ public:
 // No print server found, or it lists no printer.
 inline const std::string NO_PRINTER = "Kein Drucker gefunden.";
 
-// The longest a connection, an answer or an accepted piece of a document may take before the call
-// gives up with a PrintError: a server that hangs must not hang the program.
+// The longest one call to the print server may take in all (connecting, sending, every answer and
+// libcups's own retries) before it gives up with a PrintError: a server that hangs must not hang the
+// program.
 inline constexpr std::chrono::seconds SERVER_TIME_LIMIT{10};
 
 }  // namespace bindorel::print

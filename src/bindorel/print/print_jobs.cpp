@@ -4,9 +4,43 @@
 #include "bindorel/print/print_server.hpp"
 
 #include <array>
+#include <optional>
 #include <fstream>
 
 namespace bindorel::print {
+namespace {
+
+// The job's state as the server tells it now; absent when it does not answer.
+// A request about printer, with the operation attributes every request needs.
+ipp_t* printer_request(ipp_op_t operation, const std::string& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     printer.c_str());
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// The job's state as the server tells it now; absent when it does not answer.
+std::optional<ipp_jstate_t> current_state(const ServerConnection& server, const std::string& printer, int id)
+{
+    ipp_t* request = printer_request(IPP_OP_GET_JOB_ATTRIBUTES, printer);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(server.http(), request, "/");
+    std::optional<ipp_jstate_t> state;
+    if (ipp_attribute_t* found = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        found != nullptr && !server.timed_out()) {
+        state = static_cast<ipp_jstate_t>(ippGetInteger(found, 0));
+    }
+    ippDelete(response);
+    return state;
+}
+
+}  // namespace
+
 std::string media_name(pdf::SheetSize sheet)
 {
     // The output's sheet: what the engine writes in mode SHEETS and what ORDER is imposed on.
@@ -26,13 +60,20 @@ std::string media_name(pdf::SheetSize sheet)
 JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
 {
     JobOptions options{{"media", media_name(sheet)}};
+    // Every attribute that shapes the page is sent, whatever the queue's own defaults say: a default of
+    // two pages per side or of landscape would shrink or swap the booklet's pages.
     if (mode == pdf::OutputMode::SHEETS) {
         // The sheets are already the size of the paper; "fit" would shrink them by the printer's margins.
         options.emplace_back("print-scaling", "none");
+        options.emplace_back("number-up", "1");
     } else {
-        // Two portrait pages go side by side on a landscape sheet by themselves. Asking for landscape
-        // as well ("orientation-requested") would turn each page first and swap the pair on the sheet.
+        // Each page fills its half as in SHEETS; without "fit" the filters shrink every page that is not
+        // the sheet's own size.
+        options.emplace_back("print-scaling", "fit");
         options.emplace_back("number-up", "2");
+        // Portrait pages go side by side on a landscape sheet by themselves, the first on the left.
+        // Asking for landscape ("orientation-requested") would turn each page first and swap the pair.
+        options.emplace_back("orientation-requested", "3");
     }
     options.emplace_back("sides", two_sided ? "two-sided-short-edge" : "one-sided");
     options.emplace_back("copies", std::to_string(copies));
@@ -84,15 +125,16 @@ int submit(const std::string& printer, const PrintJob& job)
 
     const ServerConnection server;
     // libcups reports a queue it does not know as an internal error; asked first, the server says so.
-    cups_dest_t* dest = cupsGetNamedDest(server.http(), printer.c_str(), nullptr);
-    if (dest == nullptr) {
-        const ipp_status_t status = cupsLastError();
-        if (!server.timed_out() && (status <= IPP_STATUS_OK_EVENTS_COMPLETE || status == IPP_STATUS_ERROR_NOT_FOUND)) {
-            throw PrintError("Der Druckauftrag wurde abgelehnt: Den Drucker „" + printer + "“ gibt es nicht.");
-        }
+    // Asked on this connection, not through cupsGetNamedDest, whose fallbacks wait a minute each.
+    ipp_t* response = cupsDoRequest(server.http(), printer_request(IPP_OP_GET_PRINTER_ATTRIBUTES, printer), "/");
+    ippDelete(response);
+    const ipp_status_t status = cupsLastError();
+    if (!server.timed_out() && status == IPP_STATUS_ERROR_NOT_FOUND) {
+        throw PrintError("Der Druckauftrag wurde abgelehnt: Den Drucker „" + printer + "“ gibt es nicht.");
+    }
+    if (server.timed_out() || status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         throw PrintError(server.error_text("Der Druckauftrag wurde abgelehnt"));
     }
-    cupsFreeDests(1, dest);
     cups_option_t* options = nullptr;
     int option_count = 0;
     for (const auto& [name, value] : job.options) {
@@ -125,8 +167,18 @@ int submit(const std::string& printer, const PrintJob& job)
         cupsFinishDocument(server.http(), printer.c_str());
         refuse("Die Datei " + job.file.string() + " konnte nicht ganz gelesen werden.");
     }
-    if (cupsFinishDocument(server.http(), printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (cupsFinishDocument(server.http(), printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE || server.timed_out()) {
         refuse(server.error_text("Der Druckauftrag wurde abgelehnt"));
+    }
+    // The server may answer for the document and still hold the job without it; a job that has the
+    // whole document leaves the held state before the answer comes.
+    const std::optional<ipp_jstate_t> state = current_state(server, printer, id);
+    if (!state) {
+        refuse(server.error_text("Der Stand des Druckauftrags ist unbekannt"));
+    }
+    if (*state == IPP_JSTATE_HELD) {
+        refuse("Die PDF kam nicht beim Druckdienst an: Der Druckauftrag " + std::to_string(id) +
+               " wird zurückgehalten.");
     }
     return id;
 }
@@ -145,10 +197,12 @@ JobOutcome job_outcome(const std::string& printer, int id)
             continue;
         }
         switch (jobs[i].state) {
-        case IPP_JSTATE_PENDING:
+        case IPP_JSTATE_PENDING:  // also behind a stopped printer: it goes on when that is started again
         case IPP_JSTATE_HELD:
-        case IPP_JSTATE_STOPPED:  // the printer is stopped; the job goes on when it is started again
             outcome = JobOutcome::WAITING;
+            break;
+        case IPP_JSTATE_STOPPED:  // the job itself, by a filter or backend that failed
+            outcome = JobOutcome::STOPPED;
             break;
         case IPP_JSTATE_PROCESSING:
             outcome = JobOutcome::PRINTING;
@@ -178,6 +232,8 @@ std::string outcome_problem(JobOutcome outcome, int id)
         return "Der Druckauftrag " + std::to_string(id) + " wurde abgebrochen.";
     case JobOutcome::FAILED:
         return "Der Druckauftrag " + std::to_string(id) + " ist fehlgeschlagen.";
+    case JobOutcome::STOPPED:
+        return "Der Druckauftrag " + std::to_string(id) + " wurde wegen eines Fehlers angehalten.";
     default:
         return {};
     }

@@ -27,9 +27,10 @@ struct PrintJob {
 };
 
 // The attributes of a job for a booklet file of mode, on the booklet's sheet (A4 unless the booklet
-// options chose another) and with copies collated.
-// SHEETS: the landscape sheets as they are, without scaling by the printer. ORDER: two pages to a
-// landscape sheet, the printer doing the imposition (number-up=2). two_sided: "sides=two-sided-short-edge", else
+// options chose another) and with copies collated, each sent so that no default of the queue applies.
+// SHEETS: the landscape sheets as they are, one to a side, without scaling by the printer. ORDER: two
+// pages to a landscape sheet, the printer doing the imposition (number-up=2), each page fitted to its
+// half, portrait so that the pair keeps its order. two_sided: "sides=two-sided-short-edge", else
 // "one-sided" (a half of a manual duplex).
 JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet = pdf::SheetSize::A4);
 
@@ -49,19 +50,21 @@ PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool t
 // A job for file, a file of result or a half of one, as result was made: in its mode, on its sheet.
 PrintJob job_for(const pdf::Path& file, const pdf::BookletResult& result, int copies, bool two_sided);
 
-// Sends job to printer and returns the job's id once the server has taken the whole document (the
-// printing itself is not awaited). Throws PrintError with the server's reason; a job refused halfway
-// is cancelled.
+// Sends job to printer and returns the job's id once the server has taken the whole document and the
+// job has left the held state (the printing itself is not awaited). Throws PrintError with the server's
+// reason, after SERVER_TIME_LIMIT at the latest; a job refused halfway or left held is cancelled.
 int submit(const std::string& printer, const PrintJob& job);
 
-// Where a job stands, as far as the user is concerned.
-enum class JobOutcome { WAITING, PRINTING, DONE, CANCELLED, FAILED };
+// Where a job stands, as far as the user is concerned. STOPPED: halted by an error on the way to
+// the printer (a filter that failed); it prints only if someone restarts it.
+enum class JobOutcome { WAITING, PRINTING, DONE, CANCELLED, FAILED, STOPPED };
 
 // The state of the job id on printer. Throws PrintError when the server cannot be asked or does not
 // know the job.
 JobOutcome job_outcome(const std::string& printer, int id);
 
 // The German sentence for a job that did not print, e.g. "Der Druckauftrag 12 wurde abgebrochen.";
+// "Der Druckauftrag 12 wurde wegen eines Fehlers angehalten." for a stopped one;
 // empty for the other outcomes.
 std::string outcome_problem(JobOutcome outcome, int id);
 

@@ -8,6 +8,8 @@ namespace bindorel::print {
 namespace {
 
 constexpr int TIME_LIMIT_MS = static_cast<int>(std::chrono::milliseconds(SERVER_TIME_LIMIT).count());
+// libcups asks whether to go on waiting this often; the answer is no once the call's time is up.
+constexpr double WAIT_STEP_S = 0.5;
 const std::string UNREACHABLE = "Der Druckdienst CUPS ist nicht erreichbar.";
 const std::string NO_ANSWER = "Der Druckdienst CUPS hat nicht rechtzeitig geantwortet.";
 
@@ -43,7 +45,7 @@ std::string reason_for(ipp_status_t status)
 
 }  // namespace
 
-ServerConnection::ServerConnection()
+ServerConnection::ServerConnection() : deadline_(std::chrono::steady_clock::now() + SERVER_TIME_LIMIT)
 {
     int cancelled = 0;
     http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, TIME_LIMIT_MS,
@@ -51,7 +53,7 @@ ServerConnection::ServerConnection()
     if (http_ == nullptr) {
         throw PrintError(UNREACHABLE);
     }
-    httpSetTimeout(http_, static_cast<double>(SERVER_TIME_LIMIT.count()), &ServerConnection::on_timeout, this);
+    httpSetTimeout(http_, WAIT_STEP_S, &ServerConnection::on_timeout, this);
 }
 
 ServerConnection::~ServerConnection()
@@ -59,10 +61,20 @@ ServerConnection::~ServerConnection()
     httpClose(http_);
 }
 
+bool ServerConnection::time_left() const
+{
+    return !timed_out_ && std::chrono::steady_clock::now() < deadline_;
+}
+
 int ServerConnection::on_timeout(http_t*, void* self)
 {
-    // Waiting on: no. The call in progress fails and reports the time limit.
-    static_cast<ServerConnection*>(self)->timed_out_ = true;
+    // One deadline for all the waits of a call: libcups retries a request that timed out, and each
+    // retry would otherwise get the whole time again. Once it is up, the wait in progress fails.
+    auto* server = static_cast<ServerConnection*>(self);
+    if (server->time_left()) {
+        return 1;
+    }
+    server->timed_out_ = true;
     return 0;
 }
 

@@ -4,13 +4,15 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace bindorel::print {
 
 // One connection to the print server libcups is set up for (CUPS_SERVER, client.conf or the local
-// socket). Every wait on it, the connection itself included, ends after SERVER_TIME_LIMIT.
+// socket). All the waits on it together, the connection itself included, end SERVER_TIME_LIMIT after it
+// was opened: a call made through it takes no longer than that, however often libcups retries.
 class ServerConnection {
 public:
     // Throws PrintError when the server cannot be reached.
@@ -21,6 +23,8 @@ public:
 
     http_t* http() const { return http_; }
     bool timed_out() const { return timed_out_; }
+    // Whether the call's time is not yet up.
+    bool time_left() const;
 
     // The German sentence for the last failure of libcups on this thread, e.g. for what = "Der
     // Druckauftrag wurde abgelehnt": "Der Druckauftrag wurde abgelehnt: Der Drucker nimmt zurzeit keine
@@ -29,6 +33,7 @@ public:
 
 private:
     static int on_timeout(http_t* http, void* self);
+    std::chrono::steady_clock::time_point deadline_;
     http_t* http_ = nullptr;
     bool timed_out_ = false;
 };

@@ -64,6 +64,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 // the folder's files as they were. Returns the plan with every output path and the print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step);
+                                       const Emit& emit, const Step& step,
+                                       const std::optional<std::string>& print_hint = std::nullopt);
 
 }  // namespace bindorel::pdf
