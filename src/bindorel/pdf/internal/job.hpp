@@ -3,6 +3,7 @@
 // The steps of the booklet job, open to the tests.
 
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/navigation.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <functional>
@@ -32,9 +33,9 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // configuration comes along for the groups these pages use, and the links and outline entries whose
 // targets lie in these pages point at them. options change the sheet, the order (right to left), turn
 // landscape pages and move cells by creep; with creep a line after the pages names the sheets that
-// lose more than 1 mm at the fold.
+// lose more than 1 mm at the fold. navigation is the input's, shared by all outputs of the run.
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                            const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
+                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance, const BookletOptions& options = {});
 
 // Writes output to output_path: document information copied from input (entries without a value
@@ -46,13 +47,13 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path);
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                   const Path& output_path, const BookletResult& plan, const Emit& emit,
+                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan, const Emit& emit,
                                    const Step& step);
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
-// parents), then the print plan. Returns the plan with every output path and the print plan's path.
+// parents), all from the one opened input, then the print plan. Returns the plan with every output path and the print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                       const Path& input_path, const Path& output_dir, const BookletResult& plan,
+                                       InputNavigation& navigation, const Path& input_path, const Path& output_dir, const BookletResult& plan,
                                        const Emit& emit, const Step& step);
 
 }  // namespace bindorel::pdf
