@@ -307,9 +307,10 @@ const HostileCase CASES[] = {
                     "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /MediaBox [0 0 0 842] >>"})),
      std::string("invalid: ") + NO_FORMAT + " (Seite 3)", std::string("invalid: ") + NO_FORMAT + " (Seite 3)",
      std::string("invalid: ") + NO_FORMAT + " (Seite 3)"},
+    // Positive, but no scale brings it to a cell: refused for sheets, by their analysis as by their run.
     {"BoxesOfSubnormalSize", bytes(one_page("/MediaBox [0 0 0." + std::string(323, '0') + "5 0." +
                                             std::string(323, '0') + "5]")),
-     "pages 1", std::string("invalid: ") + NO_FORMAT, "pages 1, output 4"},
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1, "pages 1, output 4"},
     {"BoxesWithNegativeCorners", bytes(one_page("/MediaBox [0 0 -595 -842]")), "pages 1", "pages 1, output 2",
      "pages 1, output 4"},
     {"BoxesOfWrongLength", bytes(one_page("/MediaBox [0 0 595] /CropBox [0 0 595 842 1]")), NO_FORMAT_ON_PAGE_1,

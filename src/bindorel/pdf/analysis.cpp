@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 
 #include <memory>
@@ -14,7 +15,7 @@ BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
     check_booklet_options(options, mode == OutputMode::SHEETS);
     try {
-        const OpenedInput input = _open_input(input_pdf);
+        const OpenedInput input = _open_checked_input(input_pdf, mode, options);
         return _plan_for_page_count(static_cast<int>(input.pages.size()), mode, normalized).with_options(options);
     } catch (...) {
         _rethrow_worded(input_pdf);

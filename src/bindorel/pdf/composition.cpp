@@ -448,7 +448,10 @@ std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
         content += _pdf_number(value) + " ";
     }
     content += "cm " + name + " Do Q\n";
-    target.addPageContents(QPDFObjectHandle::newStream(output, content), false);
+    QPDFObjectHandle drawing = QPDFObjectHandle::newStream(output, content);
+    // A few dozen bytes gain nothing from compression, and each compressed stream costs a compressor.
+    drawing.setFilterOnWrite(false);
+    target.addPageContents(drawing, false);
     return placement;
 }
 

@@ -94,6 +94,11 @@ std::pair<double, double> _page_size(QPDFPageObjectHelper page)
     return {box.width(), box.height()};
 }
 
+std::string _no_page_format_on(std::size_t page_number)
+{
+    return std::string(messages::NO_PAGE_FORMAT) + " (Seite " + std::to_string(page_number) + ")";
+}
+
 OpenedInput _open_input(const Path& path)
 {
     OpenedInput input{_read_pdf(path, InputUse::WHOLE_DOCUMENT), {}};
@@ -102,7 +107,7 @@ OpenedInput _open_input(const Path& path)
         try {
             _visible_box(input.pages[i]);
         } catch (const InvalidValueError&) {
-            throw InvalidValueError(std::string(messages::NO_PAGE_FORMAT) + " (Seite " + std::to_string(i + 1) + ")");
+            throw InvalidValueError(_no_page_format_on(i + 1));
         }
     }
     return input;

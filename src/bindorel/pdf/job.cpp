@@ -271,6 +271,23 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
 
 }  // namespace
 
+OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const BookletOptions& options)
+{
+    OpenedInput input = _open_input(input_pdf);
+    if (mode == OutputMode::SHEETS) {
+        const SheetDimensions sheet = sheet_dimensions(options.sheet);
+        const Cell cell{0, 0, sheet.width / 2, sheet.height, options.turn_landscape};
+        for (std::size_t i = 0; i < input.pages.size(); ++i) {
+            try {
+                _page_placement(input.pages[i], cell);
+            } catch (const InvalidValueError&) {
+                throw InvalidValueError(_no_page_format_on(i + 1));
+            }
+        }
+    }
+    return input;
+}
+
 Advance _progress_stepper(int total_steps, Step step)
 {
     const int total = std::max(total_steps, 1);
@@ -429,7 +446,7 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
 
     // The plan comes from the document that is written, not from a second opening of the file: the
     // file may change in between, and the pages written must be the pages planned.
-    const OpenedInput opened = _open_input(input_pdf);
+    const OpenedInput opened = _open_checked_input(input_pdf, mode, options);
     QPDF* const input = opened.pdf.get();
     const std::vector<QPDFPageObjectHelper>& pages = opened.pages;
     InputNavigation navigation(*input);

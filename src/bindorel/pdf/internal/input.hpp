@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct OpenedInput {
 // hat kein gültiges Seitenformat. (Seite N)") for the first page N without one. A signature run writes
 // all its files from the one document opened here.
 OpenedInput _open_input(const Path& path);
+
+// "Eine PDF-Seite hat kein gültiges Seitenformat. (Seite N)", N counted from 1.
+std::string _no_page_format_on(std::size_t page_number);
 
 // The number of pages of an open document, as its page tree lists them.
 int _count_pages(QPDF& pdf);

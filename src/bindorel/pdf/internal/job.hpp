@@ -44,6 +44,12 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
 // name and moved into place when complete, so a failure leaves an earlier file of that name intact.
 void _write_pdf(QPDF& input, QPDF& output, const Path& output_path);
 
+// The input of a run in mode, checked by _open_input and, for sheets, every page also placed into a
+// cell of the sheet options choose: a box can be positive and still too small for any scale to bring
+// it to a cell's size. The analysis checks with it too, so that it refuses what the run would refuse,
+// with the same text ("... (Seite N)").
+OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const BookletOptions& options);
+
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
