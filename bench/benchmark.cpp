@@ -1,18 +1,21 @@
-// Measures the engine's two operations against what QPDF itself needs for the same work, on realistic
-// inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
+// Measures the engine's operations against what QPDF itself needs for the same work, on realistic
+// inputs of several kinds and sizes, and prints the figures with their ratios to a plain QPDF page copy
+// and to the previous release's figures, then the goals.
 //
-//   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] [--office=400,2000] [--repeats=5]
-//                      [--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] [--workdir=DIR] [--keep]
-//                      [--reuse]
+//   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] [--office=400,2000] [--files=A.pdf,...]
+//                      [--repeats=5] [--only=open,analyze,copy,sheets,order,split,options] [--font=FILE]
+//                      [--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]
 //
-// --pages sizes the generated documents with a classic cross-reference table, on which every operation
-// runs. --tex and --office size documents as typesetting and office programs write them (object streams,
-// a cross-reference stream, many more objects than pages); on those the analysis is measured against
-// QPDF's own open + page count.
+// --pages sizes the generated documents with a classic cross-reference table, an embedded font, a chart
+// and an image per page. --tex and --office size documents as typesetting and office programs write them
+// (object streams, a cross-reference stream, links on every page, named destinations in a name tree or
+// the catalog's old /Dests, an outline, a structure tree). --files adds documents from elsewhere, for
+// measuring only. --previous names the table of the previous release's figures (by default the one
+// beside this source); --figures writes this run's figures in the same form.
 //
 // Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
-// operation, memory the child's peak resident set from wait4. Of the repeats, the best time (the run
-// least disturbed by other work on the machine) and the median peak memory are reported.
+// operation, memory the child's peak resident set from wait4. Of the repeats, the median time and the
+// median peak memory are reported.
 
 #include "child_process.hpp"
 #include "realistic_pdf.hpp"
@@ -28,6 +31,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,8 +51,11 @@ namespace {
 
 struct Options {
     std::vector<int> sizes{100, 1000, 5000};
-    std::vector<int> tex_sizes{300, 1200, 3000};
+    std::vector<int> tex_sizes{300, 1200};
     std::vector<int> office_sizes{400, 2000};
+    std::vector<fs::path> files;
+    fs::path previous = BINDOREL_BENCH_PREVIOUS;
+    std::optional<fs::path> figures;
     int repeats = 5;
     fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::optional<fs::path> workdir;
@@ -199,7 +208,7 @@ Figure summarise(const std::vector<Measurement>& runs)
         figure.output_mib = static_cast<double>(m.output_bytes) / (1024.0 * 1024.0);
     }
     figure.ok = true;
-    figure.seconds = *std::min_element(seconds.begin(), seconds.end());
+    figure.seconds = median(seconds);
     figure.peak_mib = static_cast<double>(median(peaks)) / 1024.0;
     return figure;
 }
@@ -248,6 +257,16 @@ Options parse_options(int argc, char** argv)
             options.office_sizes = parse_sizes(*c);
         } else if (auto r = value("--repeats=")) {
             options.repeats = std::max(1, std::atoi(std::string(*r).c_str()));
+        } else if (auto list = value("--files=")) {
+            for (std::string_view rest = *list; !rest.empty();) {
+                const std::size_t comma = rest.find(',');
+                options.files.emplace_back(std::string(rest.substr(0, comma)));
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+        } else if (auto previous = value("--previous=")) {
+            options.previous = std::string(*previous);
+        } else if (auto figures = value("--figures=")) {
+            options.figures = std::string(*figures);
         } else if (auto f = value("--font=")) {
             options.font = std::string(*f);
         } else if (auto w = value("--workdir=")) {
@@ -268,10 +287,10 @@ Options parse_options(int argc, char** argv)
         } else if (arg == "--reuse") {
             options.reuse = true;
         } else {
-            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] "
-                                     "[--office=400,2000] [--repeats=5] "
+            throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] "
+                                     "[--office=400,2000] [--files=A.pdf,...] [--repeats=5] "
                                      "[--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] "
-                                     "[--workdir=DIR] [--keep] [--reuse]");
+                                     "[--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]");
         }
     }
     if (options.selected.empty()) {
@@ -303,8 +322,22 @@ std::string cell(const Figure& figure, double value, const char* format)
     return text;
 }
 
-std::string verdict(double ratio, double goal)
+std::string ratio_text(double numerator, double denominator)
 {
+    if (!(numerator > 0) || !(denominator > 0)) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", numerator / denominator);
+    return text;
+}
+
+std::string verdict(const Figure& a, const Figure& b, double Figure::*field, double goal)
+{
+    if (!a.ok || !b.ok || !(b.*field > 0)) {
+        return "n/a";
+    }
+    const double ratio = a.*field / b.*field;
     char text[48];
     if (ratio <= goal) {
         std::snprintf(text, sizeof text, "%.2f met", ratio);
@@ -314,19 +347,52 @@ std::string verdict(double ratio, double goal)
     return text;
 }
 
-// Runs the selected operations on input, round-robin, prints their table and returns their figures.
-std::array<Figure, OPERATION_COUNT> measure_operations(const Options& options, const std::vector<bool>& selected,
-                                                       const fs::path& input, const fs::path& work, int pages)
+// One input of the benchmark: its key in the figure tables ("tex-1200"), how it is made and its pages.
+struct Input {
+    std::string key;
+    std::string description;
+    fs::path path;
+    std::function<void(const fs::path&)> write;  // empty for a file given from elsewhere
+    int pages = 0;
+};
+
+// The previous release's figures by input key and operation name: seconds and peak MiB.
+using FigureTable = std::map<std::pair<std::string, std::string>, std::pair<double, double>>;
+
+FigureTable read_figures(const fs::path& path)
+{
+    FigureTable table;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("input,", 0) == 0) {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string input;
+        std::string operation;
+        std::string seconds;
+        std::string peak;
+        if (std::getline(fields, input, ',') && std::getline(fields, operation, ',') &&
+            std::getline(fields, seconds, ',') && std::getline(fields, peak, ',')) {
+            table[{input, operation}] = {std::atof(seconds.c_str()), std::atof(peak.c_str())};
+        }
+    }
+    return table;
+}
+
+// Runs the selected operations on input, round-robin, and prints their table: each figure with its
+// ratio to the plain page copy and to the previous release's figure for the same input and operation.
+std::array<Figure, OPERATION_COUNT> measure_operations(const Options& options, const Input& input,
+                                                       const fs::path& work, const FigureTable& previous)
 {
     std::array<Figure, OPERATION_COUNT> figures;
-    std::printf("%-44s %9s %10s %11s %5s\n", "operation", "time s", "peak MiB", "output MiB", "runs");
     // Round-robin over the operations, so that a slow phase of the machine hits all of them alike.
     // Short operations get extra runs: a few milliseconds are easily lost to another process.
     std::array<std::vector<Measurement>, OPERATION_COUNT> runs;
     std::array<double, OPERATION_COUNT> spent{};
     const auto wants_more = [&](int op) {
         const std::size_t done = runs[op].size();
-        if (!selected[static_cast<std::size_t>(op)] || (done > 0 && !runs[op].back().ok)) {
+        if (!options.selected[static_cast<std::size_t>(op)] || (done > 0 && !runs[op].back().ok)) {
             return false;
         }
         return done < static_cast<std::size_t>(options.repeats) ||
@@ -340,25 +406,81 @@ std::array<Figure, OPERATION_COUNT> measure_operations(const Options& options, c
             }
             any = true;
             remove_outputs(work);
-            runs[op].push_back(measure_in_child([&] { return run(static_cast<Operation>(op), input, work, pages); }));
+            runs[op].push_back(
+                measure_in_child([&] { return run(static_cast<Operation>(op), input.path, work, input.pages); }));
             spent[op] += runs[op].back().seconds;
         }
     }
     remove_outputs(work);
     for (int op = 0; op < OPERATION_COUNT; ++op) {
-        if (!selected[static_cast<std::size_t>(op)]) {
+        if (options.selected[static_cast<std::size_t>(op)]) {
+            figures[op] = summarise(runs[op]);
+        }
+    }
+    std::printf("%-44s %8s %9s %8s %5s %9s %9s %9s %9s\n", "operation", "time s", "peak MiB", "out MiB", "runs",
+                "t/copy", "mem/copy", "t/prev", "mem/prev");
+    const Figure& copy = figures[COPY];
+    for (int op = 0; op < OPERATION_COUNT; ++op) {
+        if (!options.selected[static_cast<std::size_t>(op)]) {
             continue;
         }
-        const Figure figure = summarise(runs[op]);
-        figures[op] = figure;
+        const Figure& figure = figures[op];
         const bool writes = op >= COPY;
-        std::printf("%-44s %9s %10s %11s %5zu%s%s\n", LABELS[op], cell(figure, figure.seconds, "%.3f").c_str(),
-                    cell(figure, figure.peak_mib, "%.1f").c_str(),
+        const auto found = previous.find({input.key, NAMES[op]});
+        const bool compared = figure.ok && found != previous.end();
+        std::printf("%-44s %8s %9s %8s %5zu %9s %9s %9s %9s%s%s\n", LABELS[op],
+                    cell(figure, figure.seconds, "%.3f").c_str(), cell(figure, figure.peak_mib, "%.1f").c_str(),
                     writes ? cell(figure, figure.output_mib, "%.2f").c_str() : "-", runs[op].size(),
+                    figure.ok && copy.ok && op != COPY ? ratio_text(figure.seconds, copy.seconds).c_str() : "-",
+                    figure.ok && copy.ok && op != COPY ? ratio_text(figure.peak_mib, copy.peak_mib).c_str() : "-",
+                    compared ? ratio_text(figure.seconds, found->second.first).c_str() : "-",
+                    compared ? ratio_text(figure.peak_mib, found->second.second).c_str() : "-",
                     figure.ok || runs[op].empty() ? "" : "  ", figure.ok || runs[op].empty() ? "" : figure.error.c_str());
     }
     std::fflush(stdout);
     return figures;
+}
+
+int page_count_of(const fs::path& path)
+{
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processFile(path.string().c_str());
+    return static_cast<int>(document.getAllPages().size());
+}
+
+std::vector<Input> inputs_of(const Options& options, const fs::path& work)
+{
+    std::vector<Input> inputs;
+    for (const int pages : options.sizes) {
+        inputs.push_back({"pages-" + std::to_string(pages),
+                          std::to_string(pages) + " pages of text in an embedded font, a chart and an image each",
+                          work / ("input-" + std::to_string(pages) + ".pdf"),
+                          [&options, pages](const fs::path& path) {
+                              bindorel::bench::write_realistic_pdf(path, pages, options.font);
+                          },
+                          pages});
+    }
+    for (const int pages : options.tex_sizes) {
+        inputs.push_back({"tex-" + std::to_string(pages),
+                          "TeX-like, " + std::to_string(pages) +
+                              " pages: 3 links per page to names of a name tree, an outline",
+                          work / ("tex-" + std::to_string(pages) + ".pdf"),
+                          [pages](const fs::path& path) { bindorel::bench::write_tex_like_pdf(path, pages); },
+                          pages});
+    }
+    for (const int pages : options.office_sizes) {
+        inputs.push_back({"office-" + std::to_string(pages),
+                          "office-like, " + std::to_string(pages) +
+                              " pages: tagged, 2 explicit links per page, bookmarks to old /Dests names",
+                          work / ("office-" + std::to_string(pages) + ".pdf"),
+                          [pages](const fs::path& path) { bindorel::bench::write_office_like_pdf(path, pages); },
+                          pages});
+    }
+    for (const fs::path& file : options.files) {
+        inputs.push_back({"file-" + file.filename().string(), file.string(), file, {}, 0});
+    }
+    return inputs;
 }
 
 }  // namespace
@@ -368,144 +490,66 @@ int main(int argc, char** argv)
     try {
         const Options options = parse_options(argc, argv);
         const fs::path work = make_workdir(options);
-        std::map<int, std::array<Figure, OPERATION_COUNT>> results;
+        const FigureTable previous = read_figures(options.previous);
 
         const Measurement idle = measure_in_child([] { return std::uintmax_t{0}; });
-        std::printf("Bindorel benchmark: A4 pages of text in embedded DejaVu Sans (one shared /FontFile2),\n"
-                    "a vector chart and a 64x48 Flate image each. At least %d runs of each operation (more for short\n"
-                    "ones, up to 1 s in all), each in a fresh child: "
-                    "best time, median peak memory\n(ru_maxrss; an idle child already has %.1f MiB).\n",
-                    options.repeats, static_cast<double>(idle.peak_rss_kib) / 1024.0);
+        std::printf("Bindorel benchmark: at least %d runs of each operation (more for short ones, up to 1 s in all),\n"
+                    "each in a fresh child: median time, median peak memory (ru_maxrss; an idle child already has\n"
+                    "%.1f MiB). Ratios: to the plain QPDF page copy of the same input, and to the previous\n"
+                    "release's figures in %s (%zu figures).\n",
+                    options.repeats, static_cast<double>(idle.peak_rss_kib) / 1024.0, options.previous.string().c_str(),
+                    previous.size());
 
-        for (const int pages : options.sizes) {
-            const fs::path input = work / ("input-" + std::to_string(pages) + ".pdf");
-            const bool reused = options.reuse && fs::is_regular_file(input);
+        std::vector<Input> inputs = inputs_of(options, work);
+        std::vector<std::array<Figure, OPERATION_COUNT>> results;
+        for (Input& input : inputs) {
+            const bool reused = !input.write || (options.reuse && fs::is_regular_file(input.path));
             const Measurement made = measure_in_child([&] {
                 if (!reused) {
-                    bindorel::bench::write_realistic_pdf(input, pages, options.font);
+                    input.write(input.path);
                 }
-                return fs::file_size(input);
+                return fs::file_size(input.path);
             });
             if (!made.ok) {
                 throw std::runtime_error("cannot make the input: " + made.error);
             }
-            std::printf("\n== %d pages: input %.2f MiB, %s in %.2f s ==\n", pages,
+            if (input.pages == 0) {
+                input.pages = page_count_of(input.path);
+            }
+            std::printf("\n== %s (%s): %d pages, input %.2f MiB, %s in %.2f s ==\n", input.key.c_str(),
+                        input.description.c_str(), input.pages,
                         static_cast<double>(made.output_bytes) / (1024.0 * 1024.0), reused ? "reused" : "made",
                         made.seconds);
-            std::printf("%-44s %9s %10s %11s %5s\n", "operation", "time s", "peak MiB", "output MiB", "runs");
-
-            results[pages] = measure_operations(options, options.selected, input, work, pages);
-            std::fflush(stdout);
+            results.push_back(measure_operations(options, input, work, previous));
         }
 
-        std::printf("\n== Ratios against the goals ==\n%-44s", "pages");
-        for (const int pages : options.sizes) {
-            std::printf(" %18d", pages);
+        std::printf("\n== Goals ==\n%-16s %18s %18s %18s %18s %18s\n", "input", "sheets/copy t<=1.0",
+                    "sheets/copy m<=1.5", "split/sheets t<=1.2", "analyze/open <=1.2", "sheets/copy out<=1.1");
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const auto& f = results[i];
+            std::printf("%-16s %18s %18s %18s %18s %18s\n", inputs[i].key.c_str(),
+                        verdict(f[SHEETS], f[COPY], &Figure::seconds, 1.0).c_str(),
+                        verdict(f[SHEETS], f[COPY], &Figure::peak_mib, 1.5).c_str(),
+                        verdict(f[SHEETS_SPLIT], f[SHEETS], &Figure::seconds, 1.2).c_str(),
+                        verdict(f[ANALYZE], f[OPEN_COUNT], &Figure::seconds, 1.2).c_str(),
+                        verdict(f[SHEETS], f[COPY], &Figure::output_mib, 1.1).c_str());
         }
-        std::printf("\n");
-        struct Row {
-            const char* label;
-            Operation numerator;
-            Operation denominator;
-            double Figure::*field;
-            std::optional<double> goal;
-        };
-        const Row rows[] = {
-            {"analyze_pdf / open+count, time", ANALYZE, OPEN_COUNT, &Figure::seconds, 1.2},
-            {"sheets / copy, time", SHEETS, COPY, &Figure::seconds, 1.5},
-            {"sheets / copy, output size", SHEETS, COPY, &Figure::output_mib, 1.1},
-            {"sheets / copy, peak memory", SHEETS, COPY, &Figure::peak_mib, 2.0},
-            {"order / copy, time", ORDER, COPY, &Figure::seconds, std::nullopt},
-            {"order / copy, output size", ORDER, COPY, &Figure::output_mib, std::nullopt},
-            {"order / copy, peak memory", ORDER, COPY, &Figure::peak_mib, std::nullopt},
-            {"sheets 5/sig / copy, time", SHEETS_SPLIT, COPY, &Figure::seconds, std::nullopt},
-            {"sheets 5/sig / copy, output size", SHEETS_SPLIT, COPY, &Figure::output_mib, std::nullopt},
-            {"sheets 5/sig / copy, peak memory", SHEETS_SPLIT, COPY, &Figure::peak_mib, std::nullopt},
-            {"sheets all options / sheets, time", SHEETS_OPTIONS, SHEETS, &Figure::seconds, std::nullopt},
-            {"sheets all options / sheets, peak memory", SHEETS_OPTIONS, SHEETS, &Figure::peak_mib, std::nullopt},
-        };
-        for (const Row& row : rows) {
-            char label[64];
-            if (row.goal) {
-                std::snprintf(label, sizeof label, "%s (goal <= %.1f)", row.label, *row.goal);
-            } else {
-                std::snprintf(label, sizeof label, "%s", row.label);
-            }
-            std::printf("%-44s", label);
-            for (const int pages : options.sizes) {
-                const Figure& a = results[pages][row.numerator];
-                const Figure& b = results[pages][row.denominator];
-                if (!a.ok || !b.ok || b.*row.field <= 0) {
-                    std::printf(" %18s", "n/a");
-                    continue;
+
+        if (options.figures) {
+            std::ofstream out(*options.figures);
+            out << "input,operation,seconds,peak_mib\n";
+            for (std::size_t i = 0; i < inputs.size(); ++i) {
+                for (int op = 0; op < OPERATION_COUNT; ++op) {
+                    if (results[i][op].ok) {
+                        char line[160];
+                        std::snprintf(line, sizeof line, "%s,%s,%.3f,%.1f\n", inputs[i].key.c_str(), NAMES[op],
+                                      results[i][op].seconds, results[i][op].peak_mib);
+                        out << line;
+                    }
                 }
-                const double ratio = a.*row.field / b.*row.field;
-                std::printf(" %18s", row.goal ? verdict(ratio, *row.goal).c_str() : cell(a, ratio, "%.2f").c_str());
             }
-            std::printf("\n");
-        }
-
-        if (options.sizes.size() >= 2) {
-            const int small = options.sizes[options.sizes.size() - 2];
-            const int large = options.sizes.back();
-            std::printf("\n== Growth: cost per page at %d and %d pages (ratio 1.00 = linear) ==\n", small, large);
-            std::printf("%-44s %12s %12s %7s %16s\n", "operation", "ms/page", "ms/page", "ratio", "KiB/extra page");
-            for (int op = 0; op < OPERATION_COUNT; ++op) {
-                const Figure& a = results[small][op];
-                const Figure& b = results[large][op];
-                if (!a.ok || !b.ok) {
-                    std::printf("%-44s %12s\n", LABELS[op], "n/a");
-                    continue;
-                }
-                const double per_small = a.seconds * 1000 / small;
-                const double per_large = b.seconds * 1000 / large;
-                const double memory_slope = (b.peak_mib - a.peak_mib) * 1024 / (large - small);
-                std::printf("%-44s %12.3f %12.3f %7.2f %16.1f\n", LABELS[op], per_small, per_large,
-                            per_large / per_small, memory_slope);
-            }
-        }
-
-        // Documents as typesetting and office programs write them: only the live check is measured here.
-        struct Structured {
-            const char* kind;
-            void (*write)(const fs::path&, int);
-            int pages;
-            std::array<Figure, OPERATION_COUNT> figures;
-        };
-        std::vector<Structured> structured;
-        for (const int pages : options.tex_sizes) {
-            structured.push_back({"tex", &bindorel::bench::write_tex_like_pdf, pages, {}});
-        }
-        for (const int pages : options.office_sizes) {
-            structured.push_back({"office", &bindorel::bench::write_office_like_pdf, pages, {}});
-        }
-        std::vector<bool> live_check(OPERATION_COUNT, false);
-        live_check[OPEN_COUNT] = options.selected[OPEN_COUNT];
-        live_check[ANALYZE] = options.selected[ANALYZE];
-        for (Structured& item : structured) {
-            const fs::path input = work / (std::string(item.kind) + "-" + std::to_string(item.pages) + ".pdf");
-            const bool reused = options.reuse && fs::is_regular_file(input);
-            const Measurement made = measure_in_child([&] {
-                if (!reused) {
-                    item.write(input, item.pages);
-                }
-                return fs::file_size(input);
-            });
-            if (!made.ok) {
-                throw std::runtime_error("cannot make the input: " + made.error);
-            }
-            std::printf("\n== %s-like, %d pages, object and cross-reference streams: input %.2f MiB, %s in %.2f s ==\n",
-                        item.kind, item.pages, static_cast<double>(made.output_bytes) / (1024.0 * 1024.0),
-                        reused ? "reused" : "made", made.seconds);
-            item.figures = measure_operations(options, live_check, input, work, item.pages);
-        }
-        if (!structured.empty()) {
-            std::printf("\n== Live check on real-world-like inputs: analyze_pdf / open+count, time (goal <= 1.2) ==\n");
-            for (const Structured& item : structured) {
-                const Figure& a = item.figures[ANALYZE];
-                const Figure& b = item.figures[OPEN_COUNT];
-                std::printf("%-12s %6d pages %18s\n", item.kind, item.pages,
-                            a.ok && b.ok && b.seconds > 0 ? verdict(a.seconds / b.seconds, 1.2).c_str() : "n/a");
+            if (!out) {
+                throw std::runtime_error("cannot write " + options.figures->string());
             }
         }
 

@@ -281,6 +281,47 @@ void write_office_like_pdf(const std::filesystem::path& path, int pages)
     struct_root.replaceKey("/ParentTree", pdf.makeIndirectObject(parent_tree));
     struct_root.replaceKey("/ParentTreeNextKey", integer(pages));
 
+    // Links and bookmarks as an office program writes them: explicit destinations on the links, named
+    // ones of the old kind (the catalog's /Dests dictionary) on the bookmarks, one per page.
+    Handle old_dests = Handle::newDictionary();
+    Handle outlines = pdf.makeIndirectObject(Handle::newDictionary());
+    std::vector<Handle> entries;
+    for (int number = 1; number <= pages; ++number) {
+        Handle page = page_objects[static_cast<std::size_t>(number - 1)];
+        std::vector<Handle> annotations;
+        for (int link = 0; link < 2; ++link) {
+            const Handle target = page_objects[static_cast<std::size_t>((number * 5 + link * 11) % pages)];
+            Handle annotation = Handle::newDictionary();
+            annotation.replaceKey("/Type", name("/Annot"));
+            annotation.replaceKey("/Subtype", name("/Link"));
+            annotation.replaceKey("/Border", Handle::parse("[0 0 0]"));
+            annotation.replaceKey("/Rect", rectangle(90, 640 - 30.0 * link, 300, 652 - 30.0 * link));
+            annotation.replaceKey("/Dest", array({target, name("/XYZ"), integer(56), integer(786), integer(0)}));
+            annotation.replaceKey("/StructParent", integer(pages + 2 * (number - 1) + link));
+            annotations.push_back(pdf.makeIndirectObject(annotation));
+        }
+        page.replaceKey("/Annots", array(annotations));
+        const std::string mark = "__RefHeading__" + std::to_string(1000 + number) + "_Heading";
+        old_dests.replaceKey("/" + mark, array({page, name("/XYZ"), integer(56), integer(800), integer(0)}));
+        Handle entry = Handle::newDictionary();
+        entry.replaceKey("/Title", Handle::newUnicodeString("Kapitel " + std::to_string(number)));
+        entry.replaceKey("/Parent", outlines);
+        entry.replaceKey("/Dest", name("/" + mark));
+        entries.push_back(pdf.makeIndirectObject(entry));
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) {
+            entries[i].replaceKey("/Prev", entries[i - 1]);
+        }
+        if (i + 1 < entries.size()) {
+            entries[i].replaceKey("/Next", entries[i + 1]);
+        }
+    }
+    outlines.replaceKey("/Type", name("/Outlines"));
+    outlines.replaceKey("/First", entries.front());
+    outlines.replaceKey("/Last", entries.back());
+    outlines.replaceKey("/Count", integer(static_cast<long long>(entries.size())));
+
     Handle tree = pdf.makeIndirectObject(Handle::newDictionary());
     for (Handle& page : page_objects) {
         page.replaceKey("/Parent", tree);
@@ -293,6 +334,8 @@ void write_office_like_pdf(const std::filesystem::path& path, int pages)
     root.replaceKey("/StructTreeRoot", struct_root);
     root.replaceKey("/MarkInfo", Handle::parse("<< /Marked true >>"));
     root.replaceKey("/Lang", Handle::newString("de-DE"));
+    root.replaceKey("/Dests", pdf.makeIndirectObject(old_dests));
+    root.replaceKey("/Outlines", outlines);
     Handle info = pdf.makeIndirectObject(Handle::newDictionary());
     info.replaceKey("/Producer", Handle::newUnicodeString("Microsoft® Word für Microsoft 365"));
     pdf.getTrailer().replaceKey("/Info", info);

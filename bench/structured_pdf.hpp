@@ -13,7 +13,8 @@ namespace bindorel::bench {
 void write_tex_like_pdf(const std::filesystem::path& path, int pages);
 
 // As an office program writes a tagged report: one flat page list, about twenty-five structure
-// elements per page under a structure tree with its parent tree, transparency groups on the pages.
+// elements per page under a structure tree with its parent tree, transparency groups on the pages, two
+// links with explicit destinations per page and a bookmark per page to a name of the catalog's /Dests.
 void write_office_like_pdf(const std::filesystem::path& path, int pages);
 
 }  // namespace bindorel::bench

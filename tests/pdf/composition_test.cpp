@@ -434,6 +434,31 @@ TEST_F(PlacePage, LeavesTheSourcePageUntouched)
     EXPECT_EQ(original.getKey("/CropBox").unparse(), "[ 10 10 800 580 ]");
 }
 
+// The first object made in a document makes QPDF load every object of its file, which placing pages
+// must not cost: the forms are made in the output, the source is only read.
+TEST_F(PlacePage, MakesNoObjectInTheSourceDocument)
+{
+    DocumentRecipe recipe;
+    PageRecipe one_stream = coloured_page({0, 0, 595, 842}, fill({0, 0, 595, 842}, RED));
+    one_stream.rotate = 90;
+    one_stream.annotations = {{{100, 100, 200, 200}, fill({0, 0, 100, 100}, GREEN)}};
+    PageRecipe joined = coloured_page({0, 0, 595, 842}, "");
+    joined.content_streams = {"0 0 1 rg", fill({0, 0, 595, 842}, BLUE)};
+    recipe.pages = {one_stream, joined};
+    Source source(dir / "quelle.pdf", recipe);
+    const std::size_t objects_before = source.document().getObjectCount();
+
+    Sheet sheet;
+    _place_page(sheet.page(), source.page(), 0, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    _place_page(sheet.page(), source.page(1), HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    sheet.write(dir / "bogen.pdf");
+
+    EXPECT_EQ(source.document().getObjectCount(), objects_before);
+    const Image image = render_page(dir / "bogen.pdf", 1);
+    EXPECT_GT(share(image, pixels(image, 20, 200, HALF - 20, 400), RED), 0.95);
+    EXPECT_GT(share(image, pixels(image, HALF + 20, 200, A4_LANDSCAPE_WIDTH - 20, 400), BLUE), 0.95);
+}
+
 TEST_F(PlacePage, PageWithoutUsableBoxFailsBeforeDrawing)
 {
     Source source(dir / "kaputt.pdf", coloured_page({0, 0, 0, 0}, ""));

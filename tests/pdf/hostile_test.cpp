@@ -49,6 +49,8 @@ constexpr const char* NO_PAGES = "Die PDF enthält keine Seiten.";
 constexpr const char* NO_FORMAT = "Eine PDF-Seite hat kein gültiges Seitenformat.";
 const std::string TOO_DEEP = "invalid: Die PDF ist zu tief verschachtelt.";
 const std::string TOO_BIG = "invalid: Die PDF enthält Daten, die entpackt zu groß sind.";
+// The check of every input names the first page without a usable format, for the analysis and the runs.
+const std::string NO_FORMAT_ON_PAGE_1 = std::string("invalid: ") + NO_FORMAT + " (Seite 1)";
 
 constexpr unsigned long long GIGABYTE = 1ull << 30;
 
@@ -277,25 +279,34 @@ const HostileCase CASES[] = {
      bytes(raw_pdf({CATALOG, "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 5 0 R >>",
                     "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", PAGE_CONTENT,
                     "<< /Type /Pages /Kids [2 0 R] /Count 1 /Parent 2 0 R >>"})),
-     "pages 1", std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
     {"PageIsItsOwnParent",
      bytes(raw_pdf({CATALOG, ONE_KID, "<< /Type /Page /Parent 3 0 R /Contents 4 0 R >>", PAGE_CONTENT})),
-     "pages 1", std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
-    {"BoxesBeyondDouble", bytes(one_page("/MediaBox [0 0 " + BIG + " 842]")), "pages 1",
-     std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
-    {"BoxesWithNaNWidth", bytes(one_page("/MediaBox [" + BIG + " 0 " + BIG + " 842]")), "pages 1",
-     std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
+    {"BoxesBeyondDouble", bytes(one_page("/MediaBox [0 0 " + BIG + " 842]")), NO_FORMAT_ON_PAGE_1,
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
+    {"BoxesWithNaNWidth", bytes(one_page("/MediaBox [" + BIG + " 0 " + BIG + " 842]")), NO_FORMAT_ON_PAGE_1,
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
     {"BoxesOf1e30", bytes(one_page("/MediaBox [0 0 " + E30 + " " + E30 + "]")),
      "pages 1", "pages 1, output 2", "pages 1, output 4"},
+    // The first page without a format is named, by the analysis as by every run.
+    {"ThirdPageWithoutFormat",
+     bytes(raw_pdf({CATALOG, "<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 /MediaBox [0 0 595 842] >>",
+                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", PAGE_CONTENT,
+                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+                    "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /MediaBox [0 0 0 842] >>"})),
+     std::string("invalid: ") + NO_FORMAT + " (Seite 3)", std::string("invalid: ") + NO_FORMAT + " (Seite 3)",
+     std::string("invalid: ") + NO_FORMAT + " (Seite 3)"},
+    // Positive, but no scale brings it to a cell: refused for sheets, by their analysis as by their run.
     {"BoxesOfSubnormalSize", bytes(one_page("/MediaBox [0 0 0." + std::string(323, '0') + "5 0." +
                                             std::string(323, '0') + "5]")),
-     "pages 1", std::string("invalid: ") + NO_FORMAT, "pages 1, output 4"},
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1, "pages 1, output 4"},
     {"BoxesWithNegativeCorners", bytes(one_page("/MediaBox [0 0 -595 -842]")), "pages 1", "pages 1, output 2",
      "pages 1, output 4"},
-    {"BoxesOfWrongLength", bytes(one_page("/MediaBox [0 0 595] /CropBox [0 0 595 842 1]")), "pages 1",
-     std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
-    {"BoxesOfNonNumbers", bytes(one_page("/MediaBox [0 0 (breit) /hoch] /CropBox 7 /TrimBox (A4)")), "pages 1",
-     std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
+    {"BoxesOfWrongLength", bytes(one_page("/MediaBox [0 0 595] /CropBox [0 0 595 842 1]")), NO_FORMAT_ON_PAGE_1,
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
+    {"BoxesOfNonNumbers", bytes(one_page("/MediaBox [0 0 (breit) /hoch] /CropBox 7 /TrimBox (A4)")), NO_FORMAT_ON_PAGE_1,
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
     {"WrongCropBoxBesideAGoodMediaBox", bytes(one_page("/MediaBox [0 0 595 842] /CropBox [0 0 (x) 842]")),
      "pages 1", "pages 1, output 2", "pages 1, output 4"},
     {"Rotate45", bytes(one_page("/MediaBox [0 0 595 842] /Rotate 45")), "pages 1", "pages 1, output 2",
@@ -310,7 +321,7 @@ const HostileCase CASES[] = {
      "pages 1, output 4"},
     // An integer beyond 64 bits spoils the dictionary that holds it, as QPDF reads it: the page loses its box.
     {"RotateBeyondAnyInteger", bytes(one_page("/MediaBox [0 0 595 842] /Rotate 99999999999999999999999")),
-     "pages 1", std::string("invalid: ") + NO_FORMAT, std::string("invalid: ") + NO_FORMAT},
+     NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1, NO_FORMAT_ON_PAGE_1},
     // Names of an image, a font and a graphics state that no resource dictionary holds; in mode "sheets"
     // the page is also one of several streams, which are decoded and joined.
     {"MissingResources",
@@ -608,8 +619,8 @@ TEST(BombFixture, InflatesToThePrefixAndTheZeros)
 }
 
 // A pre-check refuses only what exceeds its bound: an object stream that no page needs and that cannot
-// be decoded is QPDF's to ignore, as QPDF alone does. The analysis checks only the streams of the page
-// tree; a job, which may read any object, checks them all and refuses one that decodes beyond the bound.
+// be decoded is QPDF's to ignore, as QPDF alone does. A job may read any object, so every stream is
+// checked, and the analysis checks as the job does: one that decodes beyond the bound is refused by both.
 TEST(PreCheck, AnObjectStreamNoPageNeedsIsLeftToQpdfWhateverItsFault)
 {
     const std::string unused = "5 0 << /Ungenutzt true >>";
@@ -641,7 +652,7 @@ TEST(PreCheck, AnObjectStreamNoPageNeedsIsLeftToQpdfWhateverItsFault)
         alone.setSuppressWarnings(true);
         alone.processFile(input.string().c_str());
         ASSERT_EQ(alone.getAllPages().size(), 1u) << "QPDF alone should show the page";
-        EXPECT_EQ(analysis(input), "pages 1");
+        EXPECT_EQ(analysis(input), c.beyond_bound ? TOO_BIG : "pages 1");
         EXPECT_EQ(job(input, OutputMode::SHEETS, dir / "bogen"), c.beyond_bound ? TOO_BIG : "pages 1, output 2");
         EXPECT_EQ(job(input, OutputMode::ORDER, dir / "reihe"), c.beyond_bound ? TOO_BIG : "pages 1, output 4");
     }

@@ -369,13 +369,13 @@ TEST_F(InputTest, InheritedBoxIsReadWithoutWritingIntoThePage)
     }
 }
 
-TEST_F(InputTest, PageWithoutUsableBoxIsRefusedOnlyWhenMeasured)
+TEST_F(InputTest, PageWithoutUsableBoxIsRefusedWithItsNumberWhenTheInputIsOpened)
 {
     const PageRecipe broken = boxes({0, 0, 0, 0}, Rect{10, 10, 10, 500});
     OnePage one = open_page(dir / "kaputt.pdf", broken);
     expect_refusal<InvalidValueError>([&] { _visible_box(one.page); }, NO_FORMAT);
     expect_refusal<InvalidValueError>([&] { _page_size(one.page); }, NO_FORMAT);
-    EXPECT_EQ(analyze_pdf(dir / "kaputt.pdf").input_pages(), 1);
+    expect_refusal<InvalidValueError>([&] { analyze_pdf(dir / "kaputt.pdf"); }, std::string(NO_FORMAT) + " (Seite 1)");
 }
 
 }  // namespace

@@ -355,7 +355,9 @@ TEST_F(Job, OrderLeavesTheInputPagesAlone)
     _silence(output);
     output.emptyPDF();
     const SignatureInfo signature = _build_signature_infos(3, OutputMode::ORDER, std::nullopt).front();
-    _write_signature_pages(output, pages, signature, OutputMode::ORDER, 0, [](const std::string&) {}, [] {});
+    InputNavigation navigation(*document);
+    _write_signature_pages(output, pages, navigation, signature, OutputMode::ORDER, 0, [](const std::string&) {},
+                           [] {});
 
     for (std::size_t i = 0; i < pages.size(); ++i) {
         EXPECT_EQ(QPDFPageObjectHelper(pages[i]).getObjectHandle().unparseResolved(), before[i]);
@@ -498,7 +500,7 @@ TEST_F(Job, RefusalsComeBeforeAnyReportAndLeaveNoFile)
                  InvalidValueError);
 }
 
-TEST_F(Job, APageWithoutFormatStopsTheJobWhereItIsMeasured)
+TEST_F(Job, APageWithoutFormatIsRefusedByNumberBeforeAnythingIsWritten)
 {
     DocumentRecipe recipe = numbered_pages(6);
     recipe.pages[2].media_box = {0, 0, 0, 0};
@@ -507,26 +509,29 @@ TEST_F(Job, APageWithoutFormatStopsTheJobWhereItIsMeasured)
     const Path output = dir / "aus.pdf";
     std::ofstream(output) << "frueher";
 
-    Reports sheets;
-    EXPECT_THROW(create_booklet_pdf(input, output, OutputMode::SHEETS, sheets.progress(), sheets.log()),
-                 InvalidValueError);
-    const std::vector<std::string> until_page_three = {
-        "Eingabe: 6 Seite(n).", "2 leere Seite(n) werden ergänzt.", "#15", "Modus: Druckfertige A4-Bögen erzeugen.",
-        "Vorderseite: Seiten leer und 1.", "#33", "Rückseite: Seiten 2 und leer.", "#52",
+    const struct {
+        const char* name;
+        OutputMode mode;
+        std::optional<int> sheets_per_signature;
+        Path output;
+    } runs[] = {
+        {"sheets", OutputMode::SHEETS, std::nullopt, output},
+        {"order", OutputMode::ORDER, std::nullopt, output},
+        {"signatures", OutputMode::ORDER, 1, dir / "Lagen"},
     };
-    EXPECT_EQ(sheets.events, until_page_three);
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        Reports reports;
+        try {
+            create_booklet_pdf(input, run.output, run.mode, reports.progress(), reports.log(), run.sheets_per_signature);
+            ADD_FAILURE() << "not refused";
+        } catch (const InvalidValueError& error) {
+            EXPECT_STREQ(error.what(), "Eine PDF-Seite hat kein gültiges Seitenformat. (Seite 3)");
+        }
+        EXPECT_TRUE(reports.events.empty());
+    }
     EXPECT_EQ(read_bytes(output), "frueher");
-
-    // In mode "order" only the first page is measured.
-    EXPECT_NO_THROW(create_booklet_pdf(input, output, OutputMode::ORDER));
-    recipe.pages[0].media_box = {0, 0, 0, 0};
-    recipe.pages[2].media_box = {0, 0, 595, 842};
-    write_pdf(input, recipe);
-    Reports order;
-    EXPECT_THROW(create_booklet_pdf(input, dir / "Lagen", OutputMode::ORDER, order.progress(), order.log(), 1),
-                 InvalidValueError);
-    ASSERT_FALSE(order.events.empty());
-    EXPECT_EQ(order.events.back(), "Modus: Nur Seitenreihenfolge umsortieren.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Lagen"));
 }
 
 TEST_F(Job, ASignatureFolderThatIsAFileFailsAfterPlanning)
@@ -805,7 +810,7 @@ TEST_F(Job, AFailedRunRemovesTheEmptyFoldersItMade)
     EXPECT_THROW(create_booklet_pdf(input, dir / "da", OutputMode::ORDER, {}, {}, 1), InvalidValueError);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "da"));
 
-    // A run that failed after its first signature puts none of its set in place, so its folder goes too.
+    // A page of a later signature is refused as the input is opened, before any signature is written.
     recipe.pages[0].media_box = {0, 0, 595, 842};
     recipe.pages[4].media_box = {0, 0, 0, 0};  // the first page of the second signature
     write_pdf(input, recipe);

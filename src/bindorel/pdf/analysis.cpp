@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 
 #include <memory>
@@ -14,8 +15,8 @@ BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<
     const std::optional<int> normalized = _normalize_sheets_per_signature(sheets_per_signature);
     check_booklet_options(options, mode == OutputMode::SHEETS);
     try {
-        const std::unique_ptr<QPDF> document = _read_pdf(input_pdf, InputUse::PAGE_COUNT);
-        return _plan_for_page_count(_count_pages(*document), mode, normalized).with_options(options);
+        const OpenedInput input = _open_checked_input(input_pdf, mode, options);
+        return _plan_for_page_count(static_cast<int>(input.pages.size()), mode, normalized).with_options(options);
     } catch (...) {
         _rethrow_worded(input_pdf);
     }

@@ -135,21 +135,36 @@ void make_form(QPDFObjectHandle form, const Box& bbox, QPDFObjectHandle resource
     dict.replaceKey("/Resources", resources);
 }
 
-// A new form XObject in the source's document that draws the page's content with its resources,
-// clipped to the visible box. A page with one content stream, the usual case, lends the form its
-// stored data, still compressed as it is, so the output takes it over without decoding it.
-QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible)
+// A page's one content stream as it is stored, encoded, for a form of another document to take over.
+class StoredContent final : public QPDFObjectHandle::StreamDataProvider {
+public:
+    explicit StoredContent(QPDFObjectHandle stream) : stream_(std::move(stream)) {}
+
+    void provideStreamData(QPDFObjGen const&, Pipeline* pipeline) override
+    {
+        stream_.pipeStreamData(pipeline, 0, qpdf_dl_none, false, false);
+    }
+
+private:
+    QPDFObjectHandle stream_;
+};
+
+// A new form XObject in output that draws the page's content with its resources, clipped to the
+// visible box. A page with one content stream, the usual case, lends the form its stored data, still
+// compressed as it is, so the output takes it over without decoding it. Nothing is made in the source's
+// document: its first new object would make QPDF load every object of the file, which a page copy never
+// reads (structure trees, name trees, unused objects).
+QPDFObjectHandle content_form(QPDF& output, QPDFPageObjectHelper source, const Box& visible)
 {
     QPDFObjectHandle resources = source.getAttribute("/Resources", false);
-    if (!resources.isDictionary()) {
-        resources = QPDFObjectHandle::newDictionary();
-    } else if (!resources.isIndirect()) {
-        resources = resources.shallowCopy();
-    }
+    resources = resources.isDictionary() ? _copy_value(output, resources) : QPDFObjectHandle::newDictionary();
     std::vector<QPDFObjectHandle> streams = source.getPageContents();
-    QPDFObjectHandle form;
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&output);
     if (streams.size() == 1) {
-        form = streams.front().copyStream();
+        QPDFObjectHandle stored = streams.front().getDict();
+        form.replaceStreamData(std::make_shared<StoredContent>(streams.front()),
+                               _copy_value(output, stored.getKey("/Filter")),
+                               _copy_value(output, stored.getKey("/DecodeParms")));
     } else {
         // Joined streams are decoded when the output is written; one that would inflate beyond the bound
         // is refused here, on the page that carries it, rather than halfway through writing.
@@ -158,7 +173,6 @@ QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const
         for (QPDFObjectHandle& stream : streams) {
             pipe_within(stream, all, qpdf_dl_specialized);
         }
-        form = QPDFObjectHandle::newStream(&document);
         form.replaceStreamData(std::make_shared<JoinedContent>(std::move(streams)), QPDFObjectHandle::newNull(),
                                QPDFObjectHandle::newNull());
     }
@@ -166,18 +180,19 @@ QPDFObjectHandle content_form(QPDF& document, QPDFPageObjectHelper source, const
     // A page's transparency group says how its content blends; the form that replaces it keeps that.
     QPDFObjectHandle group = source.getObjectHandle().getKey("/Group");
     if (group.isDictionary()) {
-        form.getDict().replaceKey("/Group", group.isIndirect() ? group : group.shallowCopy());
+        form.getDict().replaceKey("/Group", _copy_value(output, group));
     }
     return form;
 }
 
-// A new form XObject in the source's document that draws the source page with its printable
-// annotations, clipped to its visible box and turned upright by its /Matrix. The annotations are drawn
-// after the page's content form, which keeps the content's graphics state from reaching them.
-QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Box& visible, int rotation,
+// A new form XObject in output that draws the source page with its printable annotations, clipped to
+// its visible box and turned upright by its /Matrix. The annotations are drawn after the page's content
+// form, which keeps the content's graphics state from reaching them.
+QPDFObjectHandle page_form(QPDF& output, QPDFPageObjectHelper source, const Box& visible, int rotation,
                            const Upright& turn)
 {
-    QPDFObjectHandle content = content_form(document, source, visible);
+    QPDF& document = source.getObjectHandle().getQPDF();
+    QPDFObjectHandle content = content_form(output, source, visible);
 
     std::string annotation_content;
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
@@ -208,14 +223,15 @@ QPDFObjectHandle page_form(QPDF& document, QPDFPageObjectHelper source, const Bo
         if (annotation.getSubtype() == "/Widget") {
             appearance = with_default_resources(appearance, default_resources);
         }
-        xobjects.replaceKey(name, appearance);
+        xobjects.replaceKey(name, _copy_value(output, appearance));
         annotation_content += _within_membership(annotation.getObjectHandle(), resources, drawing);
     }
 
     QPDFObjectHandle form = content;
     if (!annotation_content.empty()) {
-        form = QPDFObjectHandle::newStream(&document, content_name + " Do\n" + annotation_content);
-        make_form(form, visible, resources);
+        form = QPDFObjectHandle::newStream(&output, content_name + " Do\n" + annotation_content);
+        // The layers of the annotations' memberships are the source's.
+        make_form(form, visible, _copy_value(output, resources));
     }
     if (rotation != 0) {
         const std::array<double, 6>& m = turn.matrix;
@@ -387,11 +403,8 @@ std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
     }
 
     const PagePlacement placement = _page_placement(*source, cell);
-    QPDFObjectHandle form =
-        page_form(*input, *source, placement.visible, placement.rotation, Upright{placement.upright, placement.upright_box});
-    if (input != output) {
-        form = _copy_foreign(*output, form);
-    }
+    const QPDFObjectHandle form = page_form(*output, *source, placement.visible, placement.rotation,
+                                            Upright{placement.upright, placement.upright_box});
 
     QPDFObjectHandle page = target.getObjectHandle();
     QPDFObjectHandle resources = page.getKey("/Resources");
@@ -419,7 +432,10 @@ std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
         content += _pdf_number(value) + " ";
     }
     content += "cm " + name + " Do Q\n";
-    target.addPageContents(QPDFObjectHandle::newStream(output, content), false);
+    QPDFObjectHandle drawing = QPDFObjectHandle::newStream(output, content);
+    // A few dozen bytes gain nothing from compression, and each compressed stream costs a compressor.
+    drawing.setFilterOnWrite(false);
+    target.addPageContents(drawing, false);
     return placement;
 }
 

@@ -96,6 +96,30 @@ QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign)
     return output.copyForeignObject(foreign);
 }
 
+QPDFObjectHandle _copy_value(QPDF& output, QPDFObjectHandle value)
+{
+    if (value.isIndirect()) {
+        return value.getOwningQPDF() == &output ? value : _copy_foreign(output, value);
+    }
+    if (value.isArray()) {
+        std::vector<QPDFObjectHandle> items;
+        for (QPDFObjectHandle item : value.aitems()) {
+            items.push_back(_copy_value(output, item));
+        }
+        return QPDFObjectHandle::newArray(items);
+    }
+    if (value.isDictionary()) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (auto& [key, item] : value.getDictAsMap()) {
+            if (!item.isNull()) {
+                dict.replaceKey(key, _copy_value(output, item));
+            }
+        }
+        return dict;
+    }
+    return value.shallowCopy();
+}
+
 bool _was_copied(QPDF& output, QPDFObjectHandle foreign)
 {
     QPDF* input = foreign.getOwningQPDF();

@@ -6,10 +6,11 @@
 #include "bindorel/pdf/internal/utf8_path.hpp"
 
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cmath>
 #include <exception>
+#include <string>
 #include <system_error>
 
 namespace bindorel::pdf {
@@ -27,16 +28,6 @@ bool is_usable(QPDFObjectHandle box, Box& result)
     return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
 }
 }  // namespace
-
-void _silence(QPDF& pdf)
-{
-    std::shared_ptr<QPDFLogger> logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    pdf.setLogger(logger);
-    pdf.setSuppressWarnings(true);
-}
 
 std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use)
 {
@@ -101,6 +92,25 @@ std::pair<double, double> _page_size(QPDFPageObjectHelper page)
 {
     const Box box = _visible_box(page);
     return {box.width(), box.height()};
+}
+
+std::string _no_page_format_on(std::size_t page_number)
+{
+    return std::string(messages::NO_PAGE_FORMAT) + " (Seite " + std::to_string(page_number) + ")";
+}
+
+OpenedInput _open_input(const Path& path)
+{
+    OpenedInput input{_read_pdf(path, InputUse::WHOLE_DOCUMENT), {}};
+    input.pages = QPDFPageDocumentHelper(*input.pdf).getAllPages();
+    for (std::size_t i = 0; i < input.pages.size(); ++i) {
+        try {
+            _visible_box(input.pages[i]);
+        } catch (const InvalidValueError&) {
+            throw InvalidValueError(_no_page_format_on(i + 1));
+        }
+    }
+    return input;
 }
 
 int _count_pages(QPDF& pdf)

@@ -2,8 +2,8 @@
 
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/bounded.hpp"
-#include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
+#include "bindorel/pdf/internal/quiet_qpdf.hpp"
 
 #include <qpdf/FileInputSource.hh>
 #include <qpdf/Pl_Discard.hh>

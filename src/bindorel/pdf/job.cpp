@@ -271,6 +271,23 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
 
 }  // namespace
 
+OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const BookletOptions& options)
+{
+    OpenedInput input = _open_input(input_pdf);
+    if (mode == OutputMode::SHEETS) {
+        const SheetDimensions sheet = sheet_dimensions(options.sheet);
+        const Cell cell{0, 0, sheet.width / 2, sheet.height, options.turn_landscape};
+        for (std::size_t i = 0; i < input.pages.size(); ++i) {
+            try {
+                _page_placement(input.pages[i], cell);
+            } catch (const InvalidValueError&) {
+                throw InvalidValueError(_no_page_format_on(i + 1));
+            }
+        }
+    }
+    return input;
+}
+
 Advance _progress_stepper(int total_steps, Step step)
 {
     const int total = std::max(total_steps, 1);
@@ -291,7 +308,7 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 }
 
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                            const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
+                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance, const BookletOptions& options)
 {
     PageTargets targets;
@@ -303,7 +320,7 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
         write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, targets);
     }
     if (!source_pages.empty()) {
-        _carry_navigation(source_pages.front().getObjectHandle().getQPDF(), output, targets);
+        _carry_navigation(navigation, output, targets);
     }
     // Layers that are off in the input stay off: the groups the pages use come with their configuration.
     if (!source_pages.empty()) {
@@ -366,7 +383,7 @@ void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
 }
 
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                   const Path& output_path, const BookletResult& plan, const Emit& emit,
+                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan, const Emit& emit,
                                    const Step& step)
 {
     const SignatureInfo& signature = plan.signatures().front();
@@ -375,7 +392,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     output.emptyPDF();
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance, plan.options());
+    _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options());
     StagedFiles staged;
     _write_pdf(input, output, output_path, staged);
     staged.commit();
@@ -383,8 +400,8 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 }
 
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                       const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step,
+                                       InputNavigation& navigation, const Path& input_path, const Path& output_dir,
+                                       const BookletResult& plan, const Emit& emit, const Step& step,
                                        const std::optional<std::string>& print_hint)
 {
     create_folders(output_dir);
@@ -408,8 +425,8 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
              " Blatt/Blätter.");
         const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
                                                                 pages.begin() + signature.last_page());
-        _write_signature_pages(output, signature_pages, signature, plan.mode(), signature.first_page() - 1, emit,
-                               advance, plan.options());
+        _write_signature_pages(output, signature_pages, navigation, signature, plan.mode(),
+                               signature.first_page() - 1, emit, advance, plan.options());
         _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -448,8 +465,10 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
 
     // The plan comes from the document that is written, not from a second opening of the file: the
     // file may change in between, and the pages written must be the pages planned.
-    const std::unique_ptr<QPDF> input = _read_pdf(input_pdf);
-    const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*input).getAllPages();
+    const OpenedInput opened = _open_checked_input(input_pdf, mode, options);
+    QPDF* const input = opened.pdf.get();
+    const std::vector<QPDFPageObjectHelper>& pages = opened.pages;
+    InputNavigation navigation(*input);
     const BookletResult plan =
         _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized).with_options(options);
     // Writing over the input would lose the document the booklet is made from.
@@ -471,8 +490,9 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     step(15);
 
     const BookletResult result =
-        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step, print_hint)
-                   : _write_single_output(*input, pages, output_pdf, plan, emit, step);
+        normalized ? _write_signature_outputs(*input, pages, navigation, input_pdf, output_pdf, plan, emit, step,
+                                              print_hint)
+                   : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step);
     step(100);
     if (result.print_plan_path()) {
         emit("Druckplan: " + native_text(*result.print_plan_path()));

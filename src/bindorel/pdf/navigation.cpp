@@ -122,76 +122,6 @@ QPDFObjectHandle given_destination(QPDFObjectHandle holder)
     return QPDFObjectHandle::newNull();
 }
 
-// The input's destinations: named ones resolved, and the page each points at.
-class Destinations {
-public:
-    explicit Destinations(QPDF& input) : input_(input) {}
-
-    // The explicit destination [page kind ...] that dest is or names; null when there is none.
-    QPDFObjectHandle resolved(QPDFObjectHandle dest)
-    {
-        for (int hop = 0; hop < MAX_NAME_HOPS; ++hop) {
-            if (dest.isArray()) {
-                return dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
-            }
-            if (dest.isDictionary()) {
-                dest = dest.getKey("/D");
-            } else if (dest.isName()) {
-                // Names of PDF 1.1 live in the catalog's /Dests.
-                dest = input_.getRoot().getKey("/Dests").getKeyIfDict(dest.getName());
-            } else if (dest.isString()) {
-                dest = named(dest.getUTF8Value());
-            } else {
-                break;
-            }
-        }
-        return QPDFObjectHandle::newNull();
-    }
-
-    // The input page an explicit destination points at: a page object, or a page number as some
-    // producers write it.
-    std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest)
-    {
-        QPDFObjectHandle page = dest.getArrayItem(0);
-        if (page.isDictionary() && page.isIndirect()) {
-            return page.getObjGen();
-        }
-        if (page.isInteger()) {
-            const std::vector<QPDFObjectHandle>& pages = input_.getAllPages();
-            const long long index = page.getIntValue();
-            if (index >= 0 && index < static_cast<long long>(pages.size())) {
-                return pages[static_cast<std::size_t>(index)].getObjGen();
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    QPDFObjectHandle named(const std::string& name)
-    {
-        if (!tree_read_) {
-            tree_read_ = true;
-            QPDFObjectHandle tree = input_.getRoot().getKey("/Names").getKeyIfDict("/Dests");
-            if (tree.isDictionary()) {
-                tree_ = std::make_unique<QPDFNameTreeObjectHelper>(tree, input_, false);
-            }
-        }
-        QPDFObjectHandle found = QPDFObjectHandle::newNull();
-        if (tree_) {
-            try {
-                tree_->findObject(name, found);
-            } catch (const std::exception&) {
-                // A damaged tree names nothing; the link stays without a target.
-            }
-        }
-        return found;
-    }
-
-    QPDF& input_;
-    bool tree_read_ = false;
-    std::unique_ptr<QPDFNameTreeObjectHelper> tree_;
-};
-
 // Where an internal destination of the input leads in this output.
 struct Resolved {
     bool internal = false;  // it names a page of the input
@@ -201,24 +131,25 @@ struct Resolved {
 
 class Navigation {
 public:
-    Navigation(QPDF& input, QPDF& output, const PageTargets& targets)
-        : input_(input), output_(output), targets_(targets), destinations_(input)
+    Navigation(InputNavigation& input, QPDF& output, const PageTargets& targets)
+        : input_(input), output_(output), targets_(targets)
     {
     }
 
     Resolved resolve(QPDFObjectHandle given)
     {
+        const InputNavigation::Destination destination = input_.destination(given);
+        return at(destination);
+    }
+
+    Resolved at(const InputNavigation::Destination& destination) const
+    {
         Resolved result;
-        result.dest = destinations_.resolved(given);
-        if (result.dest.isNull()) {
-            return result;
+        result.dest = destination.dest;
+        if (destination.page) {
+            result.internal = true;
+            result.target = targets_.find(*destination.page);
         }
-        const std::optional<QPDFObjGen> page = destinations_.page_of(result.dest);
-        if (!page) {
-            return result;
-        }
-        result.internal = true;
-        result.target = targets_.find(*page);
         return result;
     }
 
@@ -412,13 +343,7 @@ public:
 
     void carry_outline()
     {
-        QPDFObjectHandle outlines = input_.getRoot().getKey("/Outlines");
-        if (!outlines.isDictionary()) {
-            return;
-        }
-        std::set<QPDFObjGen> seen;
-        std::size_t read = 0;
-        std::vector<Entry> entries = collect(outlines.getKey("/First"), 0, seen, read);
+        std::vector<Entry> entries = kept(input_.outline());
         if (entries.empty()) {
             return;
         }
@@ -466,32 +391,24 @@ private:
     }
 
     // The entries of a level of the input's outline that this output keeps, with theirs below them.
-    std::vector<Entry> collect(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen, std::size_t& read)
+    std::vector<Entry> kept(const std::vector<InputNavigation::OutlineEntry>& level)
     {
         std::vector<Entry> entries;
-        if (depth >= MAX_OUTLINE_DEPTH) {
-            return entries;
-        }
-        for (; item.isDictionary() && read < MAX_OUTLINE_ENTRIES; item = item.getKey("/Next")) {
-            if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
-                break;
-            }
-            ++read;
+        for (const InputNavigation::OutlineEntry& read : level) {
             Entry entry;
-            entry.item = item;
-            entry.children = collect(item.getKey("/First"), depth + 1, seen, read);
-            QPDFObjectHandle count = item.getKey("/Count");
-            entry.open = count.isInteger() && count.getIntValue() > 0;
+            entry.item = read.item;
+            entry.children = kept(read.children);
+            entry.open = read.open;
             bool keep = true;
-            if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {
-                const Resolved resolved = resolve(given);
+            if (read.destination) {
+                const Resolved resolved = at(*read.destination);
                 if (resolved.target != nullptr) {
                     entry.dest = mapped(resolved);
                 } else if (resolved.internal) {
                     // Its page lies in another output: kept only to carry entries that lie here.
                     keep = !entry.children.empty();
                 }
-            } else if (QPDFObjectHandle action = item.getKey("/A"); is_external(action)) {
+            } else if (QPDFObjectHandle action = read.action; !action.isNull()) {
                 entry.action = copied(output_, action);
             }
             if (keep) {
@@ -543,10 +460,9 @@ private:
         return visible;
     }
 
-    QPDF& input_;
+    InputNavigation& input_;
     QPDF& output_;
     const PageTargets& targets_;
-    Destinations destinations_;
     std::map<QPDFObjGen, CellMapping> mappings_;
 };
 
@@ -558,7 +474,119 @@ bool has_annotations(QPDFObjectHandle page)
 
 }  // namespace
 
-void _carry_navigation(QPDF& input, QPDF& output, const PageTargets& targets)
+InputNavigation::InputNavigation(QPDF& input) : input_(input) {}
+
+InputNavigation::Destination InputNavigation::destination(QPDFObjectHandle given)
+{
+    Destination result;
+    result.dest = resolved(given);
+    if (!result.dest.isNull()) {
+        result.page = page_of(result.dest);
+    }
+    return result;
+}
+
+QPDFObjectHandle InputNavigation::resolved(QPDFObjectHandle dest)
+{
+    for (int hop = 0; hop < MAX_NAME_HOPS; ++hop) {
+        if (dest.isArray()) {
+            return dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
+        }
+        if (dest.isDictionary()) {
+            dest = dest.getKey("/D");
+        } else if (dest.isName()) {
+            // Names of PDF 1.1 live in the catalog's /Dests.
+            dest = input_.getRoot().getKey("/Dests").getKeyIfDict(dest.getName());
+        } else if (dest.isString()) {
+            dest = named(dest.getUTF8Value());
+        } else {
+            break;
+        }
+    }
+    return QPDFObjectHandle::newNull();
+}
+
+std::optional<QPDFObjGen> InputNavigation::page_of(QPDFObjectHandle dest)
+{
+    QPDFObjectHandle page = dest.getArrayItem(0);
+    if (page.isDictionary() && page.isIndirect()) {
+        return page.getObjGen();
+    }
+    if (page.isInteger()) {
+        // A page number, as some producers write it, counted from 0.
+        const std::vector<QPDFObjectHandle>& pages = input_.getAllPages();
+        const long long index = page.getIntValue();
+        if (index >= 0 && index < static_cast<long long>(pages.size())) {
+            return pages[static_cast<std::size_t>(index)].getObjGen();
+        }
+    }
+    return std::nullopt;
+}
+
+QPDFObjectHandle InputNavigation::named(const std::string& name)
+{
+    if (!names_) {
+        // The name tree is read whole once: a search per link would walk it from its root each time.
+        names_.emplace();
+        QPDFObjectHandle tree = input_.getRoot().getKey("/Names").getKeyIfDict("/Dests");
+        if (tree.isDictionary()) {
+            try {
+                const QPDFNameTreeObjectHelper helper(tree, input_, false);
+                for (const auto& [key, value] : helper) {
+                    names_->emplace(key, value);
+                }
+            } catch (const std::exception&) {
+                // A damaged tree names what was read before the damage; other links stay without a target.
+            }
+        }
+    }
+    const auto found = names_->find(name);
+    return found == names_->end() ? QPDFObjectHandle::newNull() : found->second;
+}
+
+const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()
+{
+    if (!outline_) {
+        outline_.emplace();
+        QPDFObjectHandle outlines = input_.getRoot().getKey("/Outlines");
+        if (outlines.isDictionary()) {
+            std::set<QPDFObjGen> seen;
+            std::size_t read = 0;
+            *outline_ = read_outline(outlines.getKey("/First"), 0, seen, read);
+        }
+    }
+    return *outline_;
+}
+
+std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObjectHandle item, int depth,
+                                                                         std::set<QPDFObjGen>& seen,
+                                                                         std::size_t& read)
+{
+    std::vector<OutlineEntry> entries;
+    if (depth >= MAX_OUTLINE_DEPTH) {
+        return entries;
+    }
+    for (; item.isDictionary() && read < MAX_OUTLINE_ENTRIES; item = item.getKey("/Next")) {
+        if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
+            break;
+        }
+        ++read;
+        OutlineEntry entry;
+        entry.item = item;
+        entry.children = read_outline(item.getKey("/First"), depth + 1, seen, read);
+        QPDFObjectHandle count = item.getKey("/Count");
+        entry.open = count.isInteger() && count.getIntValue() > 0;
+        if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {
+            entry.destination = destination(given);
+        } else if (QPDFObjectHandle action = item.getKey("/A"); is_external(action)) {
+            entry.action = action;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void _carry_navigation(InputNavigation& input, QPDF& output, const PageTargets& targets)
 {
     if (targets.empty()) {
         return;

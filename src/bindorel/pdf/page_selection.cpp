@@ -1,7 +1,7 @@
 #include "bindorel/pdf/page_selection.hpp"
 
 #include "bindorel/pdf/internal/failures.hpp"
-#include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/quiet_qpdf.hpp"
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 

@@ -80,8 +80,10 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell);
 // Draws source (a page of an input document; absent for a blank slot) into the cell (x, y, width,
 // height) of target, an indirect page of the output document: the source, with its /Rotate applied and
 // its printable annotations baked in, becomes a form XObject clipped to its visible box and placed with
-// the matrix of _fit_into_cell. The source page is not changed; the form is added to the source's
-// document and copied into the target's, which shares fonts and images between the pages it receives.
+// the matrix of _fit_into_cell. The source page is not changed: the form is made in the target's
+// document, which takes over the content's stored data and copies what the page uses, sharing fonts
+// and images between the pages it receives; nothing is made in the source's document, except the
+// appearances generated for printed annotations that have none.
 // Throws InvalidValueError("Eine PDF-Seite hat kein gültiges Seitenformat.") before drawing anything
 // when the source has no usable box, std::invalid_argument when a page belongs to no document.
 void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,

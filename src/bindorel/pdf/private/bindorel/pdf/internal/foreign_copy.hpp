@@ -22,6 +22,11 @@ inline constexpr int MAX_COPY_DEPTH = 1000;
 // What was walked is remembered per pair of documents, as QPDF remembers what it copied.
 QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign);
 
+// A value that may reference objects of another document, for output: objects of output stay as they
+// are, other indirect objects are copied with _copy_foreign, direct arrays and dictionaries are rebuilt
+// around them (entries without a value dropped), plain values copied.
+QPDFObjectHandle _copy_value(QPDF& output, QPDFObjectHandle value);
+
 // Whether _copy_foreign has copied foreign, an indirect object of another document, into output: asked
 // for itself or reached from what was asked for, while output's record lives.
 bool _was_copied(QPDF& output, QPDFObjectHandle foreign);

@@ -2,6 +2,7 @@
 
 // Opening and measuring input PDFs with QPDF.
 
+#include "bindorel/pdf/internal/quiet_qpdf.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <qpdf/QPDF.hh>
@@ -9,7 +10,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace bindorel::pdf {
 
@@ -43,9 +46,21 @@ Box _visible_box(QPDFPageObjectHelper page);
 // Width and height of _visible_box(page).
 std::pair<double, double> _page_size(QPDFPageObjectHelper page);
 
-// Keeps QPDF from printing anything: warnings, errors and information of pdf go nowhere. Every QPDF of
-// the engine, input or output, is silenced before it is used.
-void _silence(QPDF& pdf);
+// An input opened and checked as a run needs it, and its pages.
+struct OpenedInput {
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFPageObjectHelper> pages;
+};
+
+// The one check of an input, for the analysis and for every run alike, so that what the analysis
+// passes no run refuses for the same file: _read_pdf for the whole document (every object stream
+// guarded), its page tree walked, and a usable format on every page, refused as InvalidValueError("Eine PDF-Seite
+// hat kein gültiges Seitenformat. (Seite N)") for the first page N without one. A signature run writes
+// all its files from the one document opened here.
+OpenedInput _open_input(const Path& path);
+
+// "Eine PDF-Seite hat kein gültiges Seitenformat. (Seite N)", N counted from 1.
+std::string _no_page_format_on(std::size_t page_number);
 
 // The number of pages of an open document, as its page tree lists them.
 int _count_pages(QPDF& pdf);

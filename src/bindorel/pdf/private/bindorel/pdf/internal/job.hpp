@@ -4,6 +4,7 @@
 
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/internal/navigation.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <functional>
@@ -35,9 +36,9 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // configuration comes along for the groups these pages use, and the links and outline entries whose
 // targets lie in these pages point at them. options change the sheet, the order (right to left), turn
 // landscape pages and move cells by creep; with creep a line after the pages names the sheets that
-// lose more than 1 mm at the fold.
+// lose more than 1 mm at the fold. navigation is the input's, shared by all outputs of the run.
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                            const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
+                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
                             const Advance& advance, const BookletOptions& options = {});
 
 // Writes output for output_path into staged: document information copied from input (entries without a
@@ -53,18 +54,25 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles&
 void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
                      const std::function<void(QPDFWriter&)>& adjust = {});
 
+// The input of a run in mode, checked by _open_input and, for sheets, every page also placed into a
+// cell of the sheet options choose: a box can be positive and still too small for any scale to bring
+// it to a cell's size. The analysis checks with it too, so that it refuses what the run would refuse,
+// with the same text ("... (Seite N)").
+OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const BookletOptions& options);
+
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                   const Path& output_path, const BookletResult& plan, const Emit& emit,
+                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan, const Emit& emit,
                                    const Step& step);
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
-// parents), then the print plan, all put in place together once the last is written: a failure leaves
-// the folder's files as they were. Returns the plan with every output path and the print plan's path.
+// parents), all from the one opened input, then the print plan, all put in place together once the last is
+// written: a failure leaves the folder's files as they were. Returns the plan with every output path and the
+// print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                       const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step,
+                                       InputNavigation& navigation, const Path& input_path, const Path& output_dir,
+                                       const BookletResult& plan, const Emit& emit, const Step& step,
                                        const std::optional<std::string>& print_hint = std::nullopt);
 
 }  // namespace bindorel::pdf

@@ -9,6 +9,9 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace bindorel::pdf {
@@ -38,6 +41,45 @@ private:
     std::vector<QPDFObjGen> order_;
 };
 
+// What the links and the outline of one input lead to, read once and shared by every output made from
+// it: its named destinations (the name tree, read whole at the first name, and the catalog's /Dests),
+// the page each destination points at, and its outline with each entry's destination resolved. Used by
+// one thread, like the document.
+class InputNavigation {
+public:
+    explicit InputNavigation(QPDF& input);
+    InputNavigation(const InputNavigation&) = delete;
+    InputNavigation& operator=(const InputNavigation&) = delete;
+
+    // An internal destination as given (explicit, or named by a name or a string), resolved.
+    struct Destination {
+        QPDFObjectHandle dest = QPDFObjectHandle::newNull();  // the explicit destination, or null
+        std::optional<QPDFObjGen> page;                       // the input page it points at
+    };
+    Destination destination(QPDFObjectHandle given);
+
+    struct OutlineEntry {
+        QPDFObjectHandle item;                                // of the input
+        std::optional<Destination> destination;               // when it has an internal one
+        QPDFObjectHandle action = QPDFObjectHandle::newNull();  // an external action of the input, or null
+        bool open = false;
+        std::vector<OutlineEntry> children;
+    };
+    // The input's outline, without loops and within the bounds of real outlines.
+    const std::vector<OutlineEntry>& outline();
+
+private:
+    QPDFObjectHandle resolved(QPDFObjectHandle dest);
+    std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest);
+    QPDFObjectHandle named(const std::string& name);
+    std::vector<OutlineEntry> read_outline(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen,
+                                           std::size_t& read);
+
+    QPDF& input_;
+    std::optional<std::map<std::string, QPDFObjectHandle>> names_;
+    std::optional<std::vector<OutlineEntry>> outline_;
+};
+
 // Makes what a reader clicks in the input work in output, for the pages placed there:
 // - internal links (explicit destinations, named ones resolved, on /Dest or a /GoTo action) point at the
 //   output page that shows their target; in a sheet, the link is carried into its cell (rectangle and
@@ -47,6 +89,6 @@ private:
 //   entry whose target lies in another output stays only as the title of entries below it that lie
 //   here.
 // Nothing happens for inputs without links and outline. Named destinations are resolved, not carried.
-void _carry_navigation(QPDF& input, QPDF& output, const PageTargets& targets);
+void _carry_navigation(InputNavigation& input, QPDF& output, const PageTargets& targets);
 
 }  // namespace bindorel::pdf
