@@ -38,7 +38,8 @@ set(BINDOREL_DEBIAN_DEPENDS
 )
 list(JOIN BINDOREL_DEBIAN_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Opening the output and the help pages goes through xdg-open; Wayland sessions run natively with
-# the Wayland plugin and fall back to XWayland without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+# the Wayland plugin and fall back to XWayland without it. Text that forms and annotations carry is
+# drawn in the system's fonts: these two cover Latin, Greek, Cyrillic, Arabic and Hebrew.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, fonts-dejavu-core, fonts-noto-core")
 
 include(CPack)

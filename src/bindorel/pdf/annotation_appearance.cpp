@@ -1,8 +1,11 @@
 #include "bindorel/pdf/internal/annotation_appearance.hpp"
 
+#include "bindorel/pdf/internal/bounded.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/shaped_text.hpp"
 
 #include <qpdf/Constants.h>
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDFFormFieldObjectHelper.hh>
 #include <qpdf/QUtil.hh>
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +30,8 @@ constexpr double MAX_COORDINATE = 1e7;
 // What a generated appearance may hold; one that would grow beyond, from coordinates no real
 // annotation has, is not drawn at all.
 constexpr std::size_t MAX_GENERATED_BYTES = std::size_t{16} << 20;
+// The largest font program of a form's own that generated text takes glyphs from.
+constexpr std::size_t MAX_FONT_PROGRAM_BYTES = std::size_t{32} << 20;
 // Cubic Bézier handles for a quarter of a circle.
 constexpr double KAPPA = 0.5522847498307936;
 
@@ -674,14 +680,18 @@ void draw_polygon(Canvas& canvas, QPDFObjectHandle annotation)
     paint(canvas, fill, stroke);
 }
 
+std::string hex_string(const std::string& bytes);
+
 // A font for generated text: a standard font in WinAnsi encoding, or the simple font of the form's
-// default resources that the annotation names, with its own widths where it lists them.
+// default resources that the annotation names, with its own widths where it lists them. Text beyond
+// WinAnsi is shaped instead, in UTF-8, and shown in the fonts that have its glyphs.
 struct Font {
     std::string name;
     QPDFObjectHandle dictionary;
     const std::array<unsigned short, 224>* standard_widths = &HELVETICA_WIDTHS;
     std::vector<double> widths;
     int first_char = 0;
+    std::shared_ptr<ShapedText> shaped;
 
     // The advance of code in thousandths of the font size.
     double advance(unsigned char code) const
@@ -694,11 +704,28 @@ struct Font {
     }
     double width(const std::string& text, double size) const
     {
+        if (shaped) {
+            return shaped->width(text, size);
+        }
         double sum = 0;
         for (char c : text) {
             sum += advance(static_cast<unsigned char>(c));
         }
         return sum * size / 1000;
+    }
+    // Content (inside BT, after the line matrix) that shows text at size.
+    std::string shown(const std::string& text, double size) const
+    {
+        return shaped ? shaped->show(text, size) : hex_string(text) + " Tj";
+    }
+    // Adds the fonts shaped text was shown in to canvas's resources.
+    void add_shaped_fonts(Canvas& canvas, QPDF& document) const
+    {
+        if (shaped) {
+            for (const auto& [resource, font] : shaped->fonts(document)) {
+                canvas.resource("/Font", resource, font);
+            }
+        }
     }
 };
 
@@ -736,6 +763,47 @@ Font font_named(QPDF& document, const std::string& name)
         font.first_char = static_cast<int>(*first);
         font.widths = widths;
     }
+    return font;
+}
+
+// The TrueType program embedded in the form's font of that name (simple or Type0); empty for none,
+// and for one that cannot be read or is too big.
+std::string own_font_program(QPDF& document, const std::string& name)
+{
+    QPDFObjectHandle font =
+        document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR").getKeyIfDict("/Font").getKeyIfDict(name);
+    if (QPDFObjectHandle descendants = font.getKeyIfDict("/DescendantFonts");
+        descendants.isArray() && descendants.getArrayNItems() > 0) {
+        font = descendants.getArrayItem(0);
+    }
+    QPDFObjectHandle program = font.getKeyIfDict("/FontDescriptor").getKeyIfDict("/FontFile2");
+    if (!program.isStream()) {
+        return {};
+    }
+    Pl_Buffer buffer("font program");
+    Bounded bounded(&buffer, MAX_FONT_PROGRAM_BYTES);
+    try {
+        if (!program.pipeStreamData(&bounded, 0, qpdf_dl_generalized, true)) {
+            return {};
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::unique_ptr<Buffer> data(buffer.getBuffer());
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+// The font for text (UTF-8): font_named's for text that WinAnsi holds, which text is then turned
+// into; for any other, shaped text in the form's own font and the system's, text staying UTF-8.
+Font font_for(QPDF& document, const std::string& name, std::string& text)
+{
+    Font font = font_named(document, name);
+    std::string win_ansi;
+    if (QUtil::utf8_to_win_ansi(text, win_ansi, '?')) {
+        text = win_ansi;
+        return font;
+    }
+    font.shaped = std::make_shared<ShapedText>(own_font_program(document, name));
     return font;
 }
 
@@ -810,14 +878,15 @@ std::string hex_string(const std::string& bytes)
     return text + ">";
 }
 
-// The lines of text as they fit into width: paragraphs at line breaks, words wrapped, words wider than
-// a line broken where they reach its end. Linear in the length of the text.
+// The lines of text as they fit into width: paragraphs at line breaks, words wrapped, never broken
+// (a word wider than a line stands on a line of its own, as viewers show it). Linear in the length
+// of the text.
 std::vector<std::string> wrapped_lines(const std::string& text, const Font& font, double size, double width)
 {
     std::vector<std::string> lines;
     std::string line;
     double line_width = 0;
-    const double space = font.advance(' ') * size / 1000;
+    const double space = font.width(" ", size);
     const auto end_line = [&]() {
         lines.push_back(line);
         line.clear();
@@ -834,19 +903,8 @@ std::vector<std::string> wrapped_lines(const std::string& text, const Font& font
         if (!line.empty()) {
             end_line();
         }
-        if (word_width <= width) {
-            line = word;
-            line_width = word_width;
-            return;
-        }
-        for (char c : word) {
-            const double advance = font.advance(static_cast<unsigned char>(c)) * size / 1000;
-            if (!line.empty() && line_width + advance > width) {
-                end_line();
-            }
-            line += c;
-            line_width += advance;
-        }
+        line = word;
+        line_width = word_width;
     };
     std::string word;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -906,11 +964,11 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
     if (!contents.isString()) {
         return;
     }
-    std::string text;
-    QUtil::utf8_to_win_ansi(contents.getUTF8Value(), text, '?');
-    const Font font = font_named(document, look.font);
+    std::string text = contents.getUTF8Value();
+    const Font font = font_for(document, look.font, text);
     const double size = look.size > 0 ? look.size : 12;
-    const double padding = std::max(2 * border.width, 2.0);
+    // Viewers keep the text twice the border's width from the edges.
+    const double padding = 2 * border.width;
     const double width = box.width() - 2 * padding;
     if (width <= 0 || text.empty()) {
         return;
@@ -927,7 +985,8 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
     canvas.number(size);
     canvas.op("Tf");
     canvas.colour(look.colour, false);
-    double baseline = box.top - padding - size * 0.97;
+    // The first baseline one size below the padding, as viewers set it.
+    double baseline = box.top - padding - size;
     for (const std::string& line : wrapped_lines(text, font, size, width)) {
         if (baseline + size < box.bottom) {
             break;
@@ -942,11 +1001,12 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
         canvas.number(x);
         canvas.number(baseline);
         canvas.op("Tm");
-        canvas.op(hex_string(line) + " Tj");
+        canvas.op(font.shown(line, size));
         baseline -= size;
     }
     canvas.op("ET");
     canvas.op("Q");
+    font.add_shaped_fonts(canvas, document);
     canvas.drawn();
 }
 
@@ -1112,8 +1172,8 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     canvas.rounded_rectangle(box, frame);
     paint(canvas, false, true);
 
-    // The label fills the frame: its capitals half as tall as the stamp, across four fifths of its
-    // width, spaced out where it is short, narrowed (down to half) where it is long.
+    // The label fills the frame: its capitals half as tall as the stamp, centred, narrowed (down to
+    // half) where it is longer than four fifths of its width; a short label keeps its natural spacing.
     Font font;
     font.name = "/Helv";
     font.dictionary = standard_font("/Helvetica");
@@ -1121,15 +1181,12 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     double size = rect.height() * 0.55 / 0.718;
     const double room = rect.width() * 0.8;
     double squeeze = 1;
-    double spacing = 0;
     const double natural = font.width(text, size);
     if (natural > room) {
         squeeze = std::max(room / natural, 0.5);
         size *= std::min(room / (natural * squeeze), 1.0);
-    } else if (text.size() > 1) {
-        spacing = (room - natural) / static_cast<double>(text.size() - 1);
     }
-    const double width = font.width(text, size) * squeeze + spacing * static_cast<double>(text.size() - 1);
+    const double width = font.width(text, size) * squeeze;
     canvas.resource("/Font", font.name, font.dictionary);
     canvas.op("BT");
     canvas.raw(font.name + " ");
@@ -1137,8 +1194,6 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     canvas.op("Tf");
     canvas.number(squeeze * 100);
     canvas.op("Tz");
-    canvas.number(spacing);
-    canvas.op("Tc");
     canvas.colour(colour, false);
     canvas.raw("1 0 0 1 ");
     canvas.number((rect.left + rect.right) / 2 - width / 2);
@@ -1188,6 +1243,17 @@ QPDFObjectHandle rectangle_array(const Box& box)
 }
 
 }  // namespace
+
+QPDFAnnotationObjectHelper _with_shown_appearance(QPDFAnnotationObjectHelper annotation)
+{
+    QPDFObjectHandle dict = annotation.getObjectHandle();
+    if (!dict.getKey("/AS").isName() || !annotation.getAppearanceDictionary().getKey("/N").isStream()) {
+        return annotation;
+    }
+    QPDFObjectHandle copy = dict.shallowCopy();
+    copy.removeKey("/AS");
+    return QPDFAnnotationObjectHelper(copy);
+}
 
 std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& document,
                                                                      QPDFAnnotationObjectHelper annotation)
@@ -1266,13 +1332,12 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
     constexpr int PASSWORD = 1 << 13;
     constexpr int COMB = 1 << 24;
     const int flags = field.getFlags();
-    std::string text;
-    QUtil::utf8_to_win_ansi(value.getUTF8Value(), text, '?');
+    std::string text = value.getUTF8Value();
     if ((flags & PASSWORD) != 0) {
-        text.assign(text.size(), '*');
+        text.assign(_characters(text).size(), '*');
     }
     const DefaultAppearance look = parse_default_appearance(field.getDefaultAppearance());
-    const Font font = font_named(document, look.font);
+    const Font font = font_for(document, look.font, text);
     const double width = rect->width();
     const double height = rect->height();
     // Only a border style gives the field a border that takes room from the text.
@@ -1333,7 +1398,7 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
         canvas.number(x);
         canvas.number(baseline);
         canvas.op("Tm");
-        canvas.op(literal_string(line) + " Tj");
+        canvas.op(font.shaped ? font.shown(line, size) : literal_string(line) + " Tj");
     };
     const auto aligned = [&](const std::string& line) {
         const double line_width = font.width(line, size);
@@ -1343,9 +1408,17 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
         const auto cells = static_cast<std::size_t>(*max_length);
         const double cell = width / static_cast<double>(cells);
         const double baseline = (height - 0.8 * size) / 2;
-        for (std::size_t i = 0; i < text.size() && i < cells; ++i) {
-            const std::string character(1, text[i]);
-            show(character, cell * static_cast<double>(i) + (cell - font.width(character, size)) / 2, baseline);
+        std::vector<std::string> characters;
+        if (font.shaped) {
+            characters = _characters(text);
+        } else {
+            for (char c : text) {
+                characters.emplace_back(1, c);
+            }
+        }
+        for (std::size_t i = 0; i < characters.size() && i < cells; ++i) {
+            show(characters[i], cell * static_cast<double>(i) + (cell - font.width(characters[i], size)) / 2,
+                 baseline);
         }
     } else if (multiline) {
         double baseline = height - padding - size * 0.97;
@@ -1362,6 +1435,7 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
     canvas.op("ET");
     canvas.op("Q");
     canvas.op("EMC");
+    font.add_shaped_fonts(canvas, document);
     if (canvas.text().size() > MAX_GENERATED_BYTES) {
         return false;
     }
