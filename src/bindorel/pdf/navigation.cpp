@@ -397,7 +397,7 @@ public:
                     carried.replaceKey(key, copied(output_, value));
                 }
             }
-            carry_border(link, carried, cell.matrix, rect);
+            carry_border(link, carried, cell, rect);
             if (QPDFObjectHandle quads = link.getKey("/QuadPoints");
                 quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
                 carried.replaceKey("/QuadPoints", mapped_points(quads, cell.matrix));
@@ -412,14 +412,18 @@ public:
         }
     }
 
-    // A link's border, drawn inside its rectangle, shrinks with the page into the cell: its width,
-    // dash and corners scaled as the page is, the width at most half the carried rectangle's shorter
-    // side, so that the border never reaches beyond it and its cell.
-    static void carry_border(QPDFObjectHandle link, QPDFObjectHandle carried, const std::array<double, 6>& m,
+    // A link's border shrinks with the page into the cell: its width, dash and corners scaled as the
+    // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
+    // half the rectangle's shorter side and twice its distance from the edges of the page in the
+    // cell, so that a border never covers its link nor reaches beyond the cell.
+    static void carry_border(QPDFObjectHandle link, QPDFObjectHandle carried, const CellMapping& cell,
                              const Box& rect)
     {
+        const std::array<double, 6>& m = cell.matrix;
         const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
-        const double widest = std::min(rect.width(), rect.height()) / 2;
+        const double room = std::min({rect.left - cell.shown.left, rect.bottom - cell.shown.bottom,
+                                      cell.shown.right - rect.right, cell.shown.top - rect.top});
+        const double widest = std::max(std::min(std::min(rect.width(), rect.height()) / 2, 2 * room), 0.0);
         const auto scaled = [scale](QPDFObjectHandle value, double fallback) {
             const double given = value.isNumber() ? value.getNumericValue() : fallback;
             return std::isfinite(given) && given > 0 ? given * scale : 0.0;
