@@ -18,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -607,6 +609,58 @@ TEST_F(GeneratedAppearance, LinesBreakBetweenWords)
         // Each word on a line of its own, whole.
         EXPECT_EQ(lines, words) << read;
     }
+}
+
+// The names of the Type0 fonts of a document, their subset tags left out.
+std::vector<std::string> composite_font_names(QPDF& pdf)
+{
+    std::vector<std::string> names;
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        if (object.isDictionary() && object.getKey("/Subtype").isNameAndEquals("/Type0")) {
+            const std::string name = object.getKey("/BaseFont").getName();
+            names.push_back(name.substr(name.find('+') + 1));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A field's own embedded font gives the glyphs it has; the system's fonts give the others.
+TEST_F(GeneratedAppearance, GlyphsComeFromTheFieldsOwnFontWhereItHasThem)
+{
+    const Path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::filesystem::exists(mono)) {
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
+    DocumentRecipe recipe;
+    PageRecipe page;
+    page.content = " ";
+    // DejaVu Sans Mono has Polish letters, but no Hebrew ones.
+    page.text_fields = {{{100, 300, 500, 360}, "name", "Łukasz שלום", 24, "/DA (/Mono 24 Tf 0 g)"}};
+    recipe.pages = {page};
+    write_pdf(dir / "ohne.pdf", recipe);
+    {
+        std::unique_ptr<QPDF> pdf = _read_pdf(dir / "ohne.pdf");
+        std::ifstream in(mono.string(), std::ios::binary);
+        const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QPDFObjectHandle file = QPDFObjectHandle::newStream(pdf.get(), program);
+        QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
+            "<< /Type /FontDescriptor /FontName /DejaVuSansMono /Flags 32 /FontBBox [0 -200 600 900] /ItalicAngle 0 "
+            "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+        descriptor.replaceKey("/FontFile2", file);
+        QPDFObjectHandle font = QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSansMono /Encoding /WinAnsiEncoding >>");
+        font.replaceKey("/FontDescriptor", pdf->makeIndirectObject(descriptor));
+        pdf->getRoot().getKey("/AcroForm").getKey("/DR").getKey("/Font").replaceKey("/Mono", pdf->makeIndirectObject(font));
+        QPDFWriter writer(*pdf, (dir / "quelle.pdf").string().c_str());
+        writer.write();
+    }
+    create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    expect_text_of_source(dir / "bogen.pdf", "Łukasz שלום");
+    std::unique_ptr<QPDF> written = _read_pdf(dir / "bogen.pdf");
+    const std::vector<std::string> names = composite_font_names(*written);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "DejaVuSansMono"), 1);
 }
 
 TEST_F(GeneratedAppearance, CharactersNoFontHasAreNamedOnceInTheLog)
