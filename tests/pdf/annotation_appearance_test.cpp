@@ -502,7 +502,8 @@ void write_with_generated_appearances(const Path& source, const Path& reference)
         ASSERT_TRUE(generated);
         annotations.setArrayItem(i, pdf->makeIndirectObject(generated->getObjectHandle()));
     }
-    QPDFWriter writer(*pdf, reference.string().c_str());
+    const std::string file = reference.string();
+    QPDFWriter writer(*pdf, file.c_str());
     writer.write();
 }
 
@@ -652,7 +653,8 @@ TEST_F(GeneratedAppearance, GlyphsComeFromTheFieldsOwnFontWhereItHasThem)
             "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSansMono /Encoding /WinAnsiEncoding >>");
         font.replaceKey("/FontDescriptor", pdf->makeIndirectObject(descriptor));
         pdf->getRoot().getKey("/AcroForm").getKey("/DR").getKey("/Font").replaceKey("/Mono", pdf->makeIndirectObject(font));
-        QPDFWriter writer(*pdf, (dir / "quelle.pdf").string().c_str());
+        const std::string written_file = (dir / "quelle.pdf").string();
+        QPDFWriter writer(*pdf, written_file.c_str());
         writer.write();
     }
     create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);

@@ -83,10 +83,12 @@ private:
             return;
         }
         catalogued_ = true;
-        FcConfig* config = FcInitLoadConfigAndFonts();
-        if (config == nullptr) {
+        // The process's default configuration, which fontconfig keeps: the character sets read below
+        // live in its font caches.
+        if (FcInit() == FcFalse) {
             return;
         }
+        FcConfig* config = FcConfigGetCurrent();
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);

@@ -453,7 +453,8 @@ public:
             std::vector<QPDFObjectHandle> items = {number(scaled(border.getArrayItem(0), 0)),
                                                    number(scaled(border.getArrayItem(1), 0)),
                                                    number(std::min(scaled(border.getArrayItem(2), 1), widest))};
-            if (QPDFObjectHandle dash = border.getArrayItem(3); dash.isArray()) {
+            if (border.getArrayNItems() >= 4 && border.getArrayItem(3).isArray()) {
+                QPDFObjectHandle dash = border.getArrayItem(3);
                 items.push_back(scaled_dash(dash));
             }
             carried.replaceKey("/Border", QPDFObjectHandle::newArray(items));
