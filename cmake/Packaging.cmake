@@ -35,12 +35,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dialogs and menus; a print server for "Drucken…" and --print (libcups talks to a local one, or to the
 # one cups-client is set up for; lpstat also names the printers for the shell completion); xdg-open
 # for opening the output and the help pages; the Wayland plugin, without which Wayland sessions fall
-# back to XWayland.
+# back to XWayland; the fonts that generated text of forms and annotations is drawn in, which cover
+# Latin, Greek, Cyrillic, Arabic and Hebrew.
 set(BINDOREL_DEBIAN_RECOMMENDS
   qt6-translations-l10n
   "cups-daemon | cups-client"
   xdg-utils
   qt6-wayland
+  fonts-dejavu-core
+  fonts-noto-core
 )
 list(JOIN BINDOREL_DEBIAN_RECOMMENDS ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 

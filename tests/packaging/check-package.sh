@@ -215,7 +215,7 @@ step "bindorel --help and --version"
 window_version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/bindorel" --version) ||
   fail "bindorel --version failed"
 [ "$window_version" = "bindorel $version" ] || fail "bindorel --version says: $window_version"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/bindorel" --help | grep -q '^Aufruf: bindorel ' ||
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/bindorel" --help | grep '^Aufruf: bindorel ' >/dev/null ||
   fail "bindorel --help prints no synopsis"
 
 # Started as a file manager starts it, with a URL: the window takes the file as its input and

@@ -1,13 +1,16 @@
 // Printed annotations without an appearance stream, drawn on the sheets as a viewer draws them.
 
 #include "bindorel/pdf.hpp"
+#include "bindorel/pdf/internal/annotation_appearance.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/input.hpp"
 #include "support/files.hpp"
 #include "support/reading.hpp"
 #include "support/recipes.hpp"
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +18,10 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,10 +116,11 @@ struct Ink {
 // Makes a booklet of a one-page document (A4 portrait, turned by its /Rotate), whose page lands in the
 // right cell of the first sheet, and compares that cell with the source page rendered at the cell's
 // scale.
-Ink compare_cell(const TempDir& dir, const PageRecipe& page)
+Ink compare_cell(const TempDir& dir, const PageRecipe& page, bool need_appearances = true)
 {
     DocumentRecipe recipe;
     recipe.pages = {page};
+    recipe.need_appearances = need_appearances;
     const Path input = dir / "quelle.pdf";
     write_pdf(input, recipe);
     create_booklet_pdf(input, dir / "bogen.pdf", OutputMode::SHEETS);
@@ -281,6 +288,410 @@ TEST_F(GeneratedAppearance, TextFieldsThatAskForAppearancesLookAsInAViewer)
         const Ink ink = compare_cell(dir, page);
         EXPECT_GE(ink.source_in_cell, 0.97);
         EXPECT_GE(ink.cell_in_source, 0.97);
+    }
+}
+
+TEST_F(GeneratedAppearance, FreeTextSitsWhereViewersPutIt)
+{
+    const std::vector<Case> cases = {
+        {"without border", without_appearance("/FreeText", {100, 600, 400, 660},
+                                              "/Contents (Oben links) /DA (/Helv 20 Tf 0 0 1 rg) /BS << /W 0 >>"),
+         0.97},
+        {"large, wide border", without_appearance("/FreeText", {100, 560, 500, 700},
+                                                  "/Contents (Gross) /DA (/Helv 40 Tf 0 g) /BS << /W 3 >>"),
+         0.97},
+        {"small, wrapped", without_appearance("/FreeText", {100, 600, 160, 700},
+                                              "/Contents (ein zwei drei vier) /DA (/Helv 10 Tf 0 g) /BS << /W 0 >>"),
+         0.97},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+// The widest stretch of columns without ink between the first and the last inked column of the band
+// [x0, x1) x [y0, y1) of image (pixels from the top left).
+int widest_gap(const Image& image, int x0, int y0, int x1, int y1)
+{
+    int widest = 0;
+    int gap = 0;
+    bool started = false;
+    for (int x = x0; x < x1; ++x) {
+        bool inked = false;
+        for (int y = y0; y < y1 && !inked; ++y) {
+            inked = ink(image, x, y);
+        }
+        if (inked) {
+            widest = started ? std::max(widest, gap) : widest;
+            started = true;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return widest;
+}
+
+// A stamp's label is set in its font's own spacing, as viewers set it, however short it is.
+TEST_F(GeneratedAppearance, StampLabelsKeepTheirNaturalSpacing)
+{
+    for (const char* name : {"/Draft", "/Final", "/Sold"}) {
+        SCOPED_TRACE(name);
+        DocumentRecipe recipe;
+        recipe.pages = {blank_page_with(without_appearance("/Stamp", {100, 600, 300, 660}, std::string("/Name ") + name))};
+        write_pdf(dir / "quelle.pdf", recipe);
+        create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+        const double scale = right_cell(595, 842).scale;
+        const Image source = render_page(dir / "quelle.pdf", 1, SHEET_DPI * scale);
+        const Image cell = cell_of(render_page(dir / "bogen.pdf", 1, SHEET_DPI), 595, 842);
+        // The label's middle band, inside the frame: page points 115 to 285 across, 620 to 635 up.
+        const double pixels = SHEET_DPI * scale / 72;
+        const auto px = [pixels](double points) { return static_cast<int>(std::lround(points * pixels)); };
+        const int viewer = widest_gap(source, px(115), px(842 - 635), px(285), px(842 - 620));
+        const int sheet = widest_gap(cell, px(115), px(842 - 635), px(285), px(842 - 620));
+        EXPECT_GT(viewer, 0);
+        // Letters as close as a viewer sets them, give or take two points.
+        EXPECT_LE(sheet, viewer + px(2));
+    }
+}
+
+// A stored appearance is shown as viewers show it: a single stream whatever /AS names.
+TEST_F(GeneratedAppearance, StoredStreamsShowWhateverTheStateSays)
+{
+    const std::string square = "0 0 1 rg 10 10 180 80 re f";
+    const std::vector<Case> cases = {
+        {"stream with a state", AnnotationRecipe{{100, 600, 300, 700}, square, 4, "/Square", "/AS /On"}, 0.97},
+        {"signature widget with a state",
+         AnnotationRecipe{{100, 600, 300, 700}, square, 4 | 128 | 16, "/Widget", "/FT /Sig /AS /Off"}, 0.97},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+TEST_F(GeneratedAppearance, TextFieldsWithoutAnyAppearanceLookAsInAViewer)
+{
+    struct FieldCase {
+        const char* name;
+        testing::TextFieldRecipe field;
+    };
+    const testing::Rect box = {100, 300, 500, 360};
+    const std::vector<FieldCase> cases = {
+        {"one line", {box, "name", "Hagoogamagoogle", 24, ""}},
+        {"centred, automatic size", {box, "ort", "Mitte", 0, "/Q 1"}},
+        {"comb", {box, "code", "12345678", 24, "/Ff 16777216 /MaxLen 8"}},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageRecipe page;
+        page.content = " ";
+        page.text_fields = {c.field};
+        const Ink ink = compare_cell(dir, page, false);
+        EXPECT_GE(ink.source_in_cell, 0.97);
+        EXPECT_GE(ink.cell_in_source, 0.97);
+    }
+}
+
+TEST_F(GeneratedAppearance, LinkBordersShrinkWithTheCell)
+{
+    const std::string uri = "/A << /S /URI /URI (https://example.org/) >> /C [1 0 0] ";
+    const std::vector<Case> cases = {
+        {"wide border", without_appearance("/Link", {100, 500, 400, 700}, uri + "/Border [0 0 12]"), 0.97},
+        {"border style, dashed",
+         without_appearance("/Link", {100, 500, 400, 700}, uri + "/BS << /W 10 /S /D /D [30 10] >>"), 0.95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ink ink = compare_cell(dir, blank_page_with(c.annotation));
+        EXPECT_GE(ink.source_in_cell, c.at_least);
+        EXPECT_GE(ink.cell_in_source, c.at_least);
+    }
+}
+
+// A border wider than its link, near the page's edge, would reach across the fold; on the sheet it
+// stays within the page's part of the cell.
+TEST_F(GeneratedAppearance, LinkBordersNeverReachBeyondTheirCell)
+{
+    DocumentRecipe recipe;
+    recipe.pages = {blank_page_with(without_appearance(
+        "/Link", {5, 400, 105, 420}, "/A << /S /URI /URI (https://example.org/) >> /C [1 0 0] /Border [0 0 112]"))};
+    write_pdf(dir / "quelle.pdf", recipe);
+    create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    const Image sheet = render_page(dir / "bogen.pdf", 1, 72);
+    const Placement p = right_cell(595, 842);
+    // The page in the cell, in pixels from the top left, with a pixel for anti-aliasing.
+    const double left = p.tx - 1;
+    const double right = p.tx + 595 * p.scale + 1;
+    const double top = A4_LANDSCAPE_HEIGHT - (p.ty + 842 * p.scale) - 1;
+    const double bottom = A4_LANDSCAPE_HEIGHT - p.ty + 1;
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < sheet.height; ++y) {
+        for (int x = 0; x < sheet.width; ++x) {
+            if (ink(sheet, x, y)) {
+                (x >= left && x <= right && y >= top && y <= bottom ? inside : outside) += 1;
+            }
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+// Text as a PDF string: UTF-16 with its byte order mark where PDFDocEncoding lacks a character.
+std::string pdf_text(const std::string& utf8)
+{
+    return QPDFObjectHandle::newUnicodeString(utf8).unparse();
+}
+
+// The words pdftotext reads, one space between them, the marks it puts around right-to-left text
+// left out.
+std::string words_of(const std::string& text)
+{
+    std::string words;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // U+202A to U+202E in UTF-8: E2 80 AA to E2 80 AE.
+        if (text.compare(i, 2, "\xE2\x80") == 0 && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 2]) >= 0xAA && static_cast<unsigned char>(text[i + 2]) <= 0xAE) {
+            i += 2;
+            continue;
+        }
+        const char c = text[i];
+        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+        if (!space) {
+            words += c;
+        } else if (!words.empty() && words.back() != ' ') {
+            words += ' ';
+        }
+    }
+    while (!words.empty() && words.back() == ' ') {
+        words.pop_back();
+    }
+    return words;
+}
+
+struct ScriptCase {
+    const char* name;
+    std::string text;
+};
+
+const std::vector<ScriptCase> SCRIPTS = {
+    {"Polish", "Załącznik dla Łukasza"},
+    {"Greek", "Ξανθή καλημέρα"},
+    {"Arabic", "مرحبا بالعالم"},
+    {"Hebrew", "שלום עולם"},
+    {"Turkish, Greek and Polish", "Çelik, Ξανθή und Łukasz"},
+    {"beyond the Basic Multilingual Plane", "Note 𝄞 G"},
+};
+
+// The source with the appearance each annotation of its first page gets, stored in it: what the
+// sheet must show, drawn by poppler at the source's own place.
+void write_with_generated_appearances(const Path& source, const Path& reference)
+{
+    std::unique_ptr<QPDF> pdf = _read_pdf(source);
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(*pdf).getAllPages().front();
+    QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
+    for (int i = 0; i < annotations.getArrayNItems(); ++i) {
+        std::optional<QPDFAnnotationObjectHelper> generated =
+            _with_generated_appearance(*pdf, QPDFAnnotationObjectHelper(annotations.getArrayItem(i)));
+        ASSERT_TRUE(generated);
+        annotations.setArrayItem(i, pdf->makeIndirectObject(generated->getObjectHandle()));
+    }
+    const std::string file = reference.string();
+    QPDFWriter writer(*pdf, file.c_str());
+    writer.write();
+}
+
+// Compares the right cell of the sheet with the reference rendered at the cell's scale.
+Ink compare_with_reference(const Path& reference, int page, const Path& sheet)
+{
+    const Image source = render_page(reference, page, SHEET_DPI * right_cell(595, 842).scale);
+    const Image cell = cell_of(render_page(sheet, 1, SHEET_DPI), 595, 842);
+    return {matched_share(source, cell, 0, 0), matched_share(cell, source, 0, 0)};
+}
+
+// The sheet carries the text in glyphs that have it, and a viewer reads the source's text from it.
+void expect_text_of_source(const Path& sheet, const std::string& text)
+{
+    const std::string read = words_of(testing::page_text(sheet, 1));
+    EXPECT_NE(read.find(text), std::string::npos) << read;
+    EXPECT_EQ(read.find('?'), std::string::npos) << read;
+}
+
+TEST_F(GeneratedAppearance, FreeTextInAnyScriptPrintsAndCopies)
+{
+    for (const ScriptCase& c : SCRIPTS) {
+        SCOPED_TRACE(c.name);
+        DocumentRecipe recipe;
+        recipe.pages = {blank_page_with(without_appearance(
+            "/FreeText", {100, 600, 400, 660}, "/Contents " + pdf_text(c.text) + " /DA (/Helv 20 Tf 0 0 1 rg)"))};
+        write_pdf(dir / "quelle.pdf", recipe);
+        create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+        write_with_generated_appearances(dir / "quelle.pdf", dir / "vorlage.pdf");
+
+        const Ink ink = compare_with_reference(dir / "vorlage.pdf", 1, dir / "bogen.pdf");
+        EXPECT_GE(ink.source_in_cell, 0.97);
+        EXPECT_GE(ink.cell_in_source, 0.97);
+        expect_text_of_source(dir / "bogen.pdf", c.text);
+        expect_text_of_source(dir / "vorlage.pdf", c.text);
+    }
+}
+
+// Fields are drawn from their values whether or not the form asks for it; the order of pages keeps
+// the appearance drawn, the sheet shows it at the cell's scale.
+TEST_F(GeneratedAppearance, TextFieldsInAnyScriptPrintAndCopy)
+{
+    for (bool need_appearances : {true, false}) {
+        for (const ScriptCase& c : SCRIPTS) {
+            SCOPED_TRACE(std::string(c.name) + (need_appearances ? ", form asks for appearances" : ", form does not"));
+            DocumentRecipe recipe;
+            PageRecipe page;
+            page.content = " ";
+            page.text_fields = {{{100, 300, 500, 360}, "name", c.text, 24, ""}};
+            recipe.pages = {page};
+            recipe.need_appearances = need_appearances;
+            write_pdf(dir / "quelle.pdf", recipe);
+            create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+            create_booklet_pdf(dir / "quelle.pdf", dir / "folge.pdf", OutputMode::ORDER);
+
+            // A one-page booklet in order: blank, the page, blank, blank.
+            const Ink ink = compare_with_reference(dir / "folge.pdf", 2, dir / "bogen.pdf");
+            EXPECT_GE(ink.source_in_cell, 0.97);
+            EXPECT_GE(ink.cell_in_source, 0.97);
+            expect_text_of_source(dir / "bogen.pdf", c.text);
+        }
+    }
+}
+
+// Words are never broken: a line ends before a word that does not fit, one too long for any line
+// stands alone.
+TEST_F(GeneratedAppearance, LinesBreakBetweenWords)
+{
+    const std::vector<ScriptCase> cases = {
+        {"Latin", "Ein Anhang Zalacznik"},
+        {"Polish", "Ein Anhang Załącznik"},
+        {"Arabic", "مرحبا بالعالم الجميل"},
+    };
+    for (const ScriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentRecipe recipe;
+        recipe.pages = {blank_page_with(without_appearance(
+            "/FreeText", {100, 500, 190, 700}, "/Contents " + pdf_text(c.text) + " /DA (/Helv 20 Tf 0 g)"))};
+        write_pdf(dir / "quelle.pdf", recipe);
+        create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+        std::string read = testing::page_text(dir / "bogen.pdf", 1);
+        std::vector<std::string> lines;
+        std::string line;
+        for (char ch : read + "\n") {
+            if (ch == '\n' || ch == '\f') {
+                if (!words_of(line).empty()) {
+                    lines.push_back(words_of(line));
+                }
+                line.clear();
+            } else {
+                line += ch;
+            }
+        }
+        std::vector<std::string> words;
+        std::string word;
+        for (char ch : c.text + " ") {
+            if (ch == ' ') {
+                words.push_back(word);
+                word.clear();
+            } else {
+                word += ch;
+            }
+        }
+        // Each word on a line of its own, whole.
+        EXPECT_EQ(lines, words) << read;
+    }
+}
+
+// The names of the Type0 fonts of a document, their subset tags left out.
+std::vector<std::string> composite_font_names(QPDF& pdf)
+{
+    std::vector<std::string> names;
+    for (QPDFObjectHandle object : pdf.getAllObjects()) {
+        if (object.isDictionary() && object.getKey("/Subtype").isNameAndEquals("/Type0")) {
+            const std::string name = object.getKey("/BaseFont").getName();
+            names.push_back(name.substr(name.find('+') + 1));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A field's own embedded font gives the glyphs it has; the system's fonts give the others.
+TEST_F(GeneratedAppearance, GlyphsComeFromTheFieldsOwnFontWhereItHasThem)
+{
+    const Path mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    if (!std::filesystem::exists(mono)) {
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
+    DocumentRecipe recipe;
+    PageRecipe page;
+    page.content = " ";
+    // DejaVu Sans Mono has Polish letters, but no Hebrew ones.
+    page.text_fields = {{{100, 300, 500, 360}, "name", "Łukasz שלום", 24, "/DA (/Mono 24 Tf 0 g)"}};
+    recipe.pages = {page};
+    write_pdf(dir / "ohne.pdf", recipe);
+    {
+        std::unique_ptr<QPDF> pdf = _read_pdf(dir / "ohne.pdf");
+        std::ifstream in(mono.string(), std::ios::binary);
+        const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QPDFObjectHandle file = QPDFObjectHandle::newStream(pdf.get(), program);
+        QPDFObjectHandle descriptor = QPDFObjectHandle::parse(
+            "<< /Type /FontDescriptor /FontName /DejaVuSansMono /Flags 32 /FontBBox [0 -200 600 900] /ItalicAngle 0 "
+            "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+        descriptor.replaceKey("/FontFile2", file);
+        QPDFObjectHandle font = QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSansMono /Encoding /WinAnsiEncoding >>");
+        font.replaceKey("/FontDescriptor", pdf->makeIndirectObject(descriptor));
+        pdf->getRoot().getKey("/AcroForm").getKey("/DR").getKey("/Font").replaceKey("/Mono", pdf->makeIndirectObject(font));
+        const std::string written_file = (dir / "quelle.pdf").string();
+        QPDFWriter writer(*pdf, written_file.c_str());
+        writer.write();
+    }
+    create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    expect_text_of_source(dir / "bogen.pdf", "Łukasz שלום");
+    std::unique_ptr<QPDF> written = _read_pdf(dir / "bogen.pdf");
+    const std::vector<std::string> names = composite_font_names(*written);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "DejaVuSansMono"), 1);
+}
+
+TEST_F(GeneratedAppearance, CharactersNoFontHasAreNamedOnceInTheLog)
+{
+    PageRecipe page = blank_page_with(without_appearance(
+        "/FreeText", {100, 600, 400, 660}, "/Contents " + pdf_text("Zeichen \xEE\x80\x80 und Ł") + " /DA (/Helv 20 Tf 0 g)"));
+    page.text_fields = {{{100, 300, 500, 360}, "feld", "\xEE\x80\x80\xEE\x80\x80", 24, ""}};
+    DocumentRecipe recipe;
+    recipe.pages = {page, page};
+    write_pdf(dir / "quelle.pdf", recipe);
+    std::vector<std::string> log;
+    create_booklet_pdf(dir / "quelle.pdf", dir / "bogen.pdf", OutputMode::SHEETS, {},
+                       [&log](const std::string& line) { log.push_back(line); });
+    const std::string expected =
+        "Schrift: Keine Schrift enthält „\xEE\x80\x80“ (U+E000); diese Zeichen erscheinen als leere Kästchen.";
+    EXPECT_EQ(std::count(log.begin(), log.end(), expected), 1);
+
+    // A run whose text every font has says nothing of fonts.
+    write_pdf(dir / "latein.pdf", [] {
+        DocumentRecipe latin;
+        latin.pages = {blank_page_with(without_appearance("/FreeText", {100, 600, 400, 660},
+                                                          "/Contents " + pdf_text("Łukasz") + " /DA (/Helv 20 Tf 0 g)"))};
+        return latin;
+    }());
+    log.clear();
+    create_booklet_pdf(dir / "latein.pdf", dir / "bogen.pdf", OutputMode::SHEETS, {},
+                       [&log](const std::string& line) { log.push_back(line); });
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.rfind("Schrift:", 0), std::string::npos) << line;
     }
 }
 

@@ -98,4 +98,19 @@ Image render_page_scaled(const pdf::Path& pdf, int page, int width, int height)
                         "-cropbox -scale-to-x " + std::to_string(width) + " -scale-to-y " + std::to_string(height));
 }
 
+std::string page_text(const pdf::Path& pdf, int page)
+{
+    TempDir folder;
+    const pdf::Path text = folder / "page.txt";
+    const std::string command = "pdftotext -q -enc UTF-8 -layout -f " + std::to_string(page) + " -l " +
+                                std::to_string(page) + " '" + pdf.string() + "' '" + text.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("pdftotext failed: " + command);
+    }
+    std::ifstream in(text.string(), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
 }  // namespace bindorel::testing

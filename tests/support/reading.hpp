@@ -4,6 +4,7 @@
 
 #include "support/recipes.hpp"
 
+#include <string>
 #include <vector>
 
 namespace bindorel::testing {
@@ -24,5 +25,8 @@ struct Image {
 Image render_page(const pdf::Path& pdf, int page, double dpi = 72);
 // The page's CropBox as a viewer shows it, scaled to width x height pixels before /Rotate turns it.
 Image render_page_scaled(const pdf::Path& pdf, int page, int width, int height);
+
+// The text of a page (1-based) as poppler's pdftotext reads it, in UTF-8, laid out as on the page.
+std::string page_text(const pdf::Path& pdf, int page);
 
 }  // namespace bindorel::testing

@@ -152,7 +152,9 @@ void write_pdf(const pdf::Path& path, const DocumentRecipe& recipe)
     if (!fields.empty()) {
         QPDFObjectHandle acroform = QPDFObjectHandle::newDictionary();
         acroform.replaceKey("/Fields", QPDFObjectHandle::newArray(fields));
-        acroform.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+        if (recipe.need_appearances) {
+            acroform.replaceKey("/NeedAppearances", QPDFObjectHandle::newBool(true));
+        }
         QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
         fonts.replaceKey("/Helv", font);
         QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

@@ -28,7 +28,7 @@ struct AnnotationRecipe {
 };
 
 // A filled text field on a page, without an appearance: the document asks viewers to build one
-// (/NeedAppearances), in Helvetica of font_size points.
+// (/NeedAppearances, unless the document says otherwise), in Helvetica of font_size points.
 struct TextFieldRecipe {
     Rect rect;
     std::string name;
@@ -70,6 +70,8 @@ struct DocumentRecipe {
     std::optional<std::string> user_password;
     std::optional<std::string> owner_password;
     bool allow_print = true;
+    // Whether a document with text fields asks viewers to build their appearances (/NeedAppearances).
+    bool need_appearances = true;
 };
 
 // count pages of 595 x 842 points, each naming its number.

@@ -40,6 +40,17 @@ QPDFObjectHandle rectangle_array(const Box& box)
 
 }  // namespace
 
+QPDFAnnotationObjectHelper _with_shown_appearance(QPDFAnnotationObjectHelper annotation)
+{
+    QPDFObjectHandle dict = annotation.getObjectHandle();
+    if (!dict.getKey("/AS").isName() || !annotation.getAppearanceDictionary().getKey("/N").isStream()) {
+        return annotation;
+    }
+    QPDFObjectHandle copy = dict.shallowCopy();
+    copy.removeKey("/AS");
+    return QPDFAnnotationObjectHelper(copy);
+}
+
 std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& document,
                                                                      QPDFAnnotationObjectHelper annotation)
 {
@@ -117,13 +128,12 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
     constexpr int PASSWORD = 1 << 13;
     constexpr int COMB = 1 << 24;
     const int flags = field.getFlags();
-    std::string text;
-    QUtil::utf8_to_win_ansi(value.getUTF8Value(), text, '?');
+    std::string text = value.getUTF8Value();
     if ((flags & PASSWORD) != 0) {
-        text.assign(text.size(), '*');
+        text.assign(_characters(text).size(), '*');
     }
     const DefaultAppearance look = parse_default_appearance(field.getDefaultAppearance());
-    const Font font = font_named(document, look.font);
+    const Font font = font_for(document, look.font, text);
     const double width = rect->width();
     const double height = rect->height();
     // Only a border style gives the field a border that takes room from the text.
@@ -184,7 +194,7 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
         canvas.number(x);
         canvas.number(baseline);
         canvas.op("Tm");
-        canvas.op(literal_string(line) + " Tj");
+        canvas.op(font.shaped ? font.shown(line, size) : literal_string(line) + " Tj");
     };
     const auto aligned = [&](const std::string& line) {
         const double line_width = font.width(line, size);
@@ -194,9 +204,17 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
         const auto cells = static_cast<std::size_t>(*max_length);
         const double cell = width / static_cast<double>(cells);
         const double baseline = (height - 0.8 * size) / 2;
-        for (std::size_t i = 0; i < text.size() && i < cells; ++i) {
-            const std::string character(1, text[i]);
-            show(character, cell * static_cast<double>(i) + (cell - font.width(character, size)) / 2, baseline);
+        std::vector<std::string> characters;
+        if (font.shaped) {
+            characters = _characters(text);
+        } else {
+            for (char c : text) {
+                characters.emplace_back(1, c);
+            }
+        }
+        for (std::size_t i = 0; i < characters.size() && i < cells; ++i) {
+            show(characters[i], cell * static_cast<double>(i) + (cell - font.width(characters[i], size)) / 2,
+                 baseline);
         }
     } else if (multiline) {
         double baseline = height - padding - size * 0.97;
@@ -213,6 +231,7 @@ bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper fiel
     canvas.op("ET");
     canvas.op("Q");
     canvas.op("EMC");
+    font.add_shaped_fonts(canvas, document);
     if (canvas.text().size() > MAX_GENERATED_BYTES) {
         return false;
     }

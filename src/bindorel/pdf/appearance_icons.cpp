@@ -167,8 +167,8 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     canvas.rounded_rectangle(box, frame);
     paint(canvas, false, true);
 
-    // The label fills the frame: its capitals half as tall as the stamp, across four fifths of its
-    // width, spaced out where it is short, narrowed (down to half) where it is long.
+    // The label fills the frame: its capitals half as tall as the stamp, centred, narrowed (down to
+    // half) where it is longer than four fifths of its width; a short label keeps its natural spacing.
     Font font;
     font.name = "/Helv";
     font.dictionary = standard_font("/Helvetica");
@@ -176,15 +176,12 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     double size = rect.height() * 0.55 / 0.718;
     const double room = rect.width() * 0.8;
     double squeeze = 1;
-    double spacing = 0;
     const double natural = font.width(text, size);
     if (natural > room) {
         squeeze = std::max(room / natural, 0.5);
         size *= std::min(room / (natural * squeeze), 1.0);
-    } else if (text.size() > 1) {
-        spacing = (room - natural) / static_cast<double>(text.size() - 1);
     }
-    const double width = font.width(text, size) * squeeze + spacing * static_cast<double>(text.size() - 1);
+    const double width = font.width(text, size) * squeeze;
     canvas.resource("/Font", font.name, font.dictionary);
     canvas.op("BT");
     canvas.raw(font.name + " ");
@@ -192,8 +189,6 @@ void draw_stamp(Canvas& canvas, QPDFObjectHandle annotation, const Box& rect)
     canvas.op("Tf");
     canvas.number(squeeze * 100);
     canvas.op("Tz");
-    canvas.number(spacing);
-    canvas.op("Tc");
     canvas.colour(colour, false);
     canvas.raw("1 0 0 1 ");
     canvas.number((rect.left + rect.right) / 2 - width / 2);

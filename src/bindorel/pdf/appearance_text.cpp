@@ -1,11 +1,15 @@
 #include "bindorel/pdf/internal/appearance_text.hpp"
 
+#include "bindorel/pdf/internal/bounded.hpp"
+
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 namespace bindorel::pdf::appearance {
@@ -29,6 +33,36 @@ const std::array<unsigned short, 224> HELVETICA_WIDTHS = {
 };
 
 namespace {
+
+// The largest font program of a form's own that generated text takes glyphs from.
+constexpr std::size_t MAX_FONT_PROGRAM_BYTES = std::size_t{32} << 20;
+
+// The TrueType program embedded in the form's font of that name (simple or Type0); empty for none,
+// and for one that cannot be read or is too big.
+std::string own_font_program(QPDF& document, const std::string& name)
+{
+    QPDFObjectHandle font =
+        document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR").getKeyIfDict("/Font").getKeyIfDict(name);
+    if (QPDFObjectHandle descendants = font.getKeyIfDict("/DescendantFonts");
+        descendants.isArray() && descendants.getArrayNItems() > 0) {
+        font = descendants.getArrayItem(0);
+    }
+    QPDFObjectHandle program = font.getKeyIfDict("/FontDescriptor").getKeyIfDict("/FontFile2");
+    if (!program.isStream()) {
+        return {};
+    }
+    Pl_Buffer buffer("font program");
+    Bounded bounded(&buffer, MAX_FONT_PROGRAM_BYTES);
+    try {
+        if (!program.pipeStreamData(&bounded, 0, qpdf_dl_generalized, true)) {
+            return {};
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::unique_ptr<Buffer> data(buffer.getBuffer());
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
 
 // The same for Helvetica-Bold.
 constexpr std::array<unsigned short, 224> HELVETICA_BOLD_WIDTHS = {
@@ -84,6 +118,18 @@ Font font_named(QPDF& document, const std::string& name)
         font.first_char = static_cast<int>(*first);
         font.widths = widths;
     }
+    return font;
+}
+
+Font font_for(QPDF& document, const std::string& name, std::string& text)
+{
+    Font font = font_named(document, name);
+    std::string win_ansi;
+    if (QUtil::utf8_to_win_ansi(text, win_ansi, '?')) {
+        text = win_ansi;
+        return font;
+    }
+    font.shaped = std::make_shared<ShapedText>(own_font_program(document, name));
     return font;
 }
 
@@ -156,7 +202,7 @@ std::vector<std::string> wrapped_lines(const std::string& text, const Font& font
     std::vector<std::string> lines;
     std::string line;
     double line_width = 0;
-    const double space = font.advance(' ') * size / 1000;
+    const double space = font.width(" ", size);
     const auto end_line = [&]() {
         lines.push_back(line);
         line.clear();
@@ -173,19 +219,8 @@ std::vector<std::string> wrapped_lines(const std::string& text, const Font& font
         if (!line.empty()) {
             end_line();
         }
-        if (word_width <= width) {
-            line = word;
-            line_width = word_width;
-            return;
-        }
-        for (char c : word) {
-            const double advance = font.advance(static_cast<unsigned char>(c)) * size / 1000;
-            if (!line.empty() && line_width + advance > width) {
-                end_line();
-            }
-            line += c;
-            line_width += advance;
-        }
+        line = word;
+        line_width = word_width;
     };
     std::string word;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -245,11 +280,11 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
     if (!contents.isString()) {
         return;
     }
-    std::string text;
-    QUtil::utf8_to_win_ansi(contents.getUTF8Value(), text, '?');
-    const Font font = font_named(document, look.font);
+    std::string text = contents.getUTF8Value();
+    const Font font = font_for(document, look.font, text);
     const double size = look.size > 0 ? look.size : 12;
-    const double padding = std::max(2 * border.width, 2.0);
+    // Viewers keep the text twice the border's width from the edges.
+    const double padding = 2 * border.width;
     const double width = box.width() - 2 * padding;
     if (width <= 0 || text.empty()) {
         return;
@@ -266,7 +301,8 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
     canvas.number(size);
     canvas.op("Tf");
     canvas.colour(look.colour, false);
-    double baseline = box.top - padding - size * 0.97;
+    // The first baseline one size below the padding, as viewers set it.
+    double baseline = box.top - padding - size;
     for (const std::string& line : wrapped_lines(text, font, size, width)) {
         if (baseline + size < box.bottom) {
             break;
@@ -281,11 +317,12 @@ void draw_free_text(Canvas& canvas, QPDF& document, QPDFObjectHandle annotation,
         canvas.number(x);
         canvas.number(baseline);
         canvas.op("Tm");
-        canvas.op(hex_string(line) + " Tj");
+        canvas.op(font.shown(line, size));
         baseline -= size;
     }
     canvas.op("ET");
     canvas.op("Q");
+    font.add_shaped_fonts(canvas, document);
     canvas.drawn();
 }
 

@@ -202,7 +202,8 @@ QPDFObjectHandle page_form(QPDF& output, QPDFPageObjectHelper source, const Box&
     xobjects.replaceKey(content_name, content);
     QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
     int next = 1;
-    for (QPDFAnnotationObjectHelper& listed : source.getAnnotations()) {
+    for (QPDFAnnotationObjectHelper& found : source.getAnnotations()) {
+        QPDFAnnotationObjectHelper listed = _with_shown_appearance(found);
         QPDFObjectHandle appearance = listed.getAppearanceStream("/N");
         // One without an appearance is drawn from its dictionary, as viewers draw it.
         std::optional<QPDFAnnotationObjectHelper> generated;
@@ -289,7 +290,20 @@ int _page_rotation(QPDFPageObjectHelper page)
 void _prepare_printed_appearances(QPDF& pdf)
 {
     QPDFAcroFormDocumentHelper acroform(pdf);
+    if (!acroform.hasAcroForm()) {
+        return;
+    }
     if (!acroform.getNeedAppearances()) {
+        // Viewers draw a text field without an appearance from its value all the same.
+        for (const QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            for (QPDFAnnotationObjectHelper& widget : acroform.getWidgetAnnotationsForPage(page)) {
+                QPDFFormFieldObjectHelper field = acroform.getFieldForAnnotation(widget);
+                if (field.getFieldType() == "/Tx" && !widget.getAppearanceDictionary().getKey("/N").isStream() &&
+                    !widget.getAppearanceDictionary().getKey("/N").isDictionary()) {
+                    _build_text_field_appearance(pdf, field, widget);
+                }
+            }
+        }
         return;
     }
     // QPDF fills a value in by reading the field's old appearance whole, into memory; one that would

@@ -15,6 +15,7 @@
 #include "bindorel/pdf/internal/plan.hpp"
 #include "bindorel/pdf/internal/print_plan.hpp"
 #include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/pdf/internal/shaped_text.hpp"
 #include "bindorel/pdf/internal/sheet_geometry.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 #include "bindorel/pdf/output_names.hpp"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -229,6 +231,18 @@ private:
     std::vector<int> sheets_;
     double largest_ = 0;
 };
+
+// The log line naming the characters of forms and annotations that no font has, each once.
+std::string uncovered_characters_line(const std::u32string& characters)
+{
+    std::string list;
+    for (char32_t c : characters) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        list += std::string(list.empty() ? "" : ", ") + "„" + _utf8(std::u32string(1, c)) + "“ (" + code + ")";
+    }
+    return "Schrift: Keine Schrift enthält " + list + "; diese Zeichen erscheinen als leere Kästchen.";
+}
 
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
@@ -475,6 +489,7 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     _refuse_output_that_is_input(input_pdf, output_pdf, plan);
     // A run that fails takes the empty folders it made with it.
     CreatedFolders folders(normalized ? output_pdf : output_pdf.parent_path());
+    const UncoveredCharacters uncovered;
     _prepare_printed_appearances(*input);
 
     emit("Eingabe: " + std::to_string(plan.input_pages()) + " Seite(n).");
@@ -494,6 +509,9 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
                                               print_hint)
                    : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step);
     step(100);
+    if (!uncovered.characters().empty()) {
+        emit(uncovered_characters_line(uncovered.characters()));
+    }
     if (result.print_plan_path()) {
         emit("Druckplan: " + native_text(*result.print_plan_path()));
     }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace bindorel::pdf {
@@ -322,11 +323,12 @@ public:
             carried.replaceKey("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
                                             number(rect.left), number(rect.bottom), number(rect.right),
                                             number(rect.top)}));
-            for (const char* key : {"/F", "/H", "/Border", "/BS", "/C", "/NM", "/Contents"}) {
+            for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
                 if (QPDFObjectHandle value = link.getKey(key); !value.isNull()) {
                     carried.replaceKey(key, copied(output_, value));
                 }
             }
+            carry_border(link, carried, cell, rect);
             if (QPDFObjectHandle quads = link.getKey("/QuadPoints");
                 quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
                 carried.replaceKey("/QuadPoints", mapped_points(quads, cell.matrix));
@@ -338,6 +340,59 @@ public:
                 target.page.replaceKey("/Annots", sheet_annotations);
             }
             sheet_annotations.appendItem(output_.makeIndirectObject(carried));
+        }
+    }
+
+    // A link's border shrinks with the page into the cell: its width, dash and corners scaled as the
+    // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
+    // half the rectangle's shorter side and twice its distance from the edges of the page in the
+    // cell, so that a border never covers its link nor reaches beyond the cell.
+    static void carry_border(QPDFObjectHandle link, QPDFObjectHandle carried, const CellMapping& cell,
+                             const Box& rect)
+    {
+        const std::array<double, 6>& m = cell.matrix;
+        const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
+        const double room = std::min({rect.left - cell.shown.left, rect.bottom - cell.shown.bottom,
+                                      cell.shown.right - rect.right, cell.shown.top - rect.top});
+        const double widest = std::max(std::min(std::min(rect.width(), rect.height()) / 2, 2 * room), 0.0);
+        const auto scaled = [scale](QPDFObjectHandle value, double fallback) {
+            const double given = value.isNumber() ? value.getNumericValue() : fallback;
+            return std::isfinite(given) && given > 0 ? given * scale : 0.0;
+        };
+        const auto scaled_dash = [&scaled](QPDFObjectHandle dash) {
+            std::vector<QPDFObjectHandle> items;
+            for (QPDFObjectHandle item : dash.aitems()) {
+                items.push_back(number(scaled(item, 0)));
+            }
+            return QPDFObjectHandle::newArray(items);
+        };
+        QPDFObjectHandle style = link.getKey("/BS");
+        QPDFObjectHandle border = link.getKey("/Border");
+        if (style.isDictionary()) {
+            QPDFObjectHandle carried_style = QPDFObjectHandle::newDictionary();
+            for (const char* key : {"/Type", "/S"}) {
+                if (QPDFObjectHandle value = style.getKey(key); value.isName()) {
+                    carried_style.replaceKey(key, QPDFObjectHandle::newName(value.getName()));
+                }
+            }
+            carried_style.replaceKey("/W", number(std::min(scaled(style.getKey("/W"), 1), widest)));
+            if (QPDFObjectHandle dash = style.getKey("/D"); dash.isArray()) {
+                carried_style.replaceKey("/D", scaled_dash(dash));
+            }
+            carried.replaceKey("/BS", carried_style);
+        } else if (border.isArray() && border.getArrayNItems() >= 3) {
+            std::vector<QPDFObjectHandle> items = {number(scaled(border.getArrayItem(0), 0)),
+                                                   number(scaled(border.getArrayItem(1), 0)),
+                                                   number(std::min(scaled(border.getArrayItem(2), 1), widest))};
+            if (border.getArrayNItems() >= 4 && border.getArrayItem(3).isArray()) {
+                QPDFObjectHandle dash = border.getArrayItem(3);
+                items.push_back(scaled_dash(dash));
+            }
+            carried.replaceKey("/Border", QPDFObjectHandle::newArray(items));
+        } else if (!link.getKey("/C").isNull()) {
+            // Without either, a coloured link has a border one point wide.
+            carried.replaceKey("/Border", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                              number(0), number(0), number(std::min(scale, widest))}));
         }
     }
 

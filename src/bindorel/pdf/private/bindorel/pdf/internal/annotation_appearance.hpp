@@ -11,6 +11,11 @@
 
 namespace bindorel::pdf {
 
+// The annotation as viewers choose its normal appearance: an /AP /N that is a stream is shown whatever
+// /AS names, a dictionary of states by /AS. For one whose /AS would hide its stream, a copy of its
+// dictionary without /AS, attached to no page; the annotation itself for all others.
+QPDFAnnotationObjectHelper _with_shown_appearance(QPDFAnnotationObjectHelper annotation);
+
 // For a printed, visible annotation without a normal appearance stream, of a kind that viewers draw
 // from its dictionary (Highlight, Underline, StrikeOut, Squiggly, Ink, Square, Circle, Line, Polygon,
 // PolyLine, FreeText, Text and Stamp): a copy of its dictionary, attached to no page, whose /AP /N is a
@@ -21,11 +26,12 @@ namespace bindorel::pdf {
 std::optional<QPDFAnnotationObjectHelper> _with_generated_appearance(QPDF& document,
                                                                      QPDFAnnotationObjectHelper annotation);
 
-// For the widget of a text field in a form that asks viewers to build appearances (/NeedAppearances):
-// sets as its normal appearance what viewers build from the value, /DA, /Q and the flags: one line
-// centred in the height, the characters of a comb field (/MaxLen) one to a cell, wrapped lines for a
-// multiline field, asterisks for a password; an automatic size (0) fits the field. A widget turned by
-// /MK /R, and a field without a text value, keep the appearance they have: false for those.
+// For the widget of a text field in a form that asks viewers to build appearances (/NeedAppearances),
+// or one without an appearance: sets as its normal appearance what viewers build from the value, /DA,
+// /Q and the flags: one line centred in the height, the characters of a comb field (/MaxLen) one to a
+// cell, lines wrapped by words for a multiline field, asterisks for a password; an automatic size (0)
+// fits the field. Text in any script is shaped and shown in fonts that have its glyphs. A widget
+// turned by /MK /R, and a field without a text value, keep the appearance they have: false for those.
 bool _build_text_field_appearance(QPDF& document, QPDFFormFieldObjectHelper field,
                                   QPDFAnnotationObjectHelper widget);
 

@@ -19,7 +19,8 @@ int _page_rotation(QPDFPageObjectHelper page);
 // Makes what a printer would print of the form fields of pdf available as appearance streams: when
 // the form asks viewers to build appearances themselves (/NeedAppearances), QPDF builds them here, in
 // the in-memory document, with their data made final so that copies into other documents keep the
-// field values. Page objects stay as they are. Does nothing for documents without that flag.
+// field values. Without that flag only text fields that have no appearance get one, drawn from their
+// values as viewers draw them. Page objects stay as they are.
 void _prepare_printed_appearances(QPDF& pdf);
 
 // Sets MediaBox, CropBox and TrimBox of page to [x, y, x + width, y + height]; other boxes stay.
