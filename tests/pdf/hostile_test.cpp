@@ -126,6 +126,15 @@ std::string one_page(const std::string& entries, const std::vector<std::string>&
     return raw_pdf(objects);
 }
 
+// The same document with its trailer pointing elsewhere: "" for no /Root at all, else the object named.
+std::string with_root(std::string pdf, const std::string& root)
+{
+    const std::string entry = "/Root 1 0 R";
+    const std::size_t at = pdf.rfind(entry);
+    const std::string replacement = root.empty() ? std::string(entry.size(), ' ') : "/Root " + root;
+    return pdf.replace(at, entry.size(), replacement);
+}
+
 std::string random_bytes(std::size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -297,6 +306,13 @@ const HostileCase CASES[] = {
                     "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /MediaBox [0 0 0 842] >>"})),
      std::string("invalid: ") + NO_FORMAT + " (Seite 3)", std::string("invalid: ") + NO_FORMAT + " (Seite 3)",
      std::string("invalid: ") + NO_FORMAT + " (Seite 3)"},
+    // A trailer without a catalog: what the check refuses, every run refuses, in the same words.
+    {"TrailerWithoutRoot", bytes(with_root(one_page("/MediaBox [0 0 595 842]"), "")),
+     "library: Die Datei ist keine lesbare PDF oder ist zu stark beschädigt. (unable to find /Root dictionary)",
+     "library: Die Datei ist keine lesbare PDF oder ist zu stark beschädigt. (unable to find /Root dictionary)",
+     "library: Die Datei ist keine lesbare PDF oder ist zu stark beschädigt. (unable to find /Root dictionary)"},
+    {"RootThatIsThePageTree", bytes(with_root(one_page("/MediaBox [0 0 595 842]"), "2 0 R")),
+     std::string("invalid: ") + NO_PAGES, std::string("invalid: ") + NO_PAGES, std::string("invalid: ") + NO_PAGES},
     // Positive, but no scale brings it to a cell: refused for sheets, by their analysis as by their run.
     {"BoxesOfSubnormalSize", bytes(one_page("/MediaBox [0 0 0." + std::string(323, '0') + "5 0." +
                                             std::string(323, '0') + "5]")),
