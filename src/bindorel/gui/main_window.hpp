@@ -180,6 +180,7 @@ public:
     void _on_sheets_built(quint64 number, const QString& path, const PreviewFacts& facts);
     void _on_spread_built(quint64 number, const QString& path);
     void _on_preview_refused(quint64 number);
+    void _clear_output_preview();
     void _draw_spread();
     // "Ausgabe" shows the written file while the cards still describe the run that wrote it.
     bool _written_output_current() const;
@@ -216,6 +217,9 @@ private:
     quint64 heft_number_ = 0;
     std::vector<int> requested_sheets_pages_;
     QString sheets_path_;
+    // The request of the preview that is shown, and of the newest build of "Ausgabe".
+    std::optional<pdf::JobRequest> preview_request_;
+    pdf::JobRequest requested_sheets_request_;
     QString heft_path_;
     PathsCard* paths_card_ = nullptr;
     ModeCard* mode_card_ = nullptr;

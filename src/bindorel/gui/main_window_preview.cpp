@@ -290,8 +290,12 @@ void MainWindow::_refresh_output_preview()
         // Nothing to build; an answer still on its way no longer counts.
         ++sheets_number_;
         ++heft_number_;
-        _on_preview_refused(sheets_number_);
+        _clear_output_preview();
         return;
+    }
+    // Another document's pages are never shown as this one's, not even until its own are built.
+    if (preview_request_ && preview_request_->input != request().input) {
+        _clear_output_preview();
     }
     _request_sheets(sheets_page);
 }
@@ -306,6 +310,7 @@ void MainWindow::_request_sheets(int page)
     PreviewJob job{.number = ++sheets_number_, .request = request(), .pages = pages,
                    .path = _preview_file(QStringLiteral("vorschau")), .folder = preview_folder_};
     requested_sheets_pages_ = pages;
+    requested_sheets_request_ = job.request;
     sheets_builder->build(std::move(job));
 }
 
@@ -337,8 +342,9 @@ void MainWindow::_on_sheets_built(quint64 number, const QString& path, const Pre
     }
     const bool shape_changed = !preview_facts || preview_facts->signature_sheets != facts.signature_sheets;
     preview_facts = facts;
-    spreads = reading_spreads(facts.signature_sheets, request().options.right_to_left,
-                              request().mode == pdf::OutputMode::ORDER);
+    preview_request_ = requested_sheets_request_;
+    spreads = reading_spreads(facts.signature_sheets, preview_request_->options.right_to_left,
+                              preview_request_->mode == pdf::OutputMode::ORDER);
     if (shape_changed) {
         heft_spread = std::min(heft_spread, std::max(static_cast<int>(spreads.size()) - 1, 0));
     }
@@ -355,10 +361,15 @@ void MainWindow::_on_sheets_built(quint64 number, const QString& path, const Pre
 
 void MainWindow::_on_preview_refused(quint64 number)
 {
-    if (number != sheets_number_) {
-        return;
+    if (number == sheets_number_) {
+        _clear_output_preview();
     }
+}
+
+void MainWindow::_clear_output_preview()
+{
     preview_facts.reset();
+    preview_request_.reset();
     spreads.clear();
     sheets_pages.clear();
     sheets_page = 0;
@@ -376,7 +387,7 @@ void MainWindow::_on_preview_refused(quint64 number)
 
 void MainWindow::_request_spread()
 {
-    if (spreads.empty()) {
+    if (spreads.empty() || !preview_request_) {
         return;
     }
     const Spread& spread = spreads.at(static_cast<std::size_t>(heft_spread));
@@ -388,7 +399,7 @@ void MainWindow::_request_spread()
     }
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    heft_builder->build({.number = ++heft_number_, .request = request(), .pages = pages,
+    heft_builder->build({.number = ++heft_number_, .request = *preview_request_, .pages = pages,
                          .path = _preview_file(QStringLiteral("heft")), .folder = preview_folder_});
 }
 
@@ -422,17 +433,28 @@ void MainWindow::_draw_spread()
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
 
-    // Each page cut from its sheet at the height the view has room for, two page widths side by side.
+    // Each page cut from its sheet at the one scale at which two page widths and a page height fit the view.
     const qreal ratio = devicePixelRatioF();
     const int caption = 28;
-    const int height = std::max(heft_view->height() - caption - 38, 120);
+    const auto local_of = [&](const ReadingPage& page) {
+        return static_cast<int>(std::find(pages.begin(), pages.end(), page.output_page) - pages.begin());
+    };
+    const auto page_points = [&](const ReadingPage& page) {
+        QSizeF points = heft_document->pagePointSize(local_of(page));
+        if (page.part != ReadingPage::Part::WHOLE) {
+            points.setWidth(points.width() / 2);
+        }
+        return points;
+    };
+    const QSizeF largest = page_points(spread.left ? *spread.left : *spread.right);
+    const qreal room_height = std::max(heft_view->height() - caption - 38, 120);
+    const qreal room_width = std::max(heft_view->width() - 24, 240) / 2.0;
+    const qreal scale = std::min(room_height / largest.height(), room_width / largest.width());
     const auto cut = [&](const ReadingPage& page) {
-        const int local = static_cast<int>(std::find(pages.begin(), pages.end(), page.output_page) - pages.begin());
+        const int local = local_of(page);
         const QSizeF points = heft_document->pagePointSize(local);
-        const bool half = page.part != ReadingPage::Part::WHOLE;
-        const qreal scale = height * ratio / points.height();
-        const QImage sheet = heft_document->render(local, (points * scale).toSize());
-        if (!half) {
+        const QImage sheet = heft_document->render(local, (points * scale * ratio).toSize());
+        if (page.part == ReadingPage::Part::WHOLE) {
             return sheet;
         }
         const int width = sheet.width() / 2;
@@ -473,7 +495,7 @@ void MainWindow::_draw_spread()
         // The fold; where two signatures meet, a marked line and both their numbers.
         const QColor colour = spread.signature_boundary ? QColor(0xd9, 0x4f, 0x2b) : QColor(0x6b, 0x74, 0x7e);
         painter.setPen(QPen(colour, spread.signature_boundary ? 3 : 1));
-        painter.drawLine(spine, top - 8, spine, top + page_height + 8);
+        painter.drawLine(spine, top - 2, spine, top + page_height + 8);
         if (spread.signature_boundary) {
             painter.drawText(QRect(spine - page_width, 0, 2 * page_width, top - 1), Qt::AlignHCenter | Qt::AlignBottom,
                              QStringLiteral("Lage %1 | Lage %2").arg(spread.left->signature).arg(spread.right->signature));
