@@ -2,13 +2,15 @@
 // inputs of several sizes, and prints the figures, the ratios against the goals and the per-page costs.
 //
 //   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] [--office=400,2000] [--repeats=5]
-//                      [--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] [--workdir=DIR] [--keep]
+//                      [--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE] [--workdir=DIR]
+//                      [--keep]
 //                      [--reuse]
 //
 // --pages sizes the generated documents with a classic cross-reference table, on which every operation
 // runs. --tex and --office size documents as typesetting and office programs write them (object streams,
 // a cross-reference stream, many more objects than pages); on those the analysis is measured against
-// QPDF's own open + page count.
+// QPDF's own open + page count. "preview" builds the first pages of the window's preview of a change
+// (create_preview_pdf of the output pages 0-3, two sheets), measured against 0.5 s.
 //
 // Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
 // operation, memory the child's peak resident set from wait4. Of the repeats, the best time (the run
@@ -55,15 +57,19 @@ struct Options {
     std::vector<bool> selected;
 };
 
-enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, OPERATION_COUNT };
+enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, PREVIEW, OPERATION_COUNT };
 
-constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",   "sheets",
-                                                            "order", "split",   "options"};
+constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",    "sheets",
+                                                            "order", "split",   "options", "preview"};
 
 constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
     "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature",
-    "create_booklet_pdf sheets, all options"};
+    "create_booklet_pdf sheets, all options", "create_preview_pdf, first 2 sheets"};
+
+// What the window's preview builds first after a change: both sides of the first two sheets.
+const std::vector<int> FIRST_PREVIEW_PAGES = {0, 1, 2, 3};
+constexpr double PREVIEW_GOAL_SECONDS = 0.5;
 
 // Every booklet option at once: A3 sheets, turned landscape pages, creep of 0.1 mm, right to left.
 const pdf::BookletOptions ALL_OPTIONS{.sheet = pdf::SheetSize::A3,
@@ -158,6 +164,10 @@ std::uintmax_t run(Operation operation, const fs::path& input, const fs::path& w
                      pdf::create_booklet_pdf(input, output, pdf::OutputMode::SHEETS, {}, {}, std::nullopt, ALL_OPTIONS)
                          .input_pages(),
                      pages);
+        return fs::file_size(output);
+    case PREVIEW:
+        expect_pages("preview",
+                     pdf::create_preview_pdf({.input = input}, FIRST_PREVIEW_PAGES, output).input_pages(), pages);
         return fs::file_size(output);
     case OPERATION_COUNT:
         break;
@@ -270,7 +280,7 @@ Options parse_options(int argc, char** argv)
         } else {
             throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200,3000] "
                                      "[--office=400,2000] [--repeats=5] "
-                                     "[--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] "
+                                     "[--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE] "
                                      "[--workdir=DIR] [--keep] [--reuse]");
         }
     }
@@ -443,6 +453,17 @@ int main(int argc, char** argv)
                 std::printf(" %18s", row.goal ? verdict(ratio, *row.goal).c_str() : cell(a, ratio, "%.2f").c_str());
             }
             std::printf("\n");
+        }
+
+        std::printf("\n== The preview's first sheets after a change, time (goal <= %.1f s) ==\n", PREVIEW_GOAL_SECONDS);
+        for (const int pages : options.sizes) {
+            const Figure& preview = results[pages][PREVIEW];
+            if (preview.ok) {
+                std::printf("%6d pages %9.3f s  %s\n", pages, preview.seconds,
+                            verdict(preview.seconds / PREVIEW_GOAL_SECONDS, 1.0).c_str());
+            } else {
+                std::printf("%6d pages %12s\n", pages, "n/a");
+            }
         }
 
         if (options.sizes.size() >= 2) {
