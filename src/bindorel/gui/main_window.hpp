@@ -221,6 +221,9 @@ private:
     std::optional<pdf::JobRequest> preview_request_;
     pdf::JobRequest requested_sheets_request_;
     QString heft_path_;
+    // The output pages of the newest spread asked for, and of the one heft_document holds.
+    std::vector<int> requested_heft_pages_;
+    std::vector<int> heft_document_pages_;
     PathsCard* paths_card_ = nullptr;
     ModeCard* mode_card_ = nullptr;
     BindingCard* binding_card_ = nullptr;

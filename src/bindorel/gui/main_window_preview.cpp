@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <functional>
 
 namespace bindorel::gui {
 namespace {
@@ -48,6 +50,26 @@ QString page_caption(const ReadingPage& page, const PreviewFacts& facts)
     return QStringLiteral("Seite %1").arg(facts.signature_first_pages[index] + local - 1);
 }
 
+// Calls back when the watched widget changes its size: the reading view is drawn for its room.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> resized) : QObject(watched), resized_(std::move(resized))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            resized_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
 }  // namespace
 
 QFrame* MainWindow::_build_preview()
@@ -66,10 +88,6 @@ QFrame* MainWindow::_build_preview()
     auto* title = new QLabel(QStringLiteral("Vorschau"));
     title->setObjectName(QStringLiteral("sectionTitle"));
     top->addWidget(title);
-    preview_marker = new QLabel(PREVIEW_MARKER);
-    preview_marker->setObjectName(QStringLiteral("hint"));
-    preview_marker->setVisible(false);
-    top->addWidget(preview_marker);
     top->addStretch(1);
 
     preview_source = new QComboBox;
@@ -94,6 +112,11 @@ QFrame* MainWindow::_build_preview()
     heft_view->setObjectName(QStringLiteral("heftView"));
     heft_view->setAlignment(Qt::AlignCenter);
     heft_view->setMinimumSize(1, 1);
+    new ResizeWatch(heft_view, [this] {
+        if (active_document == heft_document) {
+            _draw_spread();
+        }
+    });
     preview_stack = new QStackedWidget;
     preview_stack->addWidget(pdf_view);
     preview_stack->addWidget(heft_view);
@@ -121,6 +144,11 @@ QFrame* MainWindow::_build_preview()
     // width from the source and zoom boxes above.
     auto* pages = new QHBoxLayout;
     pages->setSpacing(8);
+    // Beneath the page rather than beside the title, where the boxes leave it no room at the least width.
+    preview_marker = new QLabel(PREVIEW_MARKER);
+    preview_marker->setObjectName(QStringLiteral("hint"));
+    preview_marker->setVisible(false);
+    pages->addWidget(preview_marker);
     pages->addStretch(1);
     prev_page_button = new QPushButton(QStringLiteral("Zurück"));
     pages->addWidget(prev_page_button);
@@ -377,6 +405,7 @@ void MainWindow::_clear_output_preview()
     const bool shown = active_document == sheets_document || active_document == heft_document;
     sheets_document->close();
     heft_document->close();
+    heft_document_pages_.clear();
     heft_view->clear();
     if (shown) {
         preview_source->setCurrentIndex(0);
@@ -399,6 +428,7 @@ void MainWindow::_request_spread()
     }
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    requested_heft_pages_ = pages;
     heft_builder->build({.number = ++heft_number_, .request = *preview_request_, .pages = pages,
                          .path = _preview_file(QStringLiteral("heft")), .folder = preview_folder_});
 }
@@ -415,6 +445,7 @@ void MainWindow::_on_spread_built(quint64 number, const QString& path)
     }
     heft_path_ = path;
     heft_document->load(path);
+    heft_document_pages_ = requested_heft_pages_;
     _draw_spread();
 }
 
@@ -424,14 +455,13 @@ void MainWindow::_draw_spread()
         return;
     }
     const Spread& spread = spreads.at(static_cast<std::size_t>(heft_spread));
-    std::vector<int> pages;
+    const std::vector<int>& pages = heft_document_pages_;
+    // Until the spread's own pages are built, the one drawn before stays.
     for (const std::optional<ReadingPage>& page : {spread.left, spread.right}) {
-        if (page) {
-            pages.push_back(page->output_page);
+        if (page && std::find(pages.begin(), pages.end(), page->output_page) == pages.end()) {
+            return;
         }
     }
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
 
     // Each page cut from its sheet at the one scale at which two page widths and a page height fit the view.
     const qreal ratio = devicePixelRatioF();
