@@ -213,6 +213,7 @@ protected:
 
 private:
     std::shared_ptr<QTemporaryDir> preview_folder_;
+    quint64 preview_files_ = 0;
     quint64 sheets_number_ = 0;
     quint64 heft_number_ = 0;
     std::vector<int> requested_sheets_pages_;

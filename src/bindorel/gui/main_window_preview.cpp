@@ -307,8 +307,7 @@ QString MainWindow::_preview_file(const QString& stem)
     if (!preview_folder_ || !preview_folder_->isValid()) {
         preview_folder_ = std::make_shared<QTemporaryDir>();
     }
-    static quint64 files = 0;
-    return preview_folder_->filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(++files));
+    return preview_folder_->filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(++preview_files_));
 }
 
 void MainWindow::_refresh_output_preview()
@@ -377,8 +376,7 @@ void MainWindow::_on_sheets_built(quint64 number, const QString& path, const Pre
         heft_spread = std::min(heft_spread, std::max(static_cast<int>(spreads.size()) - 1, 0));
     }
     const QString source = preview_source->currentData().toString();
-    if (shown || (source == QLatin1String("output") && !_written_output_current() &&
-                  active_document != output_document)) {
+    if (shown || (source == QLatin1String("output") && !_written_output_current())) {
         _show_document(QStringLiteral("output"));
     } else if (source == QLatin1String("heft")) {
         _show_document(source);
