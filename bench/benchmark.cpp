@@ -3,7 +3,7 @@
 // and to the previous release's figures, then the goals.
 //
 //   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] [--office=400,2000] [--files=A.pdf,...]
-//                      [--repeats=5] [--only=open,analyze,copy,sheets,order,split,options] [--font=FILE]
+//                      [--repeats=5] [--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE]
 //                      [--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]
 //
 // --pages sizes the generated documents with a classic cross-reference table, an embedded font, a chart
@@ -64,15 +64,19 @@ struct Options {
     std::vector<bool> selected;
 };
 
-enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, OPERATION_COUNT };
+enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, PREVIEW, OPERATION_COUNT };
 
-constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",   "sheets",
-                                                            "order", "split",   "options"};
+constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",    "sheets",
+                                                            "order", "split",   "options", "preview"};
 
 constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
     "create_booklet_pdf sheets", "create_booklet_pdf order", "create_booklet_pdf sheets, 5 per signature",
-    "create_booklet_pdf sheets, all options"};
+    "create_booklet_pdf sheets, all options", "create_preview_pdf, first 2 sheets"};
+
+// What the window's preview builds first after a change: both sides of the first two sheets.
+const std::vector<int> FIRST_PREVIEW_PAGES = {0, 1, 2, 3};
+constexpr double PREVIEW_GOAL_SECONDS = 0.5;
 
 // Every booklet option at once: A3 sheets, turned landscape pages, creep of 0.1 mm, right to left.
 const pdf::BookletOptions ALL_OPTIONS{.sheet = pdf::SheetSize::A3,
@@ -167,6 +171,10 @@ std::uintmax_t run(Operation operation, const fs::path& input, const fs::path& w
                      pdf::create_booklet_pdf(input, output, pdf::OutputMode::SHEETS, {}, {}, std::nullopt, ALL_OPTIONS)
                          .input_pages(),
                      pages);
+        return fs::file_size(output);
+    case PREVIEW:
+        expect_pages("preview",
+                     pdf::create_preview_pdf({.input = input}, FIRST_PREVIEW_PAGES, output).input_pages(), pages);
         return fs::file_size(output);
     case OPERATION_COUNT:
         break;
@@ -289,7 +297,7 @@ Options parse_options(int argc, char** argv)
         } else {
             throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] "
                                      "[--office=400,2000] [--files=A.pdf,...] [--repeats=5] "
-                                     "[--only=open,analyze,copy,sheets,order,split,options] [--font=FILE] "
+                                     "[--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE] "
                                      "[--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]");
         }
     }
@@ -533,6 +541,17 @@ int main(int argc, char** argv)
                         verdict(f[SHEETS_SPLIT], f[SHEETS], &Figure::seconds, 1.2).c_str(),
                         verdict(f[ANALYZE], f[OPEN_COUNT], &Figure::seconds, 1.2).c_str(),
                         verdict(f[SHEETS], f[COPY], &Figure::output_mib, 1.1).c_str());
+        }
+
+        std::printf("\n== The preview's first sheets after a change, time (goal <= %.1f s) ==\n", PREVIEW_GOAL_SECONDS);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const Figure& preview = results[i][PREVIEW];
+            if (preview.ok) {
+                std::printf("%-16s %6d pages %9.3f s  %s\n", inputs[i].key.c_str(), inputs[i].pages, preview.seconds,
+                            preview.seconds <= PREVIEW_GOAL_SECONDS ? "ok" : "MISSED");
+            } else {
+                std::printf("%-16s %6d pages %12s\n", inputs[i].key.c_str(), inputs[i].pages, "n/a");
+            }
         }
 
         if (options.figures) {

@@ -4,12 +4,14 @@
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
 //                       [--expand-options] [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
 //                       [--turn-landscape] [--right-to-left] [--scroll-to-options]
-//                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing]
+//                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing|output|heft]
+//                       [--page-steps N]
 //                       [--run --print-dialog dialog.png [--printer NAME]]
 //
 // --scene shows a state beyond the plain window: the Help menu open with its entry "Support" highlighted (picture of
 // the screen around the window, since the menu is a window of its own), the folder dialog for the signatures at its
-// suggested start, or the window just after it was closed while a run goes on.
+// suggested start, the window just after it was closed while a run goes on, or the preview's "Ausgabe" or "Heft"
+// entry once the preview of the choices is built (--page-steps clicks "Weiter" that often first).
 //
 // --print-dialog (after --run) also opens "Drucken…" and saves a picture of the print dialog once the
 // printers are listed (NAME chosen when given), and closes it without printing.
@@ -28,6 +30,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QCheckBox>
@@ -62,6 +66,7 @@ struct Options {
     bool run = false;
     QString run_output;
     QString scene;
+    int page_steps = 0;
     QString print_dialog;
     QString printer;
     // The card "Erweitert": shown open, and some of its choices made.
@@ -107,8 +112,13 @@ Options parse(const QApplication& app)
                                         QStringLiteral("path"));
     parser.addOptions({run, run_output});
     const QCommandLineOption scene(QStringLiteral("scene"),
-                                   QStringLiteral("menu, folder-dialog or closing."), QStringLiteral("scene"));
+                                   QStringLiteral("menu, folder-dialog, closing, output or heft."),
+                                   QStringLiteral("scene"));
     parser.addOption(scene);
+    const QCommandLineOption page_steps(QStringLiteral("page-steps"),
+                                        QStringLiteral("Clicks on \"Weiter\" in the preview scenes."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOption(page_steps);
     const QCommandLineOption print_dialog(QStringLiteral("print-dialog"),
                                           QStringLiteral("After --run, a picture of the print dialog."),
                                           QStringLiteral("file"));
@@ -165,9 +175,15 @@ Options parse(const QApplication& app)
         fail(QStringLiteral("--settle must be a number of milliseconds"));
     }
     options.scene = parser.value(scene);
-    if (!options.scene.isEmpty() && options.scene != QLatin1String("menu") &&
-        options.scene != QLatin1String("folder-dialog") && options.scene != QLatin1String("closing")) {
-        fail(QStringLiteral("--scene must be menu, folder-dialog or closing"));
+    options.page_steps = parser.value(page_steps).toInt();
+    const QStringList scenes = {QStringLiteral("menu"), QStringLiteral("folder-dialog"), QStringLiteral("closing"),
+                                QStringLiteral("output"), QStringLiteral("heft")};
+    if (!options.scene.isEmpty() && !scenes.contains(options.scene)) {
+        fail(QStringLiteral("--scene must be menu, folder-dialog, closing, output or heft"));
+    }
+    if ((options.scene == QLatin1String("output") || options.scene == QLatin1String("heft")) &&
+        options.input.isEmpty()) {
+        fail(QStringLiteral("--scene %1 needs --input").arg(options.scene));
     }
     if (options.scene == QLatin1String("closing") && options.input.isEmpty()) {
         fail(QStringLiteral("--scene closing needs --input"));
@@ -339,6 +355,24 @@ int main(int argc, char** argv)
         dialog.show();
         settle(options.settle_ms);
         picture = dialog.grab();
+    } else if (options.scene == QLatin1String("output") || options.scene == QLatin1String("heft")) {
+        // The preview is built beside the GUI thread; its signal says when it is there.
+        QEventLoop built;
+        QObject::connect(&window, &bindorel::gui::MainWindow::output_preview_ready, &built, &QEventLoop::quit);
+        QTimer::singleShot(60000, &built, &QEventLoop::quit);
+        if (!window.preview_facts) {
+            built.exec();
+        }
+        if (!window.preview_facts) {
+            fail(QStringLiteral("no preview of the choices was built"));
+        }
+        window.preview_source->setCurrentIndex(window.preview_source->findData(options.scene));
+        for (int step = 0; step < options.page_steps; ++step) {
+            window.next_page_button->click();
+        }
+        settle(options.settle_ms);
+        std::printf("preview %s: %s\n", qPrintable(options.scene), qPrintable(window.page_label->text()));
+        picture = window.grab();
     } else if (options.scene == QLatin1String("closing")) {
         // The job is short; the picture is taken before the window has handled its end.
         window.process_button->click();

@@ -20,7 +20,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QStackedWidget>
 
 #include <filesystem>
 #include <memory>
@@ -32,11 +35,29 @@ using bindorel::testing::text_of;
 
 namespace {
 
-bool output_entry_enabled(const MainWindow& window)
+bool entry_enabled(const MainWindow& window, const QString& data)
 {
     const auto* model = qobject_cast<const QStandardItemModel*>(window.preview_source->model());
-    const int index = window.preview_source->findData(QStringLiteral("output"));
+    const int index = window.preview_source->findData(data);
     return model != nullptr && index >= 0 && (model->item(index)->flags() & Qt::ItemIsEnabled);
+}
+
+bool output_entry_enabled(const MainWindow& window)
+{
+    return entry_enabled(window, QStringLiteral("output"));
+}
+
+void choose(MainWindow& window, const QString& data)
+{
+    window.preview_source->setCurrentIndex(window.preview_source->findData(data));
+}
+
+// Sets the input and waits for the preview of the present choices.
+bool preview_of(MainWindow& window, const bindorel::pdf::Path& input)
+{
+    QSignalSpy ready(&window, &MainWindow::output_preview_ready);
+    window.paths_card()->input_edit()->setText(text_of(input));
+    return ready.wait(30000);
 }
 
 QString source(const MainWindow& window)
@@ -89,8 +110,8 @@ private slots:
             zooms << window->zoom_combo->itemText(i);
             zoom_data << window->zoom_combo->itemData(i).toString();
         }
-        QCOMPARE(sources, QStringList({"Eingabe", "Ausgabe"}));
-        QCOMPARE(source_data, QStringList({"input", "output"}));
+        QCOMPARE(sources, QStringList({"Eingabe", "Ausgabe", "Heft"}));
+        QCOMPARE(source_data, QStringList({"input", "output", "heft"}));
         QCOMPARE(zooms, QStringList({"Einpassen", "Breite", "100 %", "125 %"}));
         QCOMPARE(zoom_data, QStringList({"fit", "width", "100", "125"}));
         QCOMPARE(window->prev_page_button->text(), QStringLiteral("Zurück"));
@@ -99,8 +120,10 @@ private slots:
         QCOMPARE(window->pdf_view->objectName(), QStringLiteral("pdfView"));
         QCOMPARE(window->page_label->objectName(), QStringLiteral("hint"));
         QCOMPARE(window->pdf_view->document(), window->input_document);
-        // Before any run there is no output to choose.
+        // Without an input there is nothing to preview.
         QVERIFY(!output_entry_enabled(*window));
+        QVERIFY(!entry_enabled(*window, QStringLiteral("heft")));
+        QVERIFY(!window->preview_marker->isVisible());
         QCOMPARE(source(*window), QStringLiteral("input"));
     }
 
@@ -174,7 +197,6 @@ private slots:
         window->paths_card()->output_edit()->setText(text_of(dir / "Lagen"));
         window->_jump_relative(+1);
         window->_jump_relative(+1);
-        QVERIFY(!output_entry_enabled(*window));
 
         QVERIFY(run(*window, boxes));
         // With signatures the first signature's PDF is shown, from its first page.
@@ -192,14 +214,151 @@ private slots:
         window->preview_source->setCurrentIndex(1);
         QCOMPARE(window->pdf_view->document(), window->output_document);
 
-        // Once the output is gone, the next refresh takes the entry away and "output" shows the input.
+        // Once the output is gone, "Ausgabe" shows the preview of the choices again.
         std::filesystem::remove_all(dir / "Lagen");
-        QVERIFY(output_entry_enabled(*window));
-        window->_update_preview_controls();
-        QVERIFY(!output_entry_enabled(*window));
+        if (!window->preview_facts) {
+            QSignalSpy ready(window.get(), &MainWindow::output_preview_ready);
+            QVERIFY(ready.wait(30000));
+        }
         window->_show_document(QStringLiteral("output"));
+        QCOMPARE(window->active_document, window->sheets_document);
+        QVERIFY(window->preview_marker->isVisibleTo(window.get()));
+        // Of the 16 output pages of 4 signatures, only the pages looked at are built.
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 16"));
+        QVERIFY(window->sheets_document->pageCount() < 16);
+    }
+
+    // The first sheet of a long input appears while the window goes on handling events; paging on
+    // builds the pages it reaches, and the output's numbers are those of the whole booklet.
+    void preview_of_a_long_input_is_built_beside_the_window()
+    {
+        TempDir dir;
+        bindorel::testing::write_many_pages_pdf(dir / "Lang.pdf", 5000);
+        auto window = quiet_window();
+        QSignalSpy ready(window.get(), &MainWindow::output_preview_ready);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(0);
+        window->paths_card()->input_edit()->setText(text_of(dir / "Lang.pdf"));
+        // Not built on the GUI thread: the change returns before the preview exists.
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(ready.wait(60000));
+        QVERIFY(ticks > 0);
+        QVERIFY(output_entry_enabled(*window));
+        QVERIFY(entry_enabled(*window, QStringLiteral("heft")));
+
+        choose(*window, QStringLiteral("output"));
+        QCOMPARE(window->active_document, window->sheets_document);
+        QCOMPARE(window->pdf_view->document(), window->sheets_document);
+        QVERIFY(window->preview_marker->isVisibleTo(window.get()));
+        QCOMPARE(window->preview_marker->text(), QStringLiteral("Vorschau – noch nicht gespeichert"));
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 2500"));
+        QVERIFY(window->sheets_document->pageCount() <= 4);
+
+        // Within the built pages paging is at once; beyond them the next pages are built.
+        for (int step = 0; step < 3; ++step) {
+            window->_jump_relative(+1);
+        }
+        QCOMPARE(window->page_label->text(), QStringLiteral("4 / 2500"));
+        QCOMPARE(ready.count(), 1);
+        window->_jump_relative(+1);
+        QCOMPARE(window->page_label->text(), QStringLiteral("5 / 2500"));
+        QVERIFY(ready.wait(60000));
+        QCOMPARE(window->sheets_pages.front(), 4);
+        QCOMPARE(window->pdf_view->pageNavigator()->currentPage(), 0);
+        QVERIFY(window->prev_page_button->isEnabled());
+    }
+
+    // A change of the choices replaces the preview: its pages, its count, the file behind it.
+    void a_change_of_choices_replaces_the_preview()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 5);
+        auto window = quiet_window();
+        QVERIFY(preview_of(*window, dir / "Heft.pdf"));
+        choose(*window, QStringLiteral("output"));
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 4"));
+        const QSizeF sheet = window->sheets_document->pagePointSize(0);
+        QVERIFY(sheet.width() > sheet.height());
+
+        QSignalSpy ready(window.get(), &MainWindow::output_preview_ready);
+        window->mode_card()->order_radio()->click();
+        QVERIFY(ready.wait(30000));
+        QCOMPARE(window->active_document, window->sheets_document);
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 8"));
+        const QSizeF page = window->sheets_document->pagePointSize(0);
+        QVERIFY(page.width() < page.height());
+
+        window->mode_card()->sheets_radio()->click();
+        window->binding_card()->signature_spin()->setValue(1);
+        window->binding_card()->signature_check()->setChecked(true);
+        QVERIFY(ready.wait(30000));
+        while (window->sheets_builder->running()) {
+            QVERIFY(ready.wait(30000));
+        }
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 4"));  // two signatures of one sheet
+        QCOMPARE(window->spreads.size(), std::size_t(5));
+        QVERIFY(window->spreads[2].signature_boundary);
+
+        // Nothing of a preview lies beside the input; the window's own folder holds only the shown files.
+        QCOMPARE(bindorel::testing::names_in(dir.path()), std::vector<std::string>({"Heft.pdf"}));
+    }
+
+    // An input the check refuses gives no preview; one that is replaced by it takes its preview along.
+    void a_refused_input_shows_no_preview()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 6);
+        bindorel::testing::write_bytes(dir / "Kaputt.pdf", "kein PDF");
+        auto window = quiet_window();
+        QVERIFY(preview_of(*window, dir / "Heft.pdf"));
+        choose(*window, QStringLiteral("output"));
+        QCOMPARE(window->active_document, window->sheets_document);
+
+        QSignalSpy refused(window->sheets_builder, &bindorel::gui::PreviewBuilder::refused);
+        window->paths_card()->input_edit()->setText(text_of(dir / "Kaputt.pdf"));
+        // At once: the other document's preview is not shown for this one.
+        QVERIFY(!output_entry_enabled(*window));
+        QVERIFY(!entry_enabled(*window, QStringLiteral("heft")));
+        QVERIFY(refused.wait(30000));
+        QVERIFY(!window->preview_facts);
+        QVERIFY(!output_entry_enabled(*window));
+        QVERIFY(!entry_enabled(*window, QStringLiteral("heft")));
+        QVERIFY(!window->preview_marker->isVisibleTo(window.get()));
         QCOMPARE(window->active_document, window->input_document);
-        QCOMPARE(window->pdf_view->document(), window->input_document);
+        window->_show_document(QStringLiteral("heft"));
+        QCOMPARE(window->preview_stack->currentWidget(), window->pdf_view);
+    }
+
+    // "Heft" shows one spread at a time, the cover first, and pages through the spreads.
+    void reading_view_pages_through_the_spreads()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 5);
+        auto window = quiet_window();
+        window->resize(1280, 820);
+        QVERIFY(preview_of(*window, dir / "Heft.pdf"));
+        QSignalSpy drawn(window.get(), &MainWindow::spread_drawn);
+        choose(*window, QStringLiteral("heft"));
+        QCOMPARE(window->preview_stack->currentWidget(), window->heft_view);
+        QVERIFY(!window->zoom_combo->isEnabled());
+        QVERIFY(window->preview_marker->isVisibleTo(window.get()));
+        QVERIFY(drawn.wait(30000));
+        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 5"));  // 1, 2-3, 4-5, 6-7, 8
+        const QPixmap cover = window->heft_view->pixmap();
+        QVERIFY(!cover.isNull());
+        QVERIFY(!window->prev_page_button->isEnabled());
+
+        QTest::mouseClick(window->next_page_button, Qt::LeftButton);
+        QCOMPARE(window->page_label->text(), QStringLiteral("2 / 5"));
+        QVERIFY(drawn.wait(30000));
+        QVERIFY(window->heft_view->pixmap().toImage() != cover.toImage());
+
+        choose(*window, QStringLiteral("input"));
+        QCOMPARE(window->preview_stack->currentWidget(), window->pdf_view);
+        QVERIFY(window->zoom_combo->isEnabled());
+        QVERIFY(!window->preview_marker->isVisibleTo(window.get()));
     }
 
     void new_input_switches_back_to_the_input()

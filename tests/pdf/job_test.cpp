@@ -649,6 +649,101 @@ TEST_F(Job, ARequestRunsAsItsFieldsDo)
     }
 }
 
+// A preview is a part of the run's output, page for page the same drawing of the same input pages.
+TEST_F(Job, APreviewHoldsTheChosenOutputPagesAsTheRunWritesThem)
+{
+    const Path input = numbered("Heft.pdf", 19);
+    struct PreviewCase {
+        const char* name;
+        JobRequest request;
+        std::vector<int> pages;
+        std::vector<int> expected;  // the run's output pages (from 0) the preview holds, in order
+    };
+    const std::vector<PreviewCase> cases = {
+        {"first sheet", {.input = input, .output = dir / "heft.pdf"}, {0, 1}, {0, 1}},
+        {"creep, right to left, A3",
+         {.input = input,
+          .output = dir / "heft.pdf",
+          .options = {.sheet = SheetSize::A3, .paper_thickness_hundredths = 30, .right_to_left = true}},
+         {3, 4, 9},
+         {3, 4, 9}},
+        {"across signatures",
+         {.input = input, .output = dir / "lagen", .sheets_per_signature = 2},
+         {2, 3, 4, 9},
+         {2, 3, 4, 9}},
+        {"order in signatures, beyond the end",
+         {.input = input, .output = dir / "lagen", .mode = OutputMode::ORDER, .sheets_per_signature = 1},
+         {0, 3, 4, 19, 20, 500},
+         {0, 3, 4, 19}},
+    };
+    for (const PreviewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BookletResult run = create_booklet_pdf(c.request);
+        std::vector<std::pair<Path, int>> run_pages;  // file, page from 1
+        for (const Path& file : run.output_paths()) {
+            for (int page = 1; page <= testing::page_count(file); ++page) {
+                run_pages.emplace_back(file, page);
+            }
+        }
+        ASSERT_EQ(static_cast<int>(run_pages.size()), run.output_pages());
+
+        const Path preview = dir / "vorschau" / "teil.pdf";
+        const BookletResult plan = create_preview_pdf(c.request, c.pages, preview);
+        EXPECT_EQ(plan.output_pages(), run.output_pages());
+        EXPECT_EQ(plan.signatures().size(), run.signatures().size());
+        ASSERT_EQ(testing::page_count(preview), static_cast<int>(c.expected.size()));
+        const auto open_page = [](QPDF& pdf, const Path& path, int page) {
+            pdf.processFile(path.string().c_str());
+            return pages_of(pdf).at(static_cast<std::size_t>(page - 1));
+        };
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE("preview page " + std::to_string(i + 1));
+            const auto& [file, page] = run_pages.at(static_cast<std::size_t>(c.expected[i]));
+            QPDF run_pdf;
+            QPDF preview_pdf;
+            QPDFPageObjectHelper written = open_page(run_pdf, file, page);
+            QPDFPageObjectHelper previewed = open_page(preview_pdf, preview, static_cast<int>(i) + 1);
+            EXPECT_EQ(written.getMediaBox().unparse(), previewed.getMediaBox().unparse());
+            if (c.request.mode == OutputMode::SHEETS) {
+                EXPECT_EQ(testing::sheet_cells(preview, static_cast<int>(i) + 1), testing::sheet_cells(file, page));
+                std::string written_content;
+                std::string previewed_content;
+                for (QPDFObjectHandle& stream : written.getPageContents()) {
+                    written_content += stream_text(stream);
+                }
+                for (QPDFObjectHandle& stream : previewed.getPageContents()) {
+                    previewed_content += stream_text(stream);
+                }
+                EXPECT_EQ(previewed_content, written_content);
+            } else {
+                EXPECT_EQ(testing::shown_page_number(preview, static_cast<int>(i) + 1),
+                          testing::shown_page_number(file, page));
+            }
+        }
+    }
+}
+
+// A preview refuses what a run refuses, in the same words, and leaves no file.
+TEST_F(Job, APreviewRefusesAsTheRunDoes)
+{
+    write_pdf(dir / "leer.pdf", numbered_pages(0));
+    const JobRequest request{.input = dir / "leer.pdf", .output = dir / "leer-druckbogen.pdf"};
+    std::string run_message;
+    try {
+        create_booklet_pdf(request);
+    } catch (const std::exception& error) {
+        run_message = error.what();
+    }
+    ASSERT_FALSE(run_message.empty());
+    try {
+        create_preview_pdf(request, {0, 1}, dir / "vorschau.pdf");
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()), run_message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "vorschau.pdf"));
+}
+
 TEST_F(Job, ADamagedInputIsRepairedWithoutAWord)
 {
     const Path input = dir / "beschaedigt.pdf";

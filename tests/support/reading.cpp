@@ -3,9 +3,11 @@
 #include "support/files.hpp"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,7 +23,57 @@ std::string resolution_text(double dpi)
     return text.str();
 }
 
+std::string stream_text(QPDFObjectHandle stream)
+{
+    const std::shared_ptr<Buffer> data = stream.getStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+std::string contents_of(QPDFPageObjectHelper page)
+{
+    std::string content;
+    for (QPDFObjectHandle& stream : page.getPageContents()) {
+        content += stream_text(stream);
+    }
+    return content;
+}
+
+int printed_number(const std::string& text)
+{
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(R"(\(Seite (\d+)\))")) ? std::stoi(match[1]) : 0;
+}
+
+QPDFPageObjectHelper page_of(QPDF& pdf, const pdf::Path& path, int page)
+{
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(path.string().c_str());
+    return QPDFPageDocumentHelper(pdf).getAllPages().at(static_cast<std::size_t>(page - 1));
+}
+
 }  // namespace
+
+std::pair<int, int> sheet_cells(const pdf::Path& path, int page)
+{
+    QPDF pdf;
+    QPDFPageObjectHelper sheet = page_of(pdf, path, page);
+    const double half = sheet.getMediaBox().getArrayItem(2).getNumericValue() / 2;
+    const std::string content = contents_of(sheet);
+    std::pair<int, int> numbers{0, 0};
+    // Each cell draws one form of a page: "q a b c d e f cm /Name Do Q", e its left edge.
+    const std::regex placement(R"(q (\S+) (\S+) (\S+) (\S+) (\S+) (\S+) cm (/\w+) Do Q)");
+    for (std::sregex_iterator it(content.begin(), content.end(), placement), end; it != end; ++it) {
+        QPDFObjectHandle form = sheet.getObjectHandle().getKey("/Resources").getKey("/XObject").getKey((*it)[7]);
+        (std::stod((*it)[5]) < half ? numbers.first : numbers.second) = printed_number(stream_text(form));
+    }
+    return numbers;
+}
+
+int shown_page_number(const pdf::Path& path, int page)
+{
+    QPDF pdf;
+    return printed_number(contents_of(page_of(pdf, path, page)));
+}
 
 int page_count(const pdf::Path& path)
 {

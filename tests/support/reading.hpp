@@ -5,12 +5,19 @@
 #include "support/recipes.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bindorel::testing {
 
 // The number of pages QPDF finds in the PDF at path (its warnings silenced).
 int page_count(const pdf::Path& path);
+
+// The fixture page numbers ("Seite N", see numbered_pages) placed in the left and right half of the
+// sheet page (1-based) of the PDF at path; 0 for a half that holds no numbered page.
+std::pair<int, int> sheet_cells(const pdf::Path& path, int page);
+// The fixture page number that page (1-based) of the PDF at path shows itself; 0 for none.
+int shown_page_number(const pdf::Path& path, int page);
 
 // One page rendered by poppler's pdftoppm, as RGB pixels (row by row, top row first).
 struct Image {

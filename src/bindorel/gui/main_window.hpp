@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bindorel/gui/booklet_reading.hpp"
 #include "bindorel/gui/dialog_hooks.hpp"
+#include "bindorel/gui/preview_builder.hpp"
 #include "bindorel/gui/print_dialog.hpp"
 #include "bindorel/gui/print_session.hpp"
 #include "bindorel/gui/worker.hpp"
@@ -24,6 +26,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
 
 namespace bindorel::gui {
 
@@ -98,6 +101,23 @@ public:
     QLabel* page_label = nullptr;
     QComboBox* zoom_combo = nullptr;
     QPdfView* pdf_view = nullptr;
+    // What a run of the present choices would write, built beside the GUI thread as far as it is
+    // looked at: a few output pages in sheets_document ("Ausgabe") and the pages of one spread in
+    // heft_document (the folded reading view "Heft"), in files of a private temporary folder.
+    QPdfDocument* sheets_document = nullptr;
+    QPdfDocument* heft_document = nullptr;
+    QLabel* preview_marker = nullptr;
+    QStackedWidget* preview_stack = nullptr;
+    QLabel* heft_view = nullptr;
+    PreviewBuilder* sheets_builder = nullptr;
+    PreviewBuilder* heft_builder = nullptr;
+    // The booklet as the newest built preview describes it; absent while the choices give none.
+    std::optional<PreviewFacts> preview_facts;
+    std::vector<Spread> spreads;
+    // The output pages (indices into the whole output) that sheets_document holds, and the one shown.
+    std::vector<int> sheets_pages;
+    int sheets_page = 0;
+    int heft_spread = 0;
 
     // ---- Frame (main_window.cpp) --------------------------------------------------------------------
     void _build_ui();
@@ -153,6 +173,25 @@ public:
     void _apply_zoom();
     void _jump_relative(int delta);
     void _update_preview_controls();
+    // The choices or the input changed: builds their preview afresh, or drops it for no input.
+    void _refresh_output_preview();
+    void _request_sheets(int page);
+    void _request_spread();
+    void _on_sheets_built(quint64 number, const QString& path, const PreviewFacts& facts);
+    void _on_spread_built(quint64 number, const QString& path);
+    void _on_preview_refused(quint64 number);
+    void _clear_output_preview();
+    void _draw_spread();
+    // "Ausgabe" shows the written file while the cards still describe the run that wrote it.
+    bool _written_output_current() const;
+    QString _preview_file(const QString& stem);
+
+signals:
+    // A preview of the present choices is built and can be shown.
+    void output_preview_ready();
+    void spread_drawn();
+
+public:
 
     // ---- Settings and readable geometry (main_window_settings.cpp) ----------------------------------
     void _restore_settings();
@@ -173,6 +212,19 @@ protected:
     void dropEvent(QDropEvent* event) override;            // main_window_controls.cpp
 
 private:
+    std::shared_ptr<QTemporaryDir> preview_folder_;
+    quint64 preview_files_ = 0;
+    quint64 sheets_number_ = 0;
+    quint64 heft_number_ = 0;
+    std::vector<int> requested_sheets_pages_;
+    QString sheets_path_;
+    // The request of the preview that is shown, and of the newest build of "Ausgabe".
+    std::optional<pdf::JobRequest> preview_request_;
+    pdf::JobRequest requested_sheets_request_;
+    QString heft_path_;
+    // The output pages of the newest spread asked for, and of the one heft_document holds.
+    std::vector<int> requested_heft_pages_;
+    std::vector<int> heft_document_pages_;
     PathsCard* paths_card_ = nullptr;
     ModeCard* mode_card_ = nullptr;
     BindingCard* binding_card_ = nullptr;

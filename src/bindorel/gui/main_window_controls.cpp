@@ -161,6 +161,7 @@ void MainWindow::_on_cards_changed(CardChange change)
         print_card_->set_sheet(sheet);
     }
     check_card_->check(request());
+    _refresh_output_preview();
     _update_result_actions();
 }
 
@@ -181,6 +182,7 @@ void MainWindow::_on_input_changed()
 {
     _load_input_preview();
     check_card_->check(request());
+    _refresh_output_preview();
     _update_result_actions();
 }
 

@@ -50,6 +50,12 @@ MainWindow::~MainWindow()
     if (output_document != nullptr) {
         output_document->disconnect(this);
     }
+    for (QObject* preview : {static_cast<QObject*>(sheets_document), static_cast<QObject*>(heft_document),
+                             static_cast<QObject*>(sheets_builder), static_cast<QObject*>(heft_builder)}) {
+        if (preview != nullptr) {
+            preview->disconnect(this);
+        }
+    }
     if (pdf_view != nullptr) {
         pdf_view->pageNavigator()->disconnect(this);
     }

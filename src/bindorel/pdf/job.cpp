@@ -151,13 +151,17 @@ std::pair<double, double> blank_page_size(QPDFPageObjectHelper first, bool turn_
 
 void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, const BookletOptions& options, const Advance& advance,
-                       PageTargets& targets)
+                       const OutputPageFilter& keep, PageTargets& targets)
 {
+    int index = -1;
     const auto [blank_width, blank_height] = blank_page_size(source_pages.at(0), options.turn_landscape);
     // Created on the first page with annotations: building one costs a walk over all form fields.
     std::unique_ptr<QPDFAcroFormDocumentHelper> input_form;
     std::unique_ptr<QPDFAcroFormDocumentHelper> output_form;
     for (int number : _printed_order(signature.input_pages(), options.right_to_left)) {
+        if (keep && !keep(++index)) {
+            continue;
+        }
         if (number > signature.input_pages()) {
             QPDFPageDocumentHelper(output).addPage(new_page(output, blank_width, blank_height), false);
         } else {
@@ -246,7 +250,8 @@ std::string uncovered_characters_line(const std::u32string& characters)
 
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
-                       const Emit& emit, const Advance& advance, PageTargets& targets)
+                       const Emit& emit, const Advance& advance, const OutputPageFilter& keep,
+                       PageTargets& targets)
 {
     const int input_pages = signature.input_pages();
     const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
@@ -261,6 +266,9 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     int pair_number = 0;
     for (const auto& [left, right] : _printed_pairs(input_pages, options.right_to_left)) {
         ++pair_number;
+        if (keep && !keep(pair_number - 1)) {
+            continue;
+        }
         const int sheet_number = _sheet_of_pair(pair_number);
         // Both cells move towards the fold, the left one to the right and the right one to the left.
         const double creep = _creep_shift(sheet_number, options.paper_thickness_hundredths);
@@ -322,16 +330,17 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 }
 
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance, const BookletOptions& options)
+                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
+                            int global_offset, const Emit& emit, const Advance& advance,
+                            const BookletOptions& options, const OutputPageFilter& keep)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
         emit("Modus: Nur Seitenreihenfolge umsortieren.");
-        write_order_pages(output, source_pages, signature, options, advance, targets);
+        write_order_pages(output, source_pages, signature, options, advance, keep, targets);
     } else {
         emit("Modus: " + sheets_mode_name(options.sheet) + " erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, targets);
+        write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, keep, targets);
     }
     if (!source_pages.empty()) {
         _carry_navigation(navigation, output, targets);
@@ -539,6 +548,48 @@ BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallba
     try {
         return run_job(request.input, request.output, request.mode, progress, log, request.sheets_per_signature,
                        request.options, request.print_hint);
+    } catch (...) {
+        _rethrow_worded(request.input);
+    }
+}
+
+BookletResult create_preview_pdf(const JobRequest& request, const std::vector<int>& pages, const Path& preview_pdf)
+{
+    try {
+        const std::optional<int> normalized = _normalize_sheets_per_signature(request.sheets_per_signature);
+        check_booklet_options(request.options, request.mode == OutputMode::SHEETS);
+        // Opened and checked as a run opens it, so that a preview refuses what the run would.
+        const OpenedInput opened = _open_checked_input(request.input, request.mode, request.options);
+        QPDF* const input = opened.pdf.get();
+        const std::vector<QPDFPageObjectHelper>& source_pages = opened.pages;
+        InputNavigation navigation(*input);
+        const BookletResult plan = _plan_for_page_count(static_cast<int>(source_pages.size()), request.mode, normalized)
+                                       .with_options(request.options);
+        _prepare_printed_appearances(*input);
+
+        QPDF output;
+        _silence(output);
+        output.emptyPDF();
+        const ForeignCopyRecord copies(output);
+        int offset = 0;
+        for (const SignatureInfo& signature : plan.signatures()) {
+            const auto first = std::lower_bound(pages.begin(), pages.end(), offset);
+            if (first != pages.end() && *first < offset + signature.output_pages()) {
+                const std::vector<QPDFPageObjectHelper> signature_pages(
+                    source_pages.begin() + (signature.first_page() - 1), source_pages.begin() + signature.last_page());
+                const OutputPageFilter keep = [&pages, offset](int local) {
+                    return std::binary_search(pages.begin(), pages.end(), offset + local);
+                };
+                _write_signature_pages(output, signature_pages, navigation, signature, request.mode,
+                                       signature.first_page() - 1, [](const std::string&) {}, [] {}, request.options,
+                                       keep);
+            }
+            offset += signature.output_pages();
+        }
+        StagedFiles staged;
+        _write_pdf(*input, output, preview_pdf, staged);
+        staged.commit();
+        return plan;
     } catch (...) {
         _rethrow_worded(request.input);
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bindorel::pdf {
 
@@ -30,6 +31,12 @@ struct JobRequest {
 // Writes the booklet request describes, as the overload below with its fields in order does.
 BookletResult create_booklet_pdf(const JobRequest& request, const ProgressCallback& progress = {},
                                  const LogCallback& log = {});
+
+// Writes some output pages of the booklet request describes into the one PDF preview_pdf, composed as a
+// run composes them: pages are indices (from 0, rising) into the whole output, the signatures' pages one
+// after another; indices beyond it are ignored. request.output is not used, nothing is logged and no
+// print plan is written. Returns the plan (without outputs), whose output_pages() tell the whole count.
+BookletResult create_preview_pdf(const JobRequest& request, const std::vector<int>& pages, const Path& preview_pdf);
 
 // Writes the booklet for input_pdf and returns the final result.
 // Without sheets_per_signature: one PDF at output_pdf. With it: output_pdf is a folder that receives

@@ -21,6 +21,9 @@ using Emit = std::function<void(const std::string&)>;
 using Step = std::function<void(int)>;
 // Called once per appended output page.
 using Advance = std::function<void()>;
+// Whether the output page of a signature with this index (0, 1, ... in output order) is written;
+// absent: all are.
+using OutputPageFilter = std::function<bool(int)>;
 
 // The per-page progress of a run: each call counts one more completed page of total_steps (at least
 // 1) and reports 15 + trunc((completed / total) * 75), computed in double in that order.
@@ -36,10 +39,13 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // configuration comes along for the groups these pages use, and the links and outline entries whose
 // targets lie in these pages point at them. options change the sheet, the order (right to left), turn
 // landscape pages and move cells by creep; with creep a line after the pages names the sheets that
-// lose more than 1 mm at the fold. navigation is the input's, shared by all outputs of the run.
+// lose more than 1 mm at the fold. navigation is the input's, shared by all outputs of the run. keep, when
+// given, leaves out the output pages it refuses (and their log lines), each kept page composed exactly as in
+// the full signature.
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
-                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance, const BookletOptions& options = {});
+                            InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
+                            int global_offset, const Emit& emit, const Advance& advance,
+                            const BookletOptions& options = {}, const OutputPageFilter& keep = {});
 
 // Writes output for output_path into staged: document information copied from input (entries without a
 // value dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID,
