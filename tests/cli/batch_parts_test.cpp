@@ -242,11 +242,20 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
     const std::vector<std::pair<pdf::BookletOptions, std::string>> cases = {
         {pdf::BookletOptions{.sheet = pdf::SheetSize::A3, .turn_landscape = true, .paper_thickness_hundredths = 10,
                              .right_to_left = true},
-         R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true})"},
+         R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
         {pdf::BookletOptions{.paper_thickness_hundredths = 5},
-         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false})"},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
         {pdf::BookletOptions{.sheet = pdf::SheetSize::LEGAL, .paper_thickness_hundredths = 100},
-         R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false})"},
+         R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
+        {pdf::BookletOptions{.gutter_mm = 5, .margin_mm = 20, .scale = pdf::PageScale::ACTUAL},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":5,"margin_mm":20,"scale":"actual","trim_white":false,"fold_marks":false})"},
+        {pdf::BookletOptions{.scale = pdf::PageScale::FILL, .trim_white = true, .fold_marks = true},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fill","trim_white":true,"fold_marks":true})"},
     };
     for (const auto& [options, json] : cases) {
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),

@@ -6,6 +6,7 @@
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
+#include "bindorel/pdf/internal/ink_box.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/navigation.hpp"
@@ -230,10 +231,58 @@ private:
     double largest_ = 0;
 };
 
+// At actual size the user hears of the pages that are larger than their cell and so are cut.
+class CutPages {
+public:
+    void note(int page, const std::optional<PagePlacement>& placement)
+    {
+        if (placement && placement->overflows) {
+            pages_.push_back(page);
+        }
+    }
+
+    void report(const Emit& emit)
+    {
+        if (pages_.empty()) {
+            return;
+        }
+        std::sort(pages_.begin(), pages_.end());
+        emit("Originalgröße: Seite(n) " + sheet_ranges(pages_) + " passen nicht in ihre Zelle und werden dort abgeschnitten.");
+    }
+
+private:
+    std::vector<int> pages_;
+};
+
+// Two short lines on the fold, from the top and the bottom edge of the sheet, in the strip the cells
+// keep free for them.
+void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const SheetDimensions& size)
+{
+    const std::string x = _pdf_number(size.width / 2);
+    const std::string content = "q 0 G 0.5 w " + x + " 0 m " + x + " " + _pdf_number(FOLD_MARK_LENGTH) + " l S " + x +
+                                " " + _pdf_number(size.height - FOLD_MARK_LENGTH) + " m " + x + " " +
+                                _pdf_number(size.height) + " l S Q\n";
+    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content), false);
+}
+
+// What the options keep free in every cell, in points.
+CellInsets cell_insets(const BookletOptions& options)
+{
+    const double margin = options.margin_mm * MM_TO_PT;
+    const double top_bottom = options.fold_marks ? std::max(margin, FOLD_MARK_LENGTH) : margin;
+    return {options.gutter_mm * MM_TO_PT, margin, top_bottom, top_bottom};
+}
+
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
-                       const Emit& emit, const Advance& advance, PageTargets& targets)
+                       const PageTrims& trims, const Emit& emit, const Advance& advance, PageTargets& targets)
 {
+    const auto trim_of = [&](int local_number) -> std::optional<Box> {
+        const auto index = static_cast<std::size_t>(local_number - 1);
+        return index < trims.size() ? trims[index] : std::nullopt;
+    };
+    const CellInsets insets = cell_insets(options);
+    CutPages cut_pages;
     const int input_pages = signature.input_pages();
     const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
         if (local_number > input_pages) {
@@ -252,13 +301,22 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         const double creep = _creep_shift(sheet_number, options.paper_thickness_hundredths);
         QPDFPageObjectHelper sheet = new_page(output, sheet_size.width, sheet_size.height);
         for (const auto& [number, cell] :
-             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep}},
-              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep}}}) {
+             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep, true, insets,
+                                   options.scale, trim_of(left)}},
+              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep, false,
+                                    insets, options.scale, trim_of(right)}}}) {
             const std::optional<QPDFPageObjectHelper> source = source_of(number);
-            cuts.note(sheet_number, _place_page(sheet, source, cell));
+            const std::optional<PagePlacement> placement = _place_page(sheet, source, cell);
+            cuts.note(sheet_number, placement);
+            if (options.scale == PageScale::ACTUAL) {
+                cut_pages.note(global_offset + number, placement);
+            }
             if (source) {
                 targets.add_cell(*source, sheet.getObjectHandle(), cell);
             }
+        }
+        if (options.fold_marks && pair_number % 2 == 1) {
+            draw_fold_marks(output, sheet, sheet_size);
         }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
         emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +
@@ -267,6 +325,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         advance();
     }
     cuts.report(emit);
+    cut_pages.report(emit);
 }
 
 }  // namespace
@@ -292,7 +351,7 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance, const BookletOptions& options)
+                            const Advance& advance, const BookletOptions& options, const PageTrims& trims)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
@@ -300,7 +359,7 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
         write_order_pages(output, source_pages, signature, options, advance, targets);
     } else {
         emit("Modus: " + sheets_mode_name(options.sheet) + " erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, targets);
+        write_sheet_pages(output, source_pages, signature, global_offset, options, trims, emit, advance, targets);
     }
     if (!source_pages.empty()) {
         _carry_navigation(source_pages.front().getObjectHandle().getQPDF(), output, targets);
@@ -357,7 +416,7 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path)
 
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                    const Path& output_path, const BookletResult& plan, const Emit& emit,
-                                   const Step& step)
+                                   const Step& step, const PageTrims& trims)
 {
     const SignatureInfo& signature = plan.signatures().front();
     QPDF output;
@@ -365,14 +424,14 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     output.emptyPDF();
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance, plan.options());
+    _write_signature_pages(output, pages, signature, plan.mode(), 0, emit, advance, plan.options(), trims);
     _write_pdf(input, output, output_path);
     return plan.with_outputs({signature.with_output_path(output_path)}, {output_path});
 }
 
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step)
+                                       const Emit& emit, const Step& step, const PageTrims& trims)
 {
     create_folders(output_dir);
     // One count over all signatures: the progress climbs once from 15 to 90.
@@ -392,8 +451,12 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
              " Blatt/Blätter.");
         const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
                                                                 pages.begin() + signature.last_page());
+        PageTrims signature_trims;
+        if (!trims.empty()) {
+            signature_trims.assign(trims.begin() + (signature.first_page() - 1), trims.begin() + signature.last_page());
+        }
         _write_signature_pages(output, signature_pages, signature, plan.mode(), signature.first_page() - 1, emit,
-                               advance, plan.options());
+                               advance, plan.options(), signature_trims);
         _write_pdf(input, output, file);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -449,11 +512,16 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     } else {
         emit("Keine leeren Seiten nötig.");
     }
+    PageTrims trims;
+    if (options.trim_white) {
+        trims = _common_trims(_ink_boxes(*input));
+        emit("Weiße Ränder: Die Seiten werden nach ihrem bedruckten Bereich eingepasst.");
+    }
     step(15);
 
     const BookletResult result =
-        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step)
-                   : _write_single_output(*input, pages, output_pdf, plan, emit, step);
+        normalized ? _write_signature_outputs(*input, pages, input_pdf, output_pdf, plan, emit, step, trims)
+                   : _write_single_output(*input, pages, output_pdf, plan, emit, step, trims);
     step(100);
     if (result.print_plan_path()) {
         emit("Druckplan: " + native_text(*result.print_plan_path()));

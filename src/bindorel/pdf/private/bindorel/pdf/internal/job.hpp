@@ -31,11 +31,14 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // by its log line. advance is called after every appended page. The input's optional content
 // configuration comes along for the groups these pages use, and the links and outline entries whose
 // targets lie in these pages point at them. options change the sheet, the order (right to left), turn
-// landscape pages and move cells by creep; with creep a line after the pages names the sheets that
-// lose more than 1 mm at the fold.
+// landscape pages, move cells by creep, keep gutter and margins free, scale pages and draw fold marks;
+// with creep a line after the pages names the sheets that lose more than 1 mm at the fold, at actual
+// size one names the pages cut at their cell. trims, when not empty, holds for each source page the
+// part of it that is placed (see _common_trims).
+using PageTrims = std::vector<std::optional<Box>>;
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             const SignatureInfo& signature, OutputMode mode, int global_offset, const Emit& emit,
-                            const Advance& advance, const BookletOptions& options = {});
+                            const Advance& advance, const BookletOptions& options = {}, const PageTrims& trims = {});
 
 // Writes output to output_path: document information copied from input (entries without a value
 // dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID, object
@@ -47,12 +50,12 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path);
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                    const Path& output_path, const BookletResult& plan, const Emit& emit,
-                                   const Step& step);
+                                   const Step& step, const PageTrims& trims = {});
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
 // parents), then the print plan. Returns the plan with every output path and the print plan's path.
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        const Path& input_path, const Path& output_dir, const BookletResult& plan,
-                                       const Emit& emit, const Step& step);
+                                       const Emit& emit, const Step& step, const PageTrims& trims = {});
 
 }  // namespace bindorel::pdf
