@@ -8,7 +8,9 @@ readme=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 one_line() { tr -s ' \n' '  ' | sed -E 's/^ //; s/ $//'; }
 
-synopsis=$("$cli" --help | head -n 1 | sed 's/^Aufruf: //')
+# Read whole: with head in the pipe, a help longer than one write would end the program by SIGPIPE.
+help=$("$cli" --help)
+synopsis=$(head -n 1 <<<"$help" | sed 's/^Aufruf: //')
 # The indented block that starts with "bindorel-cli [" below the heading of the command line.
 block=$(awk '/^## Command line/ { inside = 1; next }
              /^## / { inside = 0 }
