@@ -183,8 +183,8 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     }
 }
 
-// "4-6, 9" for the sheets 4, 5, 6 and 9, given in rising order.
-std::string sheet_ranges(const std::vector<int>& sheets)
+// "4-6, 9" for the numbers 4, 5, 6 and 9 (sheets or pages), given in rising order.
+std::string number_ranges(const std::vector<int>& sheets)
 {
     std::string text;
     for (std::size_t i = 0; i < sheets.size();) {
@@ -220,7 +220,7 @@ public:
             return;
         }
         const int hundredths = static_cast<int>(std::lround(largest_ / MM_TO_PT * 100));
-        emit("Papierstärke: Auf Blatt " + sheet_ranges(sheets_) + " gehen an der Falz mehr als 1 mm verloren (bis zu " +
+        emit("Papierstärke: Auf Blatt " + number_ranges(sheets_) + " gehen an der Falz mehr als 1 mm verloren (bis zu " +
              paper_thickness_text(hundredths) + ").");
     }
 
@@ -247,7 +247,7 @@ public:
             return;
         }
         std::sort(pages_.begin(), pages_.end());
-        emit("Originalgröße: Seite(n) " + sheet_ranges(pages_) + " passen nicht in ihre Zelle und werden dort abgeschnitten.");
+        emit("Originalgröße: Seite(n) " + number_ranges(pages_) + " passen nicht in ihre Zelle und werden dort abgeschnitten.");
     }
 
 private:

@@ -4,6 +4,7 @@
 // shift of each sheet. Pure arithmetic, internal to the engine.
 
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/sheet_geometry.hpp"
 
 #include <optional>
 #include <utility>
@@ -30,7 +31,7 @@ std::vector<std::optional<Box>> _common_trims(const std::vector<std::optional<Bo
 
 // How long a fold mark is from the sheet's edge, in points; the cells keep that much free at their top
 // and bottom when fold marks are printed.
-inline constexpr double FOLD_MARK_LENGTH = 5 * 72.0 / 25.4;
+inline constexpr double FOLD_MARK_LENGTH = 5 * MM_TO_PT;
 
 // The 1-based sheet that carries pair (1-based within its signature): two pairs per sheet.
 inline int _sheet_of_pair(int pair_number)
