@@ -229,6 +229,39 @@ TEST_F(PageLayout, PlacementTableInPoints)
     }
 }
 
+// The trimmed part of a page is a part of the page as shown: turned with the page when landscape
+// pages are turned, and what is fitted into the free area.
+TEST_F(PageLayout, TrimIsTurnedWithThePage)
+{
+    struct Case {
+        const char* name;
+        testing::Rect media;
+        bool turn;
+        Box trim;
+        Box placed;  // in the page's upright space
+    };
+    const std::vector<Case> cases = {
+        {"portrait", {0, 0, 595, 842}, false, {0.1, 0.2, 0.5, 0.9}, {59.5, 168.4, 297.5, 757.8}},
+        {"landscape, not turned", {0, 0, 842, 595}, false, {0.1, 0.2, 0.5, 0.9}, {84.2, 119, 421, 535.5}},
+        // Turned counter-clockwise, the top edge goes to the left: [1 - top, left, 1 - bottom, right].
+        {"landscape, turned", {0, 0, 842, 595}, true, {0.1, 0.2, 0.5, 0.9}, {59.5, 84.2, 476, 421}},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Path path = write("trim-" + std::to_string(i) + ".pdf", {filled_page(c.media)});
+        const std::unique_ptr<QPDF> document = _read_pdf(path);
+        const Cell cell{0, 0, HALF, HEIGHT, c.turn, 0, true, {}, PageScale::FIT, c.trim};
+        const PagePlacement placed = _page_placement(first_page(document), cell);
+        EXPECT_NEAR(placed.placed.left, c.placed.left, 1e-9);
+        EXPECT_NEAR(placed.placed.bottom, c.placed.bottom, 1e-9);
+        EXPECT_NEAR(placed.placed.right, c.placed.right, 1e-9);
+        EXPECT_NEAR(placed.placed.top, c.placed.top, 1e-9);
+        EXPECT_NEAR(placed.fit.scale, std::min(HALF / c.placed.width(), HEIGHT / c.placed.height()), 1e-12);
+        EXPECT_TRUE(placed.clipped);  // the rest of the page is cut away
+    }
+}
+
 // Whole runs, checked on the content streams and by rendering: the ink of every page lies in its free
 // area, nothing lies in the margins or across the fold, and the log names the pages cut at actual size.
 TEST_F(PageLayout, RenderedSheetsKeepGutterAndMarginFree)
