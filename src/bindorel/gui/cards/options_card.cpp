@@ -84,6 +84,7 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
         "hint", true));
 
     // The page layout on the sheets; mode "order" keeps the pages as they are.
+    body->addSpacing(6);
     body->addWidget(labelled(QStringLiteral("Seiten auf den Bögen"), "fieldLabel"));
     sheets_only_hint_ = labelled(QStringLiteral("Nur für druckfertige Bögen: In der Seitenreihenfolge bleiben die "
                                                 "Seiten, wie sie sind."),
