@@ -3,7 +3,7 @@
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
 //                       [--expand-options] [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
-//                       [--turn-landscape] [--right-to-left] [--scroll-to-options]
+//                       [--turn-landscape] [--right-to-left] [--scroll-to-options] [--scroll-to-layout]
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing|output|heft]
 //                       [--page-steps N]
 //                       [--run --print-dialog dialog.png [--printer NAME]]
@@ -24,6 +24,7 @@
 
 #include "bindorel/gui/folder_dialog.hpp"
 #include "bindorel/gui/cards/cards.hpp"
+#include "bindorel/gui/cards/options_card.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/run_gui.hpp"
 #include "bindorel/gui/settings_keys.hpp"
@@ -77,6 +78,8 @@ struct Options {
     bool right_to_left = false;
     // The control panel scrolled so that the card "Erweitert" is in view.
     bool scroll_to_options = false;
+    // The control panel scrolled to the end of the card "Erweitert", the page layout on the sheets.
+    bool scroll_to_layout = false;
 };
 
 [[noreturn]] void fail(const QString& message)
@@ -137,7 +140,10 @@ Options parse(const QApplication& app)
     const QCommandLineOption right_to_left(QStringLiteral("right-to-left"), QStringLiteral("Tick \"Bindung rechts\"."));
     const QCommandLineOption scroll_to_options(QStringLiteral("scroll-to-options"),
                                                QStringLiteral("Scroll the control panel to the card \"Erweitert\"."));
-    parser.addOptions({expand_options, sheet, thickness, turn_landscape, right_to_left, scroll_to_options});
+    const QCommandLineOption scroll_to_layout(QStringLiteral("scroll-to-layout"),
+                                              QStringLiteral("Scroll the controls to the end of \"Erweitert\"."));
+    parser.addOptions({expand_options, sheet, thickness, turn_landscape, right_to_left, scroll_to_options,
+                       scroll_to_layout});
     parser.process(app);
     const bool wants_run = parser.isSet(run);
     const QString run_output_value = parser.value(run_output);
@@ -197,6 +203,7 @@ Options parse(const QApplication& app)
     options.turn_landscape = parser.isSet(turn_landscape);
     options.right_to_left = parser.isSet(right_to_left);
     options.scroll_to_options = parser.isSet(scroll_to_options);
+    options.scroll_to_layout = parser.isSet(scroll_to_layout);
     options.run = wants_run;
     options.run_output = run_output_value;
     options.print_dialog = parser.value(print_dialog);
@@ -326,6 +333,12 @@ int main(int argc, char** argv)
     if (options.scroll_to_options) {
         if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("controlsScroll"))) {
             scroll->ensureWidgetVisible(window.options_card());
+        }
+        settle(300);
+    }
+    if (options.scroll_to_layout) {
+        if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("controlsScroll"))) {
+            scroll->ensureWidgetVisible(window.options_card()->fold_marks_check());
         }
         settle(300);
     }

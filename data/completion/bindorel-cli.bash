@@ -28,6 +28,14 @@ _bindorel_cli()
             COMPREPLY=($(compgen -W $'face-down\nface-up' -- "$cur"))
             return
             ;;
+        --scale)
+            COMPREPLY=($(compgen -W $'fit\nactual\nfill' -- "$cur"))
+            return
+            ;;
+        --gutter | --margin)
+            COMPREPLY=($(compgen -W "$(seq 0 20)" -- "$cur"))
+            return
+            ;;
         --printer)
             COMPREPLY=($(compgen -W "$(lpstat -e 2>/dev/null)" -- "$cur"))
             return
@@ -43,7 +51,7 @@ _bindorel_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--order\n--signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--check\n--json\n--print\n--printer\n--copies\n--split-duplex\n--stack\n--feed\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--order\n--signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--gutter\n--margin\n--scale\n--trim-white\n--fold-marks\n--check\n--json\n--print\n--printer\n--copies\n--split-duplex\n--stack\n--feed\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
         return
     fi
     # Inputs: PDFs, whatever the letter case of their suffix, and the folders on the way to them.

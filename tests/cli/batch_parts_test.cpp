@@ -142,6 +142,12 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         {{"--creep", "0", "a.pdf"}, BookletOptions{}},
         {{"--order", "--rotate-landscape", "--rtl", "--sheet", "a3", "a.pdf"},
          BookletOptions{.sheet = SheetSize::A3, .turn_landscape = true, .right_to_left = true}},
+        {{"--gutter", "8", "--margin=20", "a.pdf"}, BookletOptions{.gutter_mm = 8, .margin_mm = 20}},
+        {{"--gutter", "0", "--margin", "0", "--scale", "fit", "a.pdf"}, BookletOptions{}},
+        {{"--scale", "actual", "a.pdf"}, BookletOptions{.scale = pdf::PageScale::ACTUAL}},
+        {{"--scale=fill", "--trim-white", "--fold-marks", "--creep", "0.1", "a.pdf"},
+         BookletOptions{.paper_thickness_hundredths = 10, .scale = pdf::PageScale::FILL, .trim_white = true,
+                        .fold_marks = true}},
     };
     for (const auto& [args, booklet] : valid) {
         SCOPED_TRACE(joined(args));
@@ -167,6 +173,24 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         // Creep moves cells on sheets; mode "order" keeps the pages as they are.
         {{"--creep", "0.1", "--order", "a.pdf"}, "--creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--order", "--creep", "0", "a.pdf"}, "--creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--gutter", "21", "a.pdf"}, "--gutter erwartet ganze Millimeter von 0 bis 20, nicht „21“."},
+        {{"--gutter", "-1", "a.pdf"}, "--gutter erwartet ganze Millimeter von 0 bis 20, nicht „-1“."},
+        {{"--margin", "2.5", "a.pdf"}, "--margin erwartet ganze Millimeter von 0 bis 20, nicht „2.5“."},
+        {{"--margin=", "a.pdf"}, "--margin erwartet ganze Millimeter von 0 bis 20, nicht „“."},
+        {{"--margin", "5", "--margin", "5", "a.pdf"}, "Option --margin ist mehrfach angegeben."},
+        {{"--scale", "Fit", "a.pdf"}, "--scale erwartet fit, actual oder fill, nicht „Fit“."},
+        {{"a.pdf", "--scale"}, "Option --scale braucht einen Wert."},
+        {{"--trim-white=ja", "a.pdf"}, "Option --trim-white nimmt keinen Wert."},
+        {{"--fold-marks", "--fold-marks", "a.pdf"}, "Option --fold-marks ist mehrfach angegeben."},
+        // Each of them changes the pages on sheets; the first one given is named.
+        {{"--order", "--gutter", "0", "a.pdf"}, "--gutter gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--margin", "3", "--creep", "0.1", "--order", "a.pdf"},
+         "--margin gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--scale", "fit", "--order", "a.pdf"}, "--scale gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--order", "--trim-white", "a.pdf"},
+         "--trim-white gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--fold-marks", "--order", "a.pdf"},
+         "--fold-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
     };
     for (const auto& [args, message] : refused) {
         expect_usage_error(args, message);
@@ -242,11 +266,20 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
     const std::vector<std::pair<pdf::BookletOptions, std::string>> cases = {
         {pdf::BookletOptions{.sheet = pdf::SheetSize::A3, .turn_landscape = true, .paper_thickness_hundredths = 10,
                              .right_to_left = true},
-         R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true})"},
+         R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
         {pdf::BookletOptions{.paper_thickness_hundredths = 5},
-         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false})"},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
         {pdf::BookletOptions{.sheet = pdf::SheetSize::LEGAL, .paper_thickness_hundredths = 100},
-         R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false})"},
+         R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
+        {pdf::BookletOptions{.gutter_mm = 5, .margin_mm = 20, .scale = pdf::PageScale::ACTUAL},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":5,"margin_mm":20,"scale":"actual","trim_white":false,"fold_marks":false})"},
+        {pdf::BookletOptions{.scale = pdf::PageScale::FILL, .trim_white = true, .fold_marks = true},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fill","trim_white":true,"fold_marks":true})"},
     };
     for (const auto& [options, json] : cases) {
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),

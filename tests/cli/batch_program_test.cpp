@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -89,7 +90,8 @@ TEST(BatchProgram, VersionAndHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE]", 0), 0u);
     for (const char* option : {"--order", "--signatures", "--output", "--check", "--json", "--quiet", "--version",
-                               "--sheet", "--rotate-landscape", "--creep", "--rtl"}) {
+                               "--sheet", "--rotate-landscape", "--creep", "--rtl", "--gutter", "--margin", "--scale",
+                               "--trim-white", "--fold-marks"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(help.err, "");
@@ -109,6 +111,9 @@ TEST(BatchProgram, UsageErrorsExitWithTwoAndTouchNothing)
         {{"a.pdf", "--check", "-o", "x.pdf"}, "bindorel-cli: --check schreibt nichts; -o/--output passt nicht dazu."},
         {{"--order", "--creep", "0.1", "a.pdf"},
          "bindorel-cli: --creep gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--fold-marks", "--order", "a.pdf"},
+         "bindorel-cli: --fold-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--gutter", "30", "a.pdf"}, "bindorel-cli: --gutter erwartet ganze Millimeter von 0 bis 20, nicht „30“."},
         {{"-"}, "bindorel-cli: Die Eingabe - (Standardeingabe) braucht -o/--output."},
         {{"a.pdf", "-"}, "bindorel-cli: Die Eingabe - (Standardeingabe) braucht -o/--output."},
         {{"--signatures", "2", "-o", "-", "a.pdf"},
@@ -170,6 +175,33 @@ TEST(BatchProgram, BookletOptionsReachCheckOutputAndPrintPlan)
     const QPDFObjectHandle::Rectangle box = first.getKey("/MediaBox").getArrayAsRectangle();
     EXPECT_NEAR(box.urx, 420 * 72 / 25.4, 1e-9);
     EXPECT_NEAR(box.ury, 297 * 72 / 25.4, 1e-9);
+}
+
+TEST(BatchProgram, PageLayoutOptionsReachLogJsonAndPrintPlan)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 10);
+    const ProgramRun run = cli({"--gutter", "5", "--margin=3", "--scale", "actual", "--fold-marks", "--signatures",
+                                "5", "--json", "Heft.pdf"},
+                               dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A4 pages at actual size are larger than an A5 cell: every page is named as cut.
+    const std::vector<std::string> log = lines_of(run.err);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "Originalgröße: Seite(n) 1-10 passen nicht in ihre Zelle und werden dort abgeschnitten."),
+              log.end());
+    EXPECT_NE(run.out.find(R"("options":{"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false,)"
+                           R"("gutter_mm":5,"margin_mm":3,"scale":"actual","trim_white":false,"fold_marks":true})"),
+              std::string::npos)
+        << run.out;
+
+    std::ifstream plan_file(dir / "Heft-bindelagen" / "druckplan.txt");
+    std::vector<std::string> plan;
+    for (std::string line; std::getline(plan_file, line);) {
+        plan.push_back(line);
+    }
+    ASSERT_GT(plan.size(), 4u);
+    EXPECT_EQ(plan[4], "Optionen: Bundsteg 5 mm, Rand 3 mm, Originalgröße, Falzmarken");
 }
 
 TEST(BatchProgram, WritesBesideTheInputUnderTheWindowsNames)

@@ -1,6 +1,7 @@
 // The card "Erweitert": collapsed by default, the texts that name the sheet, the paper thickness only
 // in mode "sheets", the options in the live check and a run, and the settings that keep them.
 
+#include "bindorel/gui/cards/options_card.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/sheet_texts.hpp"
 #include "support/gui_test_env.hpp"
@@ -29,6 +30,7 @@
 using bindorel::gui::MainWindow;
 using bindorel::pdf::BookletOptions;
 using bindorel::pdf::OutputMode;
+using bindorel::pdf::PageScale;
 using bindorel::pdf::SheetSize;
 using bindorel::testing::button_with_text;
 using bindorel::testing::quiet_window;
@@ -211,6 +213,41 @@ private slots:
         QCOMPARE(window->request().options.paper_thickness_hundredths, 25);
     }
 
+    void page_layout_counts_only_in_mode_sheets()
+    {
+        auto window = quiet_window();
+        bindorel::gui::OptionsCard* card = window->options_card();
+        card->gutter_spin()->setValue(8);
+        card->margin_spin()->setValue(20);
+        card->margin_spin()->stepBy(1);  // the range ends at 20 mm
+        card->scale_combo()->setCurrentIndex(card->scale_combo()->findData(QStringLiteral("fill")));
+        card->trim_check()->click();
+        card->fold_marks_check()->click();
+        const BookletOptions set{.gutter_mm = 8, .margin_mm = 20, .scale = PageScale::FILL, .trim_white = true,
+                                 .fold_marks = true};
+        QCOMPARE(window->request().options, set);
+        QCOMPARE(card->scale_combo()->currentText(), QStringLiteral("Füllen"));
+        QCOMPARE(card->options_summary()->text(),
+                 QStringLiteral("Bundsteg 8 mm, Rand 20 mm, Füllen, Weiße Ränder entfernt, Falzmarken"));
+        QVERIFY(card->sheets_only_hint()->isHidden());
+
+        window->mode_card()->order_radio()->click();
+        for (QWidget* control : std::initializer_list<QWidget*>{card->gutter_spin(), card->margin_spin(),
+                                                                card->scale_combo(), card->trim_check(),
+                                                                card->fold_marks_check()}) {
+            QVERIFY(!control->isEnabled());
+        }
+        QVERIFY(!card->sheets_only_hint()->isHidden());
+        QCOMPARE(card->sheets_only_hint()->text(),
+                 QStringLiteral("Nur für druckfertige Bögen: In der Seitenreihenfolge bleiben die Seiten, wie sie sind."));
+        QCOMPARE(window->request().options, BookletOptions{});
+        QVERIFY(card->options_summary()->text().isEmpty());
+
+        window->mode_card()->sheets_radio()->click();
+        QVERIFY(card->gutter_spin()->isEnabled());
+        QCOMPARE(window->request().options, set);
+    }
+
     void thickness_reads_what_is_typed_data()
     {
         QTest::addColumn<QString>("typed");
@@ -287,9 +324,22 @@ private slots:
             window->options_card()->turn_check()->click();
             window->options_card()->thickness_spin()->setValue(12);
             window->options_card()->rtl_check()->click();
+            window->options_card()->gutter_spin()->setValue(4);
+            window->options_card()->margin_spin()->setValue(11);
+            window->options_card()->scale_combo()->setCurrentIndex(2);
+            window->options_card()->trim_check()->click();
+            window->options_card()->fold_marks_check()->click();
             window->options_card()->options_toggle()->click();
             window->mode_card()->order_radio()->click();
             window->close();
+        }
+        {
+            QSettings settings;
+            QCOMPARE(settings.value(QStringLiteral("gutter_mm")).toInt(), 4);
+            QCOMPARE(settings.value(QStringLiteral("margin_mm")).toInt(), 11);
+            QCOMPARE(settings.value(QStringLiteral("page_scale")).toString(), QStringLiteral("fill"));
+            QCOMPARE(settings.value(QStringLiteral("trim_white")).toString(), QStringLiteral("true"));
+            QCOMPARE(settings.value(QStringLiteral("fold_marks")).toString(), QStringLiteral("true"));
         }
         {
             auto window = quiet_window();
@@ -297,6 +347,14 @@ private slots:
             QVERIFY(!window->options_card()->options_body()->isHidden());
             QCOMPARE(window->options_card()->thickness_spin()->value(), 12);
             QVERIFY(!window->options_card()->thickness_spin()->isEnabled());
+            QCOMPARE(window->options_card()->margin_spin()->value(), 11);
+            QVERIFY(window->options_card()->fold_marks_check()->isChecked());
+            window->mode_card()->sheets_radio()->click();
+            QCOMPARE(window->request().options,
+                     (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true, .paper_thickness_hundredths = 12,
+                                     .right_to_left = true, .gutter_mm = 4, .margin_mm = 11,
+                                     .scale = PageScale::FILL, .trim_white = true, .fold_marks = true}));
+            window->mode_card()->order_radio()->click();
             QCOMPARE(window->request().options, (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
                                                                   .right_to_left = true}));
             QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige US-Legal-Bögen"));
@@ -311,11 +369,17 @@ private slots:
             settings.setValue(QStringLiteral("paper_thickness_hundredths"), QStringLiteral("500"));
             settings.setValue(QStringLiteral("turn_landscape"), QStringLiteral("TRUE"));
             settings.setValue(QStringLiteral("right_to_left"), QStringLiteral("ja"));
+            settings.setValue(QStringLiteral("gutter_mm"), QStringLiteral("99"));
+            settings.setValue(QStringLiteral("margin_mm"), QStringLiteral("breit"));
+            settings.setValue(QStringLiteral("page_scale"), QStringLiteral("huge"));
+            settings.setValue(QStringLiteral("trim_white"), QStringLiteral("1"));
+            settings.setValue(QStringLiteral("fold_marks"), QStringLiteral("True"));
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
         auto window = quiet_window();
         QCOMPARE(window->request().options,
-                 (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100}));
+                 (BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 100, .gutter_mm = 20,
+                                 .fold_marks = true}));
     }
 };
 

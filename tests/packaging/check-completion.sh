@@ -33,12 +33,14 @@ expect() {
 }
 
 expect "options" "$help_options" -
-expect "long options from --s" $'--sheet\n--signatures\n--split-duplex\n--stack' --s
+expect "long options from --s" $'--scale\n--sheet\n--signatures\n--split-duplex\n--stack' --s
 expect "sheets" $'a3\na4\nlegal\nletter' --sheet ''
 expect "sheets after =" $'legal\nletter' --sheet = l
 expect "stacks" $'face-down\nface-up' --stack ''
 expect "signatures" "$(seq 1 25 | sort)" --signatures ''
 expect "no guess for a number" "" --creep ''
+expect "scales" $'actual\nfill\nfit' --scale ''
+expect "margins" "$(seq 0 20 | sort)" --margin ''
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bindorel-completion-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -53,6 +55,14 @@ expect "an output may be any file" $'Alt.PDF\nHeft.pdf\nNotiz.txt\nOrdner' -o ''
 for sheet in $(offered --sheet ''); do
   status=0; "$cli" --check --sheet "$sheet" fehlt.pdf 2>/dev/null || status=$?
   [ "$status" = 1 ] || fail "--sheet $sheet: bindorel-cli ends with $status"
+done
+for scale in $(offered --scale ''); do
+  status=0; "$cli" --check --scale "$scale" fehlt.pdf 2>/dev/null || status=$?
+  [ "$status" = 1 ] || fail "--scale $scale: bindorel-cli ends with $status"
+done
+for millimetres in $(offered --gutter ''); do
+  status=0; "$cli" --check --gutter "$millimetres" --margin "$millimetres" fehlt.pdf 2>/dev/null || status=$?
+  [ "$status" = 1 ] || fail "--gutter/--margin $millimetres: bindorel-cli ends with $status"
 done
 for stack in $(offered --stack ''); do
   status=0; "$cli" -q --split-duplex --stack "$stack" fehlt.pdf 2>/dev/null || status=$?

@@ -652,6 +652,10 @@ TEST(OptionsPrintPlan, OptionsLineNamesWhatIsSetInOrder)
         {BookletOptions{.right_to_left = true}, "Optionen: Bindung rechts"},
         {BookletOptions{.turn_landscape = true, .paper_thickness_hundredths = 5}, "Optionen: Querformat gedreht, Papierstärke 0,05 mm"},
         {BookletOptions{.sheet = SheetSize::LEGAL, .paper_thickness_hundredths = 100}, "Optionen: Bogen US-Legal, Papierstärke 1,00 mm"},
+        {BookletOptions{.paper_thickness_hundredths = 10, .gutter_mm = 6, .margin_mm = 12, .scale = PageScale::FILL,
+                        .trim_white = true, .fold_marks = true},
+         "Optionen: Papierstärke 0,10 mm, Bundsteg 6 mm, Rand 12 mm, Füllen, Weiße Ränder entfernt, Falzmarken"},
+        {BookletOptions{.scale = PageScale::ACTUAL}, "Optionen: Originalgröße"},
     };
     const BookletResult plain =
         _summarize_result(OutputMode::SHEETS, 5, _build_signature_infos(45, OutputMode::SHEETS, 5));

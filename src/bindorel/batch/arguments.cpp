@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
-    "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] "
+    "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
+    "[--scale fit|actual|fill] [--trim-white] [--fold-marks] "
     "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
@@ -78,6 +79,28 @@ int parse_creep(std::string_view text)
     return hundredths;
 }
 
+// A gutter or margin: whole millimetres from 0 to 20.
+int parse_millimetres(std::string_view option, std::string_view text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, value);
+    const bool digits_only = !text.empty() && text.front() != '-' && text.front() != '+';
+    if (!digits_only || error != std::errc() || last != end || value > pdf::MAX_CELL_SPACE_MM) {
+        throw UsageError(std::string(option) + " erwartet ganze Millimeter von 0 bis " +
+                         std::to_string(pdf::MAX_CELL_SPACE_MM) + ", nicht „" + std::string(text) + "“.");
+    }
+    return value;
+}
+
+pdf::PageScale parse_scale(std::string_view text)
+{
+    if (const std::optional<pdf::PageScale> scale = pdf::page_scale_from_text(text)) {
+        return *scale;
+    }
+    throw UsageError("--scale erwartet fit, actual oder fill, nicht „" + std::string(text) + "“.");
+}
+
 // Walks the arguments; an option's value is the rest of "--name=value", the rest of "-oVALUE" or the
 // next argument, whatever it starts with.
 class ArgumentReader {
@@ -140,7 +163,14 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     bool stack_given = false;
     bool feed_given = false;
     bool sheet_given = false;
-    bool creep_given = false;
+    // The options that only druckfertige Bögen can carry out, in the order given.
+    std::vector<std::string> sheets_only;
+    const auto once = [&sheets_only](const std::string& name) {
+        if (std::find(sheets_only.begin(), sheets_only.end(), name) != sheets_only.end()) {
+            throw UsageError("Option " + name + " ist mehrfach angegeben.");
+        }
+        sheets_only.push_back(name);
+    };
 
     while (!reader.done()) {
         const std::string& arg = reader.take();
@@ -256,11 +286,28 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             options.job.options.turn_landscape = true;
         } else if (name == "--creep") {
             const std::string value = reader.value_for(name, attached);
-            if (creep_given) {
-                throw UsageError("Option --creep ist mehrfach angegeben.");
-            }
-            creep_given = true;
+            once(name);
             options.job.options.paper_thickness_hundredths = parse_creep(value);
+        } else if (name == "--gutter") {
+            const std::string value = reader.value_for(name, attached);
+            once(name);
+            options.job.options.gutter_mm = parse_millimetres(name, value);
+        } else if (name == "--margin") {
+            const std::string value = reader.value_for(name, attached);
+            once(name);
+            options.job.options.margin_mm = parse_millimetres(name, value);
+        } else if (name == "--scale") {
+            const std::string value = reader.value_for(name, attached);
+            once(name);
+            options.job.options.scale = parse_scale(value);
+        } else if (name == "--trim-white") {
+            refuse_attached();
+            once(name);
+            options.job.options.trim_white = true;
+        } else if (name == "--fold-marks") {
+            refuse_attached();
+            once(name);
+            options.job.options.fold_marks = true;
         } else if (name == "--rtl") {
             refuse_attached();
             options.job.options.right_to_left = true;
@@ -304,8 +351,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (feed_given && !options.split_duplex) {
         throw UsageError("--feed geht nur mit --split-duplex.");
     }
-    if (creep_given && options.job.mode == pdf::OutputMode::ORDER) {
-        throw UsageError("--creep gilt nur für druckfertige Bögen; --order passt nicht dazu.");
+    if (!sheets_only.empty() && options.job.mode == pdf::OutputMode::ORDER) {
+        throw UsageError(sheets_only.front() + " gilt nur für druckfertige Bögen; --order passt nicht dazu.");
     }
     return parsed;
 }
@@ -338,6 +385,19 @@ std::string help_text()
            "                        rücken zur Falz, damit der Rand nach dem Falten gleich bleibt; nicht\n"
            "                        mit --order\n"
            "  --rtl                 Bindung rechts: das Heft liest sich von rechts nach links\n"
+           "  --gutter MM           Bundsteg: so viele mm (0 bis 20) neben der Falz frei lassen; nicht\n"
+           "                        mit --order\n"
+           "  --margin MM           Rand: so viele mm (0 bis 20) an den übrigen drei Kanten jeder Seite\n"
+           "                        frei lassen; nicht mit --order\n"
+           "  --scale fit|actual|fill\n"
+           "                        Skalierung: einpassen (Vorgabe), Originalgröße (100 %, mittig; zu\n"
+           "                        große Seiten werden abgeschnitten) oder füllen (der Überstand wird\n"
+           "                        gleichmäßig abgeschnitten); nicht mit --order\n"
+           "  --trim-white          weiße Ränder entfernen: die Seiten nach ihrem bedruckten Bereich\n"
+           "                        einpassen, ein gemeinsamer Bereich für die ungeraden und einer für\n"
+           "                        die geraden Seiten; nicht mit --order\n"
+           "  --fold-marks          Falzmarken: zwei kurze Striche an der Falz auf der Vorderseite jedes\n"
+           "                        Bogens; die Seiten halten oben und unten 5 mm frei; nicht mit --order\n"
            "  --check               nur prüfen: Seiten, Blätter und leere Seiten anzeigen, nichts schreiben\n"
            "  --json                das Ergebnis als JSON auf die Standardausgabe, ein Objekt je Eingabe\n"
            "                        und Zeile; eine abgelehnte Eingabe mit ihrer Meldung unter \"error\"\n"

@@ -106,6 +106,11 @@ std::string options_json(const pdf::BookletOptions& options)
                std::to_string(thickness / 100) + "." + std::to_string(thickness % 100 / 10) +
                    std::to_string(thickness % 10));
     add_member(json, first, "rtl", options.right_to_left ? "true" : "false");
+    add_member(json, first, "gutter_mm", std::to_string(options.gutter_mm));
+    add_member(json, first, "margin_mm", std::to_string(options.margin_mm));
+    add_member(json, first, "scale", json_string(pdf::to_text(options.scale)));
+    add_member(json, first, "trim_white", options.trim_white ? "true" : "false");
+    add_member(json, first, "fold_marks", options.fold_marks ? "true" : "false");
     json += '}';
     return json;
 }

@@ -28,6 +28,11 @@ inline const QString SHEET_SIZE = QStringLiteral("sheet_size");
 inline const QString TURN_LANDSCAPE = QStringLiteral("turn_landscape");
 inline const QString PAPER_THICKNESS_HUNDREDTHS = QStringLiteral("paper_thickness_hundredths");
 inline const QString RIGHT_TO_LEFT = QStringLiteral("right_to_left");
+inline const QString GUTTER_MM = QStringLiteral("gutter_mm");
+inline const QString MARGIN_MM = QStringLiteral("margin_mm");
+inline const QString PAGE_SCALE = QStringLiteral("page_scale");
+inline const QString TRIM_WHITE = QStringLiteral("trim_white");
+inline const QString FOLD_MARKS = QStringLiteral("fold_marks");
 inline const QString OPTIONS_EXPANDED = QStringLiteral("options_expanded");
 
 }  // namespace bindorel::gui::settings_keys

@@ -36,6 +36,42 @@ std::optional<SheetSize> sheet_size_from_text(std::string_view text)
     return std::nullopt;
 }
 
+std::string to_text(PageScale scale)
+{
+    switch (scale) {
+    case PageScale::ACTUAL:
+        return "actual";
+    case PageScale::FILL:
+        return "fill";
+    case PageScale::FIT:
+        break;
+    }
+    return "fit";
+}
+
+std::optional<PageScale> page_scale_from_text(std::string_view text)
+{
+    for (PageScale scale : {PageScale::FIT, PageScale::ACTUAL, PageScale::FILL}) {
+        if (text == to_text(scale)) {
+            return scale;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string page_scale_name(PageScale scale)
+{
+    switch (scale) {
+    case PageScale::ACTUAL:
+        return "Originalgröße";
+    case PageScale::FILL:
+        return "Füllen";
+    case PageScale::FIT:
+        break;
+    }
+    return "Einpassen";
+}
+
 void check_booklet_options(const BookletOptions& options, bool sheets_mode)
 {
     if (options.paper_thickness_hundredths < 0 || options.paper_thickness_hundredths > MAX_PAPER_THICKNESS_HUNDREDTHS) {
@@ -43,6 +79,29 @@ void check_booklet_options(const BookletOptions& options, bool sheets_mode)
     }
     if (options.paper_thickness_hundredths > 0 && !sheets_mode) {
         throw InvalidValueError(messages::PAPER_THICKNESS_IN_ORDER);
+    }
+    if (options.gutter_mm < 0 || options.gutter_mm > MAX_CELL_SPACE_MM) {
+        throw InvalidValueError(messages::GUTTER_RANGE);
+    }
+    if (options.margin_mm < 0 || options.margin_mm > MAX_CELL_SPACE_MM) {
+        throw InvalidValueError(messages::MARGIN_RANGE);
+    }
+    if (!sheets_mode) {
+        if (options.gutter_mm > 0) {
+            throw InvalidValueError(messages::GUTTER_IN_ORDER);
+        }
+        if (options.margin_mm > 0) {
+            throw InvalidValueError(messages::MARGIN_IN_ORDER);
+        }
+        if (options.scale != PageScale::FIT) {
+            throw InvalidValueError(messages::SCALE_IN_ORDER);
+        }
+        if (options.trim_white) {
+            throw InvalidValueError(messages::TRIM_WHITE_IN_ORDER);
+        }
+        if (options.fold_marks) {
+            throw InvalidValueError(messages::FOLD_MARKS_IN_ORDER);
+        }
     }
 }
 
@@ -122,6 +181,21 @@ std::string options_summary(const BookletOptions& options)
     }
     if (options.right_to_left) {
         add("Bindung rechts");
+    }
+    if (options.gutter_mm > 0) {
+        add("Bundsteg " + std::to_string(options.gutter_mm) + " mm");
+    }
+    if (options.margin_mm > 0) {
+        add("Rand " + std::to_string(options.margin_mm) + " mm");
+    }
+    if (options.scale != PageScale::FIT) {
+        add(page_scale_name(options.scale));
+    }
+    if (options.trim_white) {
+        add("Weiße Ränder entfernt");
+    }
+    if (options.fold_marks) {
+        add("Falzmarken");
     }
     return summary;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Choices beyond the plain A5 booklet: the sheet the booklet is printed on, turned landscape pages,
-// creep compensation and right-to-left binding. Default-constructed options give the plain booklet,
+// creep compensation, right-to-left binding, the free space in the cells, the page scale, trimmed white
+// margins and fold marks. Default-constructed options give the plain booklet,
 // and every output, log line and text is then exactly what it is without them.
 
 #include <optional>
@@ -22,6 +23,23 @@ std::optional<SheetSize> sheet_size_from_text(std::string_view text);
 // The thickest paper creep compensation accepts: 1 mm, in hundredths of a millimetre.
 inline constexpr int MAX_PAPER_THICKNESS_HUNDREDTHS = 100;
 
+// The widest gutter and margin, in millimetres.
+inline constexpr int MAX_CELL_SPACE_MM = 20;
+
+// How a page is scaled into the free part of its cell: FIT shows it whole, as large as it fits;
+// ACTUAL keeps it at 100 %, centred, cut at its cell when larger; FILL covers the cell, the overflow
+// cut evenly from both sides.
+enum class PageScale { FIT, ACTUAL, FILL };
+
+// "fit", "actual" or "fill": the value the command line and the settings store use.
+std::string to_text(PageScale scale);
+
+// Accepts exactly the three values of to_text; absent for any other text.
+std::optional<PageScale> page_scale_from_text(std::string_view text);
+
+// How texts name the scale: "Einpassen", "Originalgröße", "Füllen".
+std::string page_scale_name(PageScale scale);
+
 struct BookletOptions {
     SheetSize sheet = SheetSize::A4;
     // "Querformatige Seiten drehen": a page shown wider than high is turned 90° counter-clockwise
@@ -31,13 +49,25 @@ struct BookletOptions {
     int paper_thickness_hundredths = 0;
     // "Bindung rechts": the booklet reads from right to left.
     bool right_to_left = false;
+    // "Bundsteg": millimetres kept free beside the fold in every cell, 0 to 20; mode SHEETS only.
+    int gutter_mm = 0;
+    // "Rand": millimetres kept free at the other three edges of every cell, 0 to 20; mode SHEETS only.
+    int margin_mm = 0;
+    // "Skalierung"; mode SHEETS only.
+    PageScale scale = PageScale::FIT;
+    // "Weiße Ränder entfernen": pages are placed by the box of their ink, one box common to the odd and
+    // one to the even pages; mode SHEETS only.
+    bool trim_white = false;
+    // "Falzmarken": two short lines at the fold on the front of each sheet; mode SHEETS only.
+    bool fold_marks = false;
 
     bool operator==(const BookletOptions&) const = default;
 };
 
 // Refuses options that cannot be carried out, with InvalidValueError: a paper thickness outside 0 to
 // 1 mm ("Die Papierstärke muss zwischen 0 und 1 mm liegen."), a thickness in mode ORDER, which keeps
-// the pages as they are ("Die Papierstärke gilt nur für druckfertige Bögen.").
+// the pages as they are ("Die Papierstärke gilt nur für druckfertige Bögen."), a gutter or margin
+// outside 0 to 20 mm, and gutter, margin, scale, trimming or fold marks in mode ORDER.
 void check_booklet_options(const BookletOptions& options, bool sheets_mode);
 
 // The size of the landscape sheet in points, width first; A4 is A4_LANDSCAPE_WIDTH by
@@ -61,7 +91,8 @@ std::string sheets_mode_name(SheetSize size);
 std::string paper_thickness_text(int hundredths);
 
 // The options that are set, named for the print plan, in this order: "Bogen A3", "Querformat gedreht",
-// "Papierstärke 0,10 mm", "Bindung rechts", joined by ", "; empty for the default options.
+// "Papierstärke 0,10 mm", "Bindung rechts", "Bundsteg 5 mm", "Rand 10 mm", "Originalgröße" or
+// "Füllen", "Weiße Ränder entfernt", "Falzmarken", joined by ", "; empty for the default options.
 std::string options_summary(const BookletOptions& options);
 
 }  // namespace bindorel::pdf

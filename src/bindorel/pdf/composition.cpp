@@ -253,12 +253,14 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell)
                                           t[2] * p[0] + t[3] * p[2],        t[2] * p[1] + t[3] * p[3],
                                           t[4] * p[0] + t[5] * p[2] + p[4], t[4] * p[1] + t[5] * p[3] + p[5]};
     const double s = placed.fit.scale;
-    Box shown{placed.fit.tx, placed.fit.ty, placed.fit.tx + placed.upright_box.width() * s,
-              placed.fit.ty + placed.upright_box.height() * s};
+    Box shown{placed.fit.tx, placed.fit.ty, placed.fit.tx + placed.placed.width() * s,
+              placed.fit.ty + placed.placed.height() * s};
     if (placed.clipped) {
-        // What lies beyond the fold is cut off, and nothing there can be clicked.
-        shown.left = std::max(shown.left, cell.x);
-        shown.right = std::min(shown.right, cell.x + cell.width);
+        // What lies beyond the free area is cut off, and nothing there can be clicked.
+        shown.left = std::max(shown.left, placed.clip.left);
+        shown.right = std::min(shown.right, placed.clip.right);
+        shown.bottom = std::max(shown.bottom, placed.clip.bottom);
+        shown.top = std::min(shown.top, placed.clip.top);
     }
     return {matrix, shown};
 }
@@ -361,13 +363,49 @@ void _set_page_box(QPDFPageObjectHelper page, double x, double y, double width, 
 
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height)
 {
+    return _scale_into_cell(visible, x, y, width, height, PageScale::FIT);
+}
+
+Placement _scale_into_cell(const Box& visible, double x, double y, double width, double height, PageScale scale)
+{
     const double w = visible.width();
     const double h = visible.height();
-    const double s = std::min(width / w, height / h);
+    double s = std::min(width / w, height / h);
+    if (scale == PageScale::ACTUAL) {
+        s = 1;
+    } else if (scale == PageScale::FILL) {
+        s = std::max(width / w, height / h);
+    }
     const double tx = x + (width - w * s) / 2;
     const double ty = y + (height - h * s) / 2;
     return Placement{s, tx, ty, {s, 0, 0, s, tx - s * visible.left, ty - s * visible.bottom}};
 }
+
+Box _free_area(const Cell& cell)
+{
+    const CellInsets& in = cell.insets;
+    const double left = cell.fold_on_right ? in.outer : in.fold;
+    const double right = cell.fold_on_right ? in.fold : in.outer;
+    return {cell.x + left, cell.y + in.bottom, cell.x + cell.width - right, cell.y + cell.height - in.top};
+}
+
+namespace {
+
+// The trim fractions of a page as shown, after the page is turned a quarter counter-clockwise: its top
+// edge becomes the left one.
+Box turned_counter_clockwise(const Box& f)
+{
+    return {1 - f.top, f.left, 1 - f.bottom, f.right};
+}
+
+Box trimmed(const Box& box, const Box& f)
+{
+    const double w = box.width();
+    const double h = box.height();
+    return {box.left + f.left * w, box.bottom + f.bottom * h, box.left + f.right * w, box.bottom + f.top * h};
+}
+
+}  // namespace
 
 PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell)
 {
@@ -379,23 +417,39 @@ PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell)
         // An unreadable /Rotate leaves the page as it is stored.
     }
     Upright turn = upright(visible, rotation);
+    std::optional<Box> trim = cell.trim;
     if (cell.turn_landscape && turn.box.width() > turn.box.height()) {
         // A quarter turn counter-clockwise more is three quarters clockwise.
         rotation = (rotation + 270) % 360;
         turn = upright(visible, rotation);
+        if (trim) {
+            trim = turned_counter_clockwise(*trim);
+        }
     }
-    // A moved page is fitted into the cell moved with it, so it keeps the scale of the unmoved one.
-    const Placement fit = _fit_into_cell(turn.box, cell.x + cell.shift, cell.y, cell.width, cell.height);
+    const Box placed = trim ? trimmed(turn.box, *trim) : turn.box;
+    const Box area = _free_area(cell);
+    // A moved page is fitted into the area moved with it, so it keeps the scale of the unmoved one.
+    const Placement fit =
+        _scale_into_cell(placed, area.left + cell.shift, area.bottom, area.width(), area.height(), cell.scale);
     // A box of a few hundred subnormal points is positive, but no scale brings it to the cell's size.
     for (double value : fit.matrix) {
         if (!std::isfinite(value)) {
             throw InvalidValueError(messages::NO_PAGE_FORMAT);
         }
     }
-    const double rendered_width = turn.box.width() * fit.scale;
-    const double cut =
-        std::max(0.0, cell.x - fit.tx) + std::max(0.0, fit.tx + rendered_width - (cell.x + cell.width));
-    return PagePlacement{visible, rotation, turn.matrix, turn.box, fit, cell.shift != 0, cut};
+    const double rendered_width = placed.width() * fit.scale;
+    const double rendered_height = placed.height() * fit.scale;
+    const double unmoved_left = fit.tx - cell.shift;
+    // Beyond the fold side of the area, with the shift and without it: creep answers for the difference.
+    const auto beyond_fold = [&](double left) {
+        return std::max(0.0, cell.fold_on_right ? left + rendered_width - area.right : area.left - left);
+    };
+    const double cut = cell.shift == 0 ? 0 : std::max(0.0, beyond_fold(fit.tx) - beyond_fold(unmoved_left));
+    // A thousandth of a point of rounding is no overflow.
+    constexpr double TOLERANCE = 1e-3;
+    const bool overflows = rendered_width > area.width() + TOLERANCE || rendered_height > area.height() + TOLERANCE;
+    const bool clipped = cell.shift != 0 || overflows || trim.has_value();
+    return PagePlacement{visible, rotation, turn.matrix, turn.box, fit, clipped, cut, overflows, area, placed};
 }
 
 void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source, double x,
@@ -437,7 +491,8 @@ std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
 
     std::string content = "q ";
     if (placement.clipped) {
-        for (double value : {cell.x, cell.y, cell.width, cell.height}) {
+        const Box& clip = placement.clip;
+        for (double value : {clip.left, clip.bottom, clip.width(), clip.height()}) {
             content += _pdf_number(value) + " ";
         }
         content += "re W n ";

@@ -6,6 +6,7 @@
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
+#include "bindorel/pdf/internal/ink_box.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/navigation.hpp"
@@ -188,8 +189,8 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     }
 }
 
-// "4-6, 9" for the sheets 4, 5, 6 and 9, given in rising order.
-std::string sheet_ranges(const std::vector<int>& sheets)
+// "4-6, 9" for the numbers 4, 5, 6 and 9 (sheets or pages), given in rising order.
+std::string number_ranges(const std::vector<int>& sheets)
 {
     std::string text;
     for (std::size_t i = 0; i < sheets.size();) {
@@ -225,7 +226,7 @@ public:
             return;
         }
         const int hundredths = static_cast<int>(std::lround(largest_ / MM_TO_PT * 100));
-        emit("Papierstärke: Auf Blatt " + sheet_ranges(sheets_) + " gehen an der Falz mehr als 1 mm verloren (bis zu " +
+        emit("Papierstärke: Auf Blatt " + number_ranges(sheets_) + " gehen an der Falz mehr als 1 mm verloren (bis zu " +
              paper_thickness_text(hundredths) + ").");
     }
 
@@ -248,11 +249,59 @@ std::string uncovered_characters_line(const std::u32string& characters)
     return "Schrift: Keine Schrift enthält " + list + "; diese Zeichen erscheinen als leere Kästchen.";
 }
 
+// At actual size the user hears of the pages that are larger than their cell and so are cut.
+class CutPages {
+public:
+    void note(int page, const std::optional<PagePlacement>& placement)
+    {
+        if (placement && placement->overflows) {
+            pages_.push_back(page);
+        }
+    }
+
+    void report(const Emit& emit)
+    {
+        if (pages_.empty()) {
+            return;
+        }
+        std::sort(pages_.begin(), pages_.end());
+        emit("Originalgröße: Seite(n) " + number_ranges(pages_) + " passen nicht in ihre Zelle und werden dort abgeschnitten.");
+    }
+
+private:
+    std::vector<int> pages_;
+};
+
+// Two short lines on the fold, from the top and the bottom edge of the sheet, in the strip the cells
+// keep free for them.
+void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const SheetDimensions& size)
+{
+    const std::string x = _pdf_number(size.width / 2);
+    const std::string content = "q 0 G 0.5 w " + x + " 0 m " + x + " " + _pdf_number(FOLD_MARK_LENGTH) + " l S " + x +
+                                " " + _pdf_number(size.height - FOLD_MARK_LENGTH) + " m " + x + " " +
+                                _pdf_number(size.height) + " l S Q\n";
+    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content), false);
+}
+
+// What the options keep free in every cell, in points.
+CellInsets cell_insets(const BookletOptions& options)
+{
+    const double margin = options.margin_mm * MM_TO_PT;
+    const double top_bottom = options.fold_marks ? std::max(margin, FOLD_MARK_LENGTH) : margin;
+    return {options.gutter_mm * MM_TO_PT, margin, top_bottom, top_bottom};
+}
+
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
-                       const Emit& emit, const Advance& advance, const OutputPageFilter& keep,
-                       PageTargets& targets)
+                       const PageTrims& trims, const Emit& emit, const Advance& advance,
+                       const OutputPageFilter& keep, PageTargets& targets)
 {
+    const auto trim_of = [&](int local_number) -> std::optional<Box> {
+        const auto index = static_cast<std::size_t>(local_number - 1);
+        return index < trims.size() ? trims[index] : std::nullopt;
+    };
+    const CellInsets insets = cell_insets(options);
+    CutPages cut_pages;
     const int input_pages = signature.input_pages();
     const auto source_of = [&](int local_number) -> std::optional<QPDFPageObjectHelper> {
         if (local_number > input_pages) {
@@ -274,13 +323,22 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         const double creep = _creep_shift(sheet_number, options.paper_thickness_hundredths);
         QPDFPageObjectHelper sheet = new_page(output, sheet_size.width, sheet_size.height);
         for (const auto& [number, cell] :
-             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep}},
-              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep}}}) {
+             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep, true, insets,
+                                   options.scale, trim_of(left)}},
+              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep, false,
+                                    insets, options.scale, trim_of(right)}}}) {
             const std::optional<QPDFPageObjectHelper> source = source_of(number);
-            cuts.note(sheet_number, _place_page(sheet, source, cell));
+            const std::optional<PagePlacement> placement = _place_page(sheet, source, cell);
+            cuts.note(sheet_number, placement);
+            if (options.scale == PageScale::ACTUAL) {
+                cut_pages.note(global_offset + number, placement);
+            }
             if (source) {
                 targets.add_cell(*source, sheet.getObjectHandle(), cell);
             }
+        }
+        if (options.fold_marks && pair_number % 2 == 1) {
+            draw_fold_marks(output, sheet, sheet_size);
         }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
         emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +
@@ -289,6 +347,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         advance();
     }
     cuts.report(emit);
+    cut_pages.report(emit);
 }
 
 }  // namespace
@@ -332,7 +391,7 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
-                            const BookletOptions& options, const OutputPageFilter& keep)
+                            const BookletOptions& options, const PageTrims& trims, const OutputPageFilter& keep)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
@@ -340,7 +399,8 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
         write_order_pages(output, source_pages, signature, options, advance, keep, targets);
     } else {
         emit("Modus: " + sheets_mode_name(options.sheet) + " erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, options, emit, advance, keep, targets);
+        write_sheet_pages(output, source_pages, signature, global_offset, options, trims, emit, advance, keep,
+                          targets);
     }
     if (!source_pages.empty()) {
         _carry_navigation(navigation, output, targets);
@@ -406,8 +466,8 @@ void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
 }
 
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan, const Emit& emit,
-                                   const Step& step)
+                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan,
+                                   const Emit& emit, const Step& step, const PageTrims& trims)
 {
     const SignatureInfo& signature = plan.signatures().front();
     QPDF output;
@@ -415,7 +475,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     output.emptyPDF();
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options());
+    _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options(), trims);
     StagedFiles staged;
     _write_pdf(input, output, output_path, staged);
     staged.commit();
@@ -425,7 +485,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        InputNavigation& navigation, const Path& input_path, const Path& output_dir,
                                        const BookletResult& plan, const Emit& emit, const Step& step,
-                                       const std::optional<std::string>& print_hint)
+                                       const std::optional<std::string>& print_hint, const PageTrims& trims)
 {
     create_folders(output_dir);
     // One count over all signatures: the progress climbs once from 15 to 90.
@@ -448,8 +508,12 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
              " Blatt/Blätter.");
         const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
                                                                 pages.begin() + signature.last_page());
+        PageTrims signature_trims;
+        if (!trims.empty()) {
+            signature_trims.assign(trims.begin() + (signature.first_page() - 1), trims.begin() + signature.last_page());
+        }
         _write_signature_pages(output, signature_pages, navigation, signature, plan.mode(),
-                               signature.first_page() - 1, emit, advance, plan.options());
+                               signature.first_page() - 1, emit, advance, plan.options(), signature_trims);
         _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -511,12 +575,17 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     } else {
         emit("Keine leeren Seiten nötig.");
     }
+    PageTrims trims;
+    if (options.trim_white) {
+        trims = _common_trims(_ink_boxes(*input));
+        emit("Weiße Ränder: Die Seiten werden nach ihrem bedruckten Bereich eingepasst.");
+    }
     step(15);
 
     const BookletResult result =
         normalized ? _write_signature_outputs(*input, pages, navigation, input_pdf, output_pdf, plan, emit, step,
-                                              print_hint)
-                   : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step);
+                                              print_hint, trims)
+                   : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step, trims);
     step(100);
     if (!uncovered.characters().empty()) {
         emit(uncovered_characters_line(uncovered.characters()));
@@ -566,6 +635,10 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
         const BookletResult plan = _plan_for_page_count(static_cast<int>(source_pages.size()), request.mode, normalized)
                                        .with_options(request.options);
         _prepare_printed_appearances(*input);
+        PageTrims trims;
+        if (request.options.trim_white) {
+            trims = _common_trims(_ink_boxes(*input));
+        }
 
         QPDF output;
         _silence(output);
@@ -580,9 +653,14 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
                 const OutputPageFilter keep = [&pages, offset](int local) {
                     return std::binary_search(pages.begin(), pages.end(), offset + local);
                 };
+                PageTrims signature_trims;
+                if (!trims.empty()) {
+                    signature_trims.assign(trims.begin() + (signature.first_page() - 1),
+                                           trims.begin() + signature.last_page());
+                }
                 _write_signature_pages(output, signature_pages, navigation, signature, request.mode,
                                        signature.first_page() - 1, [](const std::string&) {}, [] {}, request.options,
-                                       keep);
+                                       signature_trims, keep);
             }
             offset += signature.output_pages();
         }

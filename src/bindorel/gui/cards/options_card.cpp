@@ -11,12 +11,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 
 namespace bindorel::gui {
 namespace {
 
 const QString SHOW = QStringLiteral("Anzeigen");
 const QString HIDE = QStringLiteral("Ausblenden");
+
+QSpinBox* millimetre_spin()
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(0, pdf::MAX_CELL_SPACE_MM);
+    spin->setSuffix(QStringLiteral(" mm"));
+    return spin;
+}
 
 }  // namespace
 
@@ -74,6 +83,42 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
         QStringLiteral("Für Arabisch, Hebräisch oder Japanisch: Das Heft wird von rechts nach links gelesen."),
         "hint", true));
 
+    // The page layout on the sheets; mode "order" keeps the pages as they are.
+    body->addSpacing(6);
+    body->addWidget(labelled(QStringLiteral("Seiten auf den Bögen"), "fieldLabel"));
+    sheets_only_hint_ = labelled(QStringLiteral("Nur für druckfertige Bögen: In der Seitenreihenfolge bleiben die "
+                                                "Seiten, wie sie sind."),
+                                 "hint", true);
+    body->addWidget(sheets_only_hint_);
+    gutter_spin_ = millimetre_spin();
+    margin_spin_ = millimetre_spin();
+    auto* spaces = labelled_row(QStringLiteral("Bundsteg"), gutter_spin_);
+    spaces->addSpacing(12);
+    spaces->addWidget(labelled(QStringLiteral("Rand"), "fieldLabel"));
+    spaces->addWidget(margin_spin_, 1);
+    body->addLayout(spaces);
+    body->addWidget(labelled(QStringLiteral("Frei bleiben neben der Falz (Bundsteg) und an den übrigen Kanten "
+                                            "jeder Seite (Rand)."),
+                             "hint", true));
+    scale_combo_ = new QComboBox;
+    for (pdf::PageScale scale : {pdf::PageScale::FIT, pdf::PageScale::ACTUAL, pdf::PageScale::FILL}) {
+        scale_combo_->addItem(QString::fromStdString(pdf::page_scale_name(scale)),
+                              QString::fromStdString(pdf::to_text(scale)));
+    }
+    body->addLayout(labelled_row(QStringLiteral("Skalierung"), scale_combo_));
+    body->addWidget(labelled(QStringLiteral("Einpassen zeigt jede Seite ganz, Originalgröße in 100 % (zu große "
+                                            "werden abgeschnitten), Füllen bedeckt die Seite ganz."),
+                             "hint", true));
+    trim_check_ = new QCheckBox(QStringLiteral("Weiße Ränder entfernen"));
+    body->addWidget(trim_check_);
+    body->addWidget(labelled(QStringLiteral("Die Seiten werden nach ihrem bedruckten Bereich eingepasst; die "
+                                            "Schrift wird größer."),
+                             "hint", true));
+    fold_marks_check_ = new QCheckBox(QStringLiteral("Falzmarken"));
+    body->addWidget(fold_marks_check_);
+    body->addWidget(labelled(QStringLiteral("Zwei kurze Striche an der Falz auf der Vorderseite jedes Bogens."),
+                             "hint", true));
+
     options_body_->setVisible(false);
     layout->addWidget(options_body_);
 
@@ -86,6 +131,11 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
     connect(turn_check_, &QCheckBox::toggled, this, react);
     connect(thickness_spin_, &QSpinBox::valueChanged, this, react);
     connect(rtl_check_, &QCheckBox::toggled, this, react);
+    connect(gutter_spin_, &QSpinBox::valueChanged, this, react);
+    connect(margin_spin_, &QSpinBox::valueChanged, this, react);
+    connect(scale_combo_, &QComboBox::currentIndexChanged, this, react);
+    connect(trim_check_, &QCheckBox::toggled, this, react);
+    connect(fold_marks_check_, &QCheckBox::toggled, this, react);
     update_controls();
 }
 
@@ -95,8 +145,16 @@ pdf::BookletOptions OptionsCard::options() const
     options.sheet = pdf::sheet_size_from_text(sheet_combo_->currentData().toString().toStdString())
                         .value_or(pdf::SheetSize::A4);
     options.turn_landscape = turn_check_->isChecked();
-    options.paper_thickness_hundredths = mode_() == pdf::OutputMode::SHEETS ? thickness_spin_->value() : 0;
     options.right_to_left = rtl_check_->isChecked();
+    if (mode_() == pdf::OutputMode::SHEETS) {
+        options.paper_thickness_hundredths = thickness_spin_->value();
+        options.gutter_mm = gutter_spin_->value();
+        options.margin_mm = margin_spin_->value();
+        options.scale = pdf::page_scale_from_text(scale_combo_->currentData().toString().toStdString())
+                            .value_or(pdf::PageScale::FIT);
+        options.trim_white = trim_check_->isChecked();
+        options.fold_marks = fold_marks_check_->isChecked();
+    }
     return options;
 }
 
@@ -122,6 +180,11 @@ void OptionsCard::restore()
     turn_check_->setChecked(stored_flag(settings_, settings_keys::TURN_LANDSCAPE));
     thickness_spin_->setValue(stored_whole_number(settings_, settings_keys::PAPER_THICKNESS_HUNDREDTHS).value_or(0));
     rtl_check_->setChecked(stored_flag(settings_, settings_keys::RIGHT_TO_LEFT));
+    gutter_spin_->setValue(stored_whole_number(settings_, settings_keys::GUTTER_MM).value_or(0));
+    margin_spin_->setValue(stored_whole_number(settings_, settings_keys::MARGIN_MM).value_or(0));
+    set_combo_value(scale_combo_, settings_.value(settings_keys::PAGE_SCALE, QStringLiteral("fit")).toString());
+    trim_check_->setChecked(stored_flag(settings_, settings_keys::TRIM_WHITE));
+    fold_marks_check_->setChecked(stored_flag(settings_, settings_keys::FOLD_MARKS));
     set_expanded(stored_flag(settings_, settings_keys::OPTIONS_EXPANDED));
     update_controls();
 }
@@ -132,13 +195,23 @@ void OptionsCard::save() const
     settings_.setValue(settings_keys::TURN_LANDSCAPE, turn_check_->isChecked());
     settings_.setValue(settings_keys::PAPER_THICKNESS_HUNDREDTHS, thickness_spin_->value());
     settings_.setValue(settings_keys::RIGHT_TO_LEFT, rtl_check_->isChecked());
+    settings_.setValue(settings_keys::GUTTER_MM, gutter_spin_->value());
+    settings_.setValue(settings_keys::MARGIN_MM, margin_spin_->value());
+    settings_.setValue(settings_keys::PAGE_SCALE, scale_combo_->currentData().toString());
+    settings_.setValue(settings_keys::TRIM_WHITE, trim_check_->isChecked());
+    settings_.setValue(settings_keys::FOLD_MARKS, fold_marks_check_->isChecked());
     settings_.setValue(settings_keys::OPTIONS_EXPANDED, options_toggle_->isChecked());
 }
 
 void OptionsCard::update_controls()
 {
-    // The spin box keeps its value in mode "order"; it counts again when mode "sheets" returns.
-    thickness_spin_->setEnabled(mode_() == pdf::OutputMode::SHEETS);
+    // The controls keep their values in mode "order"; they count again when mode "sheets" returns.
+    const bool sheets = mode_() == pdf::OutputMode::SHEETS;
+    for (QWidget* control : std::initializer_list<QWidget*>{thickness_spin_, gutter_spin_, margin_spin_,
+                                                            scale_combo_, trim_check_, fold_marks_check_}) {
+        control->setEnabled(sheets);
+    }
+    sheets_only_hint_->setVisible(!sheets);
     const QString summary = QString::fromStdString(pdf::options_summary(options()));
     options_summary_->setText(summary);
     options_summary_->setVisible(!options_toggle_->isChecked() && !summary.isEmpty());

@@ -16,19 +16,22 @@ class QWidget;
 
 namespace bindorel::gui {
 
-// The card "Erweitert": sheet size, turned landscape pages, paper thickness and right-to-left binding.
-// Collapsed when built, its controls at the plain booklet's values; while collapsed, it names the
-// options that are set. Keeps "sheet_size", "turn_landscape", "paper_thickness_hundredths",
-// "right_to_left" and "options_expanded"; missing or unreadable ones give the plain booklet.
+// The card "Erweitert": sheet size, turned landscape pages, paper thickness, right-to-left binding,
+// gutter, margin, page scale, trimmed white margins and fold marks. Collapsed when built, its controls
+// at the plain booklet's values; while collapsed, it names the options that are set. Keeps
+// "sheet_size", "turn_landscape", "paper_thickness_hundredths", "right_to_left", "gutter_mm",
+// "margin_mm", "page_scale", "trim_white", "fold_marks" and "options_expanded"; missing or unreadable
+// ones give the plain booklet.
 class OptionsCard : public QFrame {
     Q_OBJECT
 public:
     // mode tells the mode chosen now, however it was chosen.
     OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> mode, QWidget* parent = nullptr);
 
-    // The options of the controls; no paper thickness in mode "order", where it does not apply.
+    // The options of the controls; in mode "order" none of those that change pages (paper thickness,
+    // gutter, margin, scale, trimming, fold marks), as they do not apply there.
     pdf::BookletOptions options() const;
-    // The thickness can be changed, and is named in the summary, only in mode "sheets": called when
+    // Those options can be changed, and are named in the summary, only in mode "sheets": called when
     // the mode was chosen.
     void mode_changed();
     void set_expanded(bool expanded);
@@ -43,6 +46,13 @@ public:
     QCheckBox* turn_check() const { return turn_check_; }
     QSpinBox* thickness_spin() const { return thickness_spin_; }
     QCheckBox* rtl_check() const { return rtl_check_; }
+    QSpinBox* gutter_spin() const { return gutter_spin_; }
+    QSpinBox* margin_spin() const { return margin_spin_; }
+    QComboBox* scale_combo() const { return scale_combo_; }
+    QCheckBox* trim_check() const { return trim_check_; }
+    QCheckBox* fold_marks_check() const { return fold_marks_check_; }
+    // Says, in mode "order", that the controls of the page layout do not apply.
+    QLabel* sheets_only_hint() const { return sheets_only_hint_; }
 
 signals:
     // One of the options was changed (not the card opened or closed).
@@ -60,6 +70,12 @@ private:
     QCheckBox* turn_check_ = nullptr;
     QSpinBox* thickness_spin_ = nullptr;
     QCheckBox* rtl_check_ = nullptr;
+    QSpinBox* gutter_spin_ = nullptr;
+    QSpinBox* margin_spin_ = nullptr;
+    QComboBox* scale_combo_ = nullptr;
+    QCheckBox* trim_check_ = nullptr;
+    QCheckBox* fold_marks_check_ = nullptr;
+    QLabel* sheets_only_hint_ = nullptr;
 };
 
 }  // namespace bindorel::gui

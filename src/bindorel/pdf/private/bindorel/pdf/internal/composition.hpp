@@ -2,6 +2,7 @@
 
 // Fitting source pages into the cells of an A4 landscape sheet.
 
+#include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/internal/input.hpp"
 #include "bindorel/pdf/internal/pdf_number.hpp"
 #include "bindorel/pdf/internal/sheet_geometry.hpp"
@@ -35,6 +36,18 @@ struct Placement {
     std::array<double, 6> matrix;
 };
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height);
+// The same with the scale of a page scale mode: FIT as above, ACTUAL 1, FILL the larger of the two
+// ratios; the box is centred in the cell either way.
+Placement _scale_into_cell(const Box& visible, double x, double y, double width, double height, PageScale scale);
+
+// Points kept free inside a cell: beside the fold, at the outer edge, at the top and at the bottom.
+struct CellInsets {
+    double fold = 0;
+    double outer = 0;
+    double top = 0;
+    double bottom = 0;
+    bool operator==(const CellInsets&) const = default;
+};
 
 // A cell of an output sheet, [x, y, x + width, y + height], and what the booklet options do to the page
 // laid into it. With the defaults a page is fitted into the cell as it is shown.
@@ -46,9 +59,20 @@ struct Cell {
     // A page shown wider than high is turned 90 degrees counter-clockwise (its top to the left) first.
     bool turn_landscape = false;
     // The fitted page moves this many points to the right (to the left when negative) and is clipped to
-    // the cell, so it never draws into the neighbouring cell.
+    // the free part of the cell, so it never draws into the neighbouring cell.
     double shift = 0;
+    // Which edge of the cell lies at the fold: the right one for the left cell of a sheet.
+    bool fold_on_right = true;
+    // What is kept free inside the cell; the page is scaled into the rest, the free part.
+    CellInsets insets = {};
+    PageScale scale = PageScale::FIT;
+    // The part of the page, as shown (its /Rotate applied, before any turn), that is placed instead of
+    // the whole page: fractions of its width and height from its lower left corner.
+    std::optional<Box> trim = std::nullopt;
 };
+
+// The part of the cell that pages are scaled into: the cell less its insets.
+Box _free_area(const Cell& cell);
 
 // How a source page lands in a cell, computed in one place for the drawing and for everything that
 // has to follow the page into the cell. A point p of the source page goes to fit.matrix * (upright * p).
@@ -57,9 +81,12 @@ struct PagePlacement {
     int rotation;                   // clockwise degrees the page is shown turned by: /Rotate, plus 270 if turned
     std::array<double, 6> upright;  // carries the visible box, turned by rotation, onto upright_box
     Box upright_box;                // [0 0 w h] (the visible box itself when not turned)
-    Placement fit;                  // the fit of upright_box into the cell, moved by the cell's shift
-    bool clipped;                   // drawn clipped to the cell, because it was moved
-    double cut;                     // points of the page's rendered width that lie beyond the cell
+    Placement fit;                  // the fit of upright_box (trimmed) into the free area, moved by the shift
+    bool clipped;                   // drawn clipped to the free area: moved, trimmed or larger than it
+    double cut;                     // points of the rendered width the shift pushes beyond the fold side
+    bool overflows;                 // larger than the free area before any shift: cut at its cell
+    Box clip;                       // the free area of the cell
+    Box placed;                     // what is fitted: upright_box, or its trimmed part
 };
 
 // The placement of source in cell. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges
@@ -67,7 +94,8 @@ struct PagePlacement {
 PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell);
 
 // Where _place_page puts source in the cell (x, y, width, height): the matrix from the source page's
-// user space to the target page's, its /Rotate applied, and the part of the cell the page covers.
+// user space to the target page's, its /Rotate applied, and the part of the cell the page covers
+// (within the free area when clipped).
 // Throws what _place_page throws for a page without a usable box.
 struct CellMapping {
     std::array<double, 6> matrix;

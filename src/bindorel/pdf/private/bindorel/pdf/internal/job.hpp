@@ -38,14 +38,18 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // by its log line. advance is called after every appended page. The input's optional content
 // configuration comes along for the groups these pages use, and the links and outline entries whose
 // targets lie in these pages point at them. options change the sheet, the order (right to left), turn
-// landscape pages and move cells by creep; with creep a line after the pages names the sheets that
-// lose more than 1 mm at the fold. navigation is the input's, shared by all outputs of the run. keep, when
-// given, leaves out the output pages it refuses (and their log lines), each kept page composed exactly as in
-// the full signature.
+// landscape pages, move cells by creep, keep gutter and margins free, scale pages and draw fold marks;
+// with creep a line after the pages names the sheets that lose more than 1 mm at the fold, at actual
+// size one names the pages cut at their cell. navigation is the input's, shared by all outputs of the
+// run. trims, when not empty, holds for each source page the part of it that is placed (see
+// _common_trims). keep, when given, leaves out the output pages it refuses (and their log lines), each
+// kept page composed exactly as in the full signature.
+using PageTrims = std::vector<std::optional<Box>>;
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
-                            const BookletOptions& options = {}, const OutputPageFilter& keep = {});
+                            const BookletOptions& options = {}, const PageTrims& trims = {},
+                            const OutputPageFilter& keep = {});
 
 // Writes output for output_path into staged: document information copied from input (entries without a
 // value dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID,
@@ -69,8 +73,8 @@ OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const Bo
 // The single-output run: all pages into output_path. Returns the plan with its one signature's output
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
-                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan, const Emit& emit,
-                                   const Step& step);
+                                   InputNavigation& navigation, const Path& output_path, const BookletResult& plan,
+                                   const Emit& emit, const Step& step, const PageTrims& trims = {});
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
 // parents), all from the one opened input, then the print plan, all put in place together once the last is
@@ -79,6 +83,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        InputNavigation& navigation, const Path& input_path, const Path& output_dir,
                                        const BookletResult& plan, const Emit& emit, const Step& step,
-                                       const std::optional<std::string>& print_hint = std::nullopt);
+                                       const std::optional<std::string>& print_hint = std::nullopt,
+                                       const PageTrims& trims = {});
 
 }  // namespace bindorel::pdf

@@ -19,6 +19,14 @@ inline constexpr const char* OUTPUT_WITHOUT_FILE_NAME = "Die Ausgabe braucht ein
 inline constexpr const char* SHEETS_BELOW_ONE = "Blätter pro Bindelage müssen mindestens 1 sein.";
 inline constexpr const char* PAPER_THICKNESS_RANGE = "Die Papierstärke muss zwischen 0 und 1 mm liegen.";
 inline constexpr const char* PAPER_THICKNESS_IN_ORDER = "Die Papierstärke gilt nur für druckfertige Bögen.";
+inline constexpr const char* GUTTER_RANGE = "Der Bundsteg muss zwischen 0 und 20 mm liegen.";
+inline constexpr const char* MARGIN_RANGE = "Der Rand muss zwischen 0 und 20 mm liegen.";
+inline constexpr const char* GUTTER_IN_ORDER = "Der Bundsteg gilt nur für druckfertige Bögen.";
+inline constexpr const char* MARGIN_IN_ORDER = "Der Rand gilt nur für druckfertige Bögen.";
+inline constexpr const char* SCALE_IN_ORDER = "Die Skalierung gilt nur für druckfertige Bögen.";
+inline constexpr const char* TRIM_WHITE_IN_ORDER = "Weiße Ränder werden nur auf druckfertigen Bögen entfernt.";
+inline constexpr const char* TRIM_WHITE_FAILED = "Die weißen Ränder der Seiten ließen sich nicht ermitteln.";
+inline constexpr const char* FOLD_MARKS_IN_ORDER = "Falzmarken gibt es nur auf druckfertigen Bögen.";
 
 // What failed when the PDF library or the file system refused: the kinds the user can act on. Which
 // failure is which kind is decided by QPDF's error code and the system's error number (failures.cpp).
