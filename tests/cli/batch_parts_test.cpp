@@ -148,6 +148,8 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         {{"--scale=fill", "--trim-white", "--fold-marks", "--creep", "0.1", "a.pdf"},
          BookletOptions{.paper_thickness_hundredths = 10, .scale = pdf::PageScale::FILL, .trim_white = true,
                         .fold_marks = true}},
+        {{"--balance-signatures", "--signatures", "3", "a.pdf"}, BookletOptions{.balance_signatures = true}},
+        {{"--order", "--signatures=2", "--balance-signatures", "a.pdf"}, BookletOptions{.balance_signatures = true}},
     };
     for (const auto& [args, booklet] : valid) {
         SCOPED_TRACE(joined(args));
@@ -191,6 +193,9 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
          "--trim-white gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--fold-marks", "--order", "a.pdf"},
          "--fold-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        // Without signatures there is nothing to balance.
+        {{"--balance-signatures", "a.pdf"}, "--balance-signatures geht nur mit --signatures."},
+        {{"--balance-signatures=ja", "--signatures", "3", "a.pdf"}, "Option --balance-signatures nimmt keinen Wert."},
     };
     for (const auto& [args, message] : refused) {
         expect_usage_error(args, message);
@@ -267,19 +272,22 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
         {pdf::BookletOptions{.sheet = pdf::SheetSize::A3, .turn_landscape = true, .paper_thickness_hundredths = 10,
                              .right_to_left = true},
          R"({"sheet":"a3","rotate_landscape":true,"creep_mm":0.10,"rtl":true)"
-         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":false})"},
         {pdf::BookletOptions{.paper_thickness_hundredths = 5},
          R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.05,"rtl":false)"
-         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":false})"},
         {pdf::BookletOptions{.sheet = pdf::SheetSize::LEGAL, .paper_thickness_hundredths = 100},
          R"({"sheet":"legal","rotate_landscape":false,"creep_mm":1.00,"rtl":false)"
-         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false})"},
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":false})"},
         {pdf::BookletOptions{.gutter_mm = 5, .margin_mm = 20, .scale = pdf::PageScale::ACTUAL},
          R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
-         R"(,"gutter_mm":5,"margin_mm":20,"scale":"actual","trim_white":false,"fold_marks":false})"},
+         R"(,"gutter_mm":5,"margin_mm":20,"scale":"actual","trim_white":false,"fold_marks":false,"balance_signatures":false})"},
         {pdf::BookletOptions{.scale = pdf::PageScale::FILL, .trim_white = true, .fold_marks = true},
          R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
-         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fill","trim_white":true,"fold_marks":true})"},
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fill","trim_white":true,"fold_marks":true,"balance_signatures":false})"},
+        {pdf::BookletOptions{.balance_signatures = true},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":true})"},
     };
     for (const auto& [options, json] : cases) {
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),

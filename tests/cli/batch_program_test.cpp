@@ -191,7 +191,8 @@ TEST(BatchProgram, PageLayoutOptionsReachLogJsonAndPrintPlan)
                         "Originalgröße: Seite(n) 1-10 passen nicht in ihre Zelle und werden dort abgeschnitten."),
               log.end());
     EXPECT_NE(run.out.find(R"("options":{"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false,)"
-                           R"("gutter_mm":5,"margin_mm":3,"scale":"actual","trim_white":false,"fold_marks":true})"),
+                           R"("gutter_mm":5,"margin_mm":3,"scale":"actual","trim_white":false,"fold_marks":true,)"
+                           R"("balance_signatures":false})"),
               std::string::npos)
         << run.out;
 
@@ -202,6 +203,32 @@ TEST(BatchProgram, PageLayoutOptionsReachLogJsonAndPrintPlan)
     }
     ASSERT_GT(plan.size(), 4u);
     EXPECT_EQ(plan[4], "Optionen: Bundsteg 5 mm, Rand 3 mm, Originalgröße, Falzmarken");
+}
+
+TEST(BatchProgram, BalancedSignaturesReachLogJsonAndPrintPlan)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "Heft.pdf", 22);
+    const ProgramRun run = cli({"--signatures", "4", "--balance-signatures", "--json", "Heft.pdf"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> log = lines_of(run.err);
+    for (const std::string& line : {std::string("Bindelagen: 2 Lage(n) mit maximal 4 Blatt/Blättern pro Lage, ausgeglichen."),
+                                    std::string("Lage 01: Seiten 1-12, 3 Blatt/Blätter."),
+                                    std::string("Lage 02: Seiten 13-22, 3 Blatt/Blätter.")}) {
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+    EXPECT_NE(run.out.find(R"({"index":2,"first_page":13,"last_page":22,"input_pages":10,"padded_pages":12,)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(R"("fold_marks":false,"balance_signatures":true})"), std::string::npos) << run.out;
+
+    std::ifstream plan_file(dir / "Heft-bindelagen" / "druckplan.txt");
+    std::vector<std::string> plan;
+    for (std::string line; std::getline(plan_file, line);) {
+        plan.push_back(line);
+    }
+    ASSERT_GT(plan.size(), 4u);
+    EXPECT_EQ(plan[4], "Optionen: Lagen ausgeglichen");
 }
 
 TEST(BatchProgram, WritesBesideTheInputUnderTheWindowsNames)

@@ -135,6 +135,40 @@ private slots:
         QVERIFY(expected.contains(QStringLiteral(" \u00B7 ")));
     }
 
+    // "Lagen ausgleichen" counts only with signatures; the check and the request follow it.
+    void balancing_follows_the_signatures()
+    {
+        TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 50);
+        auto window = strict_window();
+        bindorel::gui::BindingCard* card = window->binding_card();
+        QCOMPARE(card->balance_check()->text(), QStringLiteral("Lagen ausgleichen"));
+        QVERIFY(!card->balance_check()->isChecked());
+        QVERIFY(!card->balance_check()->isEnabled());
+        QVERIFY(!window->request().options.balance_signatures);
+
+        window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+        card->signature_check()->click();
+        card->signature_spin()->setValue(3);
+        QVERIFY(card->balance_check()->isEnabled());
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
+                     QStringLiteral("50 Eingabeseite(n) · 5 Bindelage(n) · max. 3 Blatt pro Lage · 13 Blatt/Blätter "
+                                    "gesamt · 26 A4-Seiten · 2 leere Seite(n)"));
+        card->balance_check()->click();
+        QVERIFY(window->request().options.balance_signatures);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
+                     QStringLiteral("50 Eingabeseite(n) · 5 Bindelage(n) · max. 3 Blatt pro Lage, ausgeglichen · "
+                                    "13 Blatt/Blätter gesamt · 26 A4-Seiten · 2 leere Seite(n)"));
+
+        // Without signatures the box keeps its tick but asks for nothing.
+        card->signature_check()->click();
+        QVERIFY(!card->balance_check()->isEnabled());
+        QVERIFY(card->balance_check()->isChecked());
+        QVERIFY(!window->request().options.balance_signatures);
+        QTRY_COMPARE(window->check_card()->analysis_label()->text(),
+                     QStringLiteral("50 Eingabeseite(n) · 13 Blatt/Blätter · 26 A4-Seiten · 2 leere Seite(n)"));
+    }
+
     void every_change_refreshes_the_check()
     {
         TempDir dir;

@@ -207,6 +207,7 @@ private slots:
             first->mode_card()->order_radio()->setChecked(true);
             first->binding_card()->signature_check()->setChecked(true);
             first->binding_card()->signature_spin()->setValue(7);
+            first->binding_card()->balance_check()->setChecked(true);
             first->zoom_combo->setCurrentIndex(first->zoom_combo->findData(QStringLiteral("125")));
             first->paths_card()->output_edit()->setText(QStringLiteral(" /daten/hefte//Lagen/ "));
             first->resize(1500, 900);
@@ -220,6 +221,7 @@ private slots:
         QCOMPARE(stored(QStringLiteral("mode")).toString(), QStringLiteral("order"));
         QCOMPARE(stored(QStringLiteral("signature_enabled")).toString(), QStringLiteral("true"));
         QCOMPARE(stored(QStringLiteral("sheets_per_signature")).toString(), QStringLiteral("7"));
+        QCOMPARE(stored(QStringLiteral("balance_signatures")).toString(), QStringLiteral("true"));
         QCOMPARE(stored(QStringLiteral("zoom")).toString(), QStringLiteral("125"));
         QCOMPARE(stored(QStringLiteral("last_output_dir")).toString(), QStringLiteral("/daten/hefte/Lagen"));
 
@@ -228,6 +230,8 @@ private slots:
         QVERIFY(second->binding_card()->signature_check()->isChecked());
         QVERIFY(second->binding_card()->signature_spin()->isEnabled());
         QCOMPARE(second->binding_card()->signature_spin()->value(), 7);
+        QVERIFY(second->binding_card()->balance_check()->isChecked());
+        QVERIFY(second->binding_card()->balance_signatures());
         QCOMPARE(zoom_of(*second), QStringLiteral("125"));
         QCOMPARE(second->pdf_view->zoomMode(), QPdfView::ZoomMode::Custom);
         QCOMPARE(second->size(), QSize(1500, 900));

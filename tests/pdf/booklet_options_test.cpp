@@ -147,6 +147,7 @@ TEST_F(Options, DefaultsAndOptionsWithNothingToDoChangeNoByte)
         {many, OutputMode::SHEETS, 5, BookletOptions{.turn_landscape = true}},
         {many, OutputMode::SHEETS, 1, BookletOptions{.paper_thickness_hundredths = 100}},
         {many, OutputMode::ORDER, 2, BookletOptions{.turn_landscape = true}},
+        {six, OutputMode::SHEETS, std::nullopt, BookletOptions{.balance_signatures = true}},
     };
     for (const Case& c : cases) {
         const Path output = dir / (c.sheets ? "out" : "out.pdf");
@@ -184,6 +185,62 @@ TEST_F(Options, DefaultsAndOptionsWithNothingToDoChangeNoByte)
     EXPECT_EQ(lines[3], "Modus: Druckfertige A4-Bögen");
     EXPECT_EQ(lines[4], "Blätter pro Bindelage: 5");
     EXPECT_EQ(lines[15], "A4 quer, beidseitig drucken, an der kurzen Seite spiegeln.");
+}
+
+// Balanced signatures: the files, the log and the print plan follow the even split, page for page.
+TEST_F(Options, BalancedSignaturesAreWrittenAsPlanned)
+{
+    const Path input = numbered("Lang.pdf", 50);
+    const Path output = dir / "out";
+    const JobRun run = run_job(input, output, OutputMode::SHEETS, 3, BookletOptions{.balance_signatures = true});
+
+    const std::vector<int> sheets = {3, 3, 3, 2, 2};
+    ASSERT_EQ(run.result.signatures().size(), sheets.size());
+    int first = 1;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        const SignatureInfo& signature = run.result.signatures()[i];
+        const int count = i + 1 < sheets.size() ? 4 * sheets[i] : 50 - first + 1;
+        const std::string lage = "Lage 0" + std::to_string(i + 1);
+        EXPECT_EQ(signature.sheets(), sheets[i]) << lage;
+        EXPECT_EQ(signature.first_page(), first) << lage;
+        EXPECT_NE(std::find(run.log.begin(), run.log.end(),
+                            lage + ": Seiten " + std::to_string(first) + "-" + std::to_string(first + count - 1) +
+                                ", " + std::to_string(sheets[i]) + " Blatt/Blätter."),
+                  run.log.end())
+            << lage;
+
+        // Each file holds its signature's pages in booklet order: the outer front carries its last and
+        // first page.
+        const std::unique_ptr<QPDF> written = open(output / ("Lang-lage-0" + std::to_string(i + 1) + ".pdf"));
+        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*written).getAllPages();
+        ASSERT_EQ(pages.size(), static_cast<std::size_t>(2 * sheets[i])) << lage;
+        std::vector<int> numbers;
+        for (const Drawn& drawn : drawings(pages.front())) {
+            numbers.push_back(drawn.number);
+        }
+        const int last_drawn = first + 4 * sheets[i] - 1 <= 50 ? first + 4 * sheets[i] - 1 : 0;
+        EXPECT_EQ(numbers, last_drawn ? std::vector<int>({last_drawn, first}) : std::vector<int>({first})) << lage;
+        first += count;
+    }
+    EXPECT_EQ(first, 51);
+    EXPECT_EQ(run.log[1], "Bindelagen: 5 Lage(n) mit maximal 3 Blatt/Blättern pro Lage, ausgeglichen.");
+
+    const std::string plan = read_bytes(output / "druckplan.txt");
+    EXPECT_EQ(plan, _print_plan_text(input, run.result));
+    const std::vector<std::string> lines = lines_of(plan);
+    EXPECT_EQ(lines[4], "Optionen: Lagen ausgeglichen");
+    EXPECT_EQ(lines[5], "Blätter pro Bindelage: 3");
+    EXPECT_EQ(lines[6], "Bindelagen: 5");
+    EXPECT_EQ(lines[14], "Lage 04: Seiten 37-44, 2 Blatt/Blätter, 4 Ausgabeseite(n), 0 leere Ergänzungsseite(n), "
+                         "Datei: Lang-lage-04.pdf");
+    EXPECT_EQ(lines[15], "Lage 05: Seiten 45-50, 2 Blatt/Blätter, 4 Ausgabeseite(n), 2 leere Ergänzungsseite(n), "
+                         "Datei: Lang-lage-05.pdf");
+    EXPECT_EQ(live_check_text(run.result), "50 Eingabeseite(n) · 5 Bindelage(n) · max. 3 Blatt pro Lage, ausgeglichen · "
+                                           "13 Blatt/Blätter gesamt · 26 A4-Seiten · 2 leere Seite(n)");
+
+    // The check plans what the run writes.
+    EXPECT_EQ(analyze_pdf(input, OutputMode::SHEETS, 3, BookletOptions{.balance_signatures = true}).signatures().size(),
+              sheets.size());
 }
 
 // Each sheet size: the size of every output page, where the cells are, and every engine text that names
@@ -655,6 +712,7 @@ TEST(OptionsPrintPlan, OptionsLineNamesWhatIsSetInOrder)
         {BookletOptions{.paper_thickness_hundredths = 10, .gutter_mm = 6, .margin_mm = 12, .scale = PageScale::FILL,
                         .trim_white = true, .fold_marks = true},
          "Optionen: Papierstärke 0,10 mm, Bundsteg 6 mm, Rand 12 mm, Füllen, Weiße Ränder entfernt, Falzmarken"},
+        {BookletOptions{.fold_marks = true, .balance_signatures = true}, "Optionen: Falzmarken, Lagen ausgeglichen"},
         {BookletOptions{.scale = PageScale::ACTUAL}, "Optionen: Originalgröße"},
     };
     const BookletResult plain =

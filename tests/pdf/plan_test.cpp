@@ -235,6 +235,83 @@ TEST(SignaturePlan, HugeSheetCountsDoNotOverflow)
     EXPECT_EQ(signatures[0].last_page(), 7);
 }
 
+std::vector<int> sheets_of(const std::vector<SignatureInfo>& signatures)
+{
+    std::vector<int> sheets;
+    for (const SignatureInfo& s : signatures) {
+        sheets.push_back(s.sheets());
+    }
+    return sheets;
+}
+
+TEST(BalancedSignatures, NamedCases)
+{
+    struct Case {
+        const char* name;
+        int pages;
+        std::optional<int> k;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"13 sheets at most 3", 52, 3,
+         {{1, 1, 12, 12, 12, 0, 3, 6}, {2, 13, 24, 12, 12, 0, 3, 6}, {3, 25, 36, 12, 12, 0, 3, 6},
+          {4, 37, 44, 8, 8, 0, 2, 4}, {5, 45, 52, 8, 8, 0, 2, 4}}},
+        {"blanks only in the last", 45, 5,
+         {{1, 1, 16, 16, 16, 0, 4, 8}, {2, 17, 32, 16, 16, 0, 4, 8}, {3, 33, 45, 13, 16, 3, 4, 8}}},
+        {"one short page over", 21, 5, {{1, 1, 12, 12, 12, 0, 3, 6}, {2, 13, 21, 9, 12, 3, 3, 6}}},
+        {"already even", 40, 5, {{1, 1, 20, 20, 20, 0, 5, 10}, {2, 21, 40, 20, 20, 0, 5, 10}}},
+        {"one signature", 7, 5, {{1, 1, 7, 7, 8, 1, 2, 4}}},
+        {"without signatures", 6, std::nullopt, {{1, 1, 6, 6, 8, 2, 2, 4}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows_of(_build_signature_infos(c.pages, OutputMode::SHEETS, c.k, true)), c.rows) << c.name;
+    }
+}
+
+TEST(BalancedSignatures, SpreadEvenlyWithinTheMaximumForEverySize)
+{
+    for (OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+        for (int pages = 1; pages <= 200; ++pages) {
+            for (int k = 1; k <= 25; ++k) {
+                SCOPED_TRACE(std::to_string(pages) + " pages, at most " + std::to_string(k) + " sheets");
+                const auto plain = _build_signature_infos(pages, mode, k);
+                const auto balanced = _build_signature_infos(pages, mode, k, true);
+                const std::vector<int> sizes = sheets_of(balanced);
+                ASSERT_EQ(balanced.size(), plain.size());
+                EXPECT_TRUE(std::is_sorted(sizes.rbegin(), sizes.rend())) << "larger signatures first";
+                EXPECT_LE(sizes.front(), k);
+                EXPECT_LE(sizes.front() - sizes.back(), 1);
+                EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), 0), (pages + 3) / 4);
+
+                int next_page = 1;
+                for (std::size_t i = 0; i < balanced.size(); ++i) {
+                    const SignatureInfo& s = balanced[i];
+                    ASSERT_EQ(s.index(), static_cast<int>(i) + 1);
+                    ASSERT_EQ(s.first_page(), next_page);
+                    if (i + 1 < balanced.size()) {
+                        ASSERT_EQ(s.blanks_added(), 0);
+                    }
+                    next_page = s.last_page() + 1;
+                }
+                ASSERT_EQ(next_page, pages + 1);
+
+                const BookletResult split = _summarize_result(mode, k, plain);
+                const BookletResult even = _summarize_result(mode, k, balanced);
+                EXPECT_EQ(even.sheets(), split.sheets());
+                EXPECT_EQ(even.blanks_added(), split.blanks_added());
+                EXPECT_EQ(even.output_pages(), split.output_pages());
+            }
+        }
+    }
+}
+
+TEST(BalancedSignatures, HugeSheetCountsDoNotOverflow)
+{
+    const auto signatures = _build_signature_infos(7, OutputMode::SHEETS, 2'000'000'000, true);
+    ASSERT_EQ(signatures.size(), 1u);
+    EXPECT_EQ(signatures[0].last_page(), 7);
+}
+
 TEST(Records, ChangedCopiesLeaveTheOriginalAsItWas)
 {
     const BookletResult plan = _summarize_result(OutputMode::SHEETS, 5, _build_signature_infos(45, OutputMode::SHEETS, 5));

@@ -11,7 +11,7 @@ constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
     "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
-    "[--scale fit|actual|fill] [--trim-white] [--fold-marks] "
+    "[--scale fit|actual|fill] [--trim-white] [--fold-marks] [--balance-signatures] "
     "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
@@ -274,6 +274,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
                 throw UsageError("Option --signatures ist mehrfach angegeben.");
             }
             options.job.sheets_per_signature = parse_sheets(value);
+        } else if (name == "--balance-signatures") {
+            refuse_attached();
+            options.job.options.balance_signatures = true;
         } else if (name == "--sheet") {
             const std::string value = reader.value_for(name, attached);
             if (sheet_given) {
@@ -351,6 +354,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (feed_given && !options.split_duplex) {
         throw UsageError("--feed geht nur mit --split-duplex.");
     }
+    if (options.job.options.balance_signatures && !options.job.uses_signatures()) {
+        throw UsageError("--balance-signatures geht nur mit --signatures.");
+    }
     if (!sheets_only.empty() && options.job.mode == pdf::OutputMode::ORDER) {
         throw UsageError(sheets_only.front() + " gilt nur für druckfertige Bögen; --order passt nicht dazu.");
     }
@@ -370,6 +376,9 @@ std::string help_text()
            "                        mit zwei Seiten nebeneinander zu erzeugen\n"
            "  --signatures BLÄTTER  in Bindelagen zu höchstens BLÄTTER Blatt (1 bis 25) aufteilen: eine PDF\n"
            "                        je Lage und der Druckplan druckplan.txt in einem Ausgabeordner\n"
+           "  --balance-signatures  Lagen ausgleichen: die Blätter so gleichmäßig wie möglich auf die Lagen\n"
+           "                        verteilen (13 Blatt zu höchstens 3: 3, 3, 3, 2, 2 statt 3, 3, 3, 3, 1);\n"
+           "                        nur mit --signatures\n"
            "  -o, --output AUSGABE  Ausgabe-PDF, mit --signatures der Ausgabeordner; nur bei einer einzigen\n"
            "                        Eingabe. Ein vorhandener Ordner (oder ein Pfad mit / am Ende) nimmt\n"
            "                        ohne --signatures die PDF unter ihrem üblichen Namen auf.\n"

@@ -111,6 +111,7 @@ std::string options_json(const pdf::BookletOptions& options)
     add_member(json, first, "scale", json_string(pdf::to_text(options.scale)));
     add_member(json, first, "trim_white", options.trim_white ? "true" : "false");
     add_member(json, first, "fold_marks", options.fold_marks ? "true" : "false");
+    add_member(json, first, "balance_signatures", options.balance_signatures ? "true" : "false");
     json += '}';
     return json;
 }

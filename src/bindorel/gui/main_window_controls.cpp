@@ -139,12 +139,14 @@ QFrame* MainWindow::_build_action_area()
 
 pdf::JobRequest MainWindow::request() const
 {
+    pdf::BookletOptions options = options_card_->options();
+    options.balance_signatures = binding_card_->balance_signatures();
     return pdf::JobRequest{
         .input = path_from_text(paths_card_->input_text()),
         .output = path_from_text(paths_card_->output_text()),
         .mode = mode_card_->mode(),
         .sheets_per_signature = binding_card_->sheets_per_signature(),
-        .options = options_card_->options(),
+        .options = options,
     };
 }
 

@@ -17,6 +17,7 @@ inline const QString SPLITTER = QStringLiteral("splitter");
 inline const QString MODE = QStringLiteral("mode");
 inline const QString SIGNATURE_ENABLED = QStringLiteral("signature_enabled");
 inline const QString SHEETS_PER_SIGNATURE = QStringLiteral("sheets_per_signature");
+inline const QString BALANCE_SIGNATURES = QStringLiteral("balance_signatures");
 inline const QString ZOOM = QStringLiteral("zoom");
 inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
 // The inputs used last, newest first (the menu "Datei", "Zuletzt verwendet").

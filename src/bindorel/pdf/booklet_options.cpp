@@ -197,6 +197,9 @@ std::string options_summary(const BookletOptions& options)
     if (options.fold_marks) {
         add("Falzmarken");
     }
+    if (options.balance_signatures) {
+        add("Lagen ausgeglichen");
+    }
     return summary;
 }
 

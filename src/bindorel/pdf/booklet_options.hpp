@@ -60,6 +60,9 @@ struct BookletOptions {
     bool trim_white = false;
     // "Falzmarken": two short lines at the fold on the front of each sheet; mode SHEETS only.
     bool fold_marks = false;
+    // "Lagen ausgleichen": the sheets are spread over the signatures as evenly as the maximum allows
+    // (13 sheets, at most 3: 3, 3, 3, 2, 2); without signatures it changes nothing.
+    bool balance_signatures = false;
 
     bool operator==(const BookletOptions&) const = default;
 };
@@ -92,7 +95,7 @@ std::string paper_thickness_text(int hundredths);
 
 // The options that are set, named for the print plan, in this order: "Bogen A3", "Querformat gedreht",
 // "Papierstärke 0,10 mm", "Bindung rechts", "Bundsteg 5 mm", "Rand 10 mm", "Originalgröße" or
-// "Füllen", "Weiße Ränder entfernt", "Falzmarken", joined by ", "; empty for the default options.
+// "Füllen", "Weiße Ränder entfernt", "Falzmarken", "Lagen ausgeglichen", joined by ", "; empty for the default options.
 std::string options_summary(const BookletOptions& options);
 
 }  // namespace bindorel::pdf

@@ -557,7 +557,8 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     const std::vector<QPDFPageObjectHelper>& pages = opened.pages;
     InputNavigation navigation(*input);
     const BookletResult plan =
-        _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized).with_options(options);
+        _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized, options.balance_signatures)
+            .with_options(options);
     // Writing over the input would lose the document the booklet is made from.
     _refuse_output_that_is_input(input_pdf, output_pdf, plan);
     // A run that fails takes the empty folders it made with it.
@@ -568,7 +569,8 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     emit("Eingabe: " + std::to_string(plan.input_pages()) + " Seite(n).");
     if (normalized) {
         emit("Bindelagen: " + std::to_string(plan.signature_count()) + " Lage(n) mit maximal " +
-             std::to_string(*normalized) + " Blatt/Blättern pro Lage.");
+             std::to_string(*normalized) + " Blatt/Blättern pro Lage" +
+             (options.balance_signatures ? ", ausgeglichen." : "."));
     }
     if (plan.blanks_added() > 0) {
         emit(std::to_string(plan.blanks_added()) + " leere Seite(n) werden ergänzt.");
@@ -632,7 +634,8 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
         QPDF* const input = opened.pdf.get();
         const std::vector<QPDFPageObjectHelper>& source_pages = opened.pages;
         InputNavigation navigation(*input);
-        const BookletResult plan = _plan_for_page_count(static_cast<int>(source_pages.size()), request.mode, normalized)
+        const BookletResult plan = _plan_for_page_count(static_cast<int>(source_pages.size()), request.mode, normalized,
+                                                                request.options.balance_signatures)
                                        .with_options(request.options);
         _prepare_printed_appearances(*input);
         PageTrims trims;

@@ -20,20 +20,47 @@ std::optional<int> _normalize_sheets_per_signature(std::optional<int> value)
     return value;
 }
 
-std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
-                                                  std::optional<int> sheets_per_signature)
-{
-    padded_page_count(input_pages);  // refuses a document without pages before anything is built
+namespace {
 
+// The pages of each signature before padding: all of them full but the last, which takes the rest.
+// Balanced, the sheets the document needs are shared among the same number of signatures, the first
+// ones taking one sheet more where they do not divide evenly.
+std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<int> sheets_per_signature,
+                                                bool balanced)
+{
     // Computed in 64 bits: four times a huge sheet count must not overflow.
     const std::int64_t per_signature =
         sheets_per_signature ? std::int64_t{4} * *sheets_per_signature : std::int64_t{input_pages};
+    const std::int64_t count = (input_pages + per_signature - 1) / per_signature;
+    std::vector<std::int64_t> pages;
+    if (!balanced || !sheets_per_signature) {
+        for (std::int64_t offset = 0; offset < input_pages; offset += per_signature) {
+            pages.push_back(std::min<std::int64_t>(per_signature, input_pages - offset));
+        }
+        return pages;
+    }
+    const std::int64_t sheets = (input_pages + 3) / 4;
+    std::int64_t remaining = input_pages;
+    for (std::int64_t index = 0; index < count; ++index) {
+        const std::int64_t share = sheets / count + (index < sheets % count ? 1 : 0);
+        pages.push_back(std::min<std::int64_t>(4 * share, remaining));
+        remaining -= pages.back();
+    }
+    return pages;
+}
+
+}  // namespace
+
+std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
+                                                  std::optional<int> sheets_per_signature, bool balanced)
+{
+    padded_page_count(input_pages);  // refuses a document without pages before anything is built
 
     std::vector<SignatureInfo> signatures;
-    for (std::int64_t offset = 0; offset < input_pages; offset += per_signature) {
-        const int count = static_cast<int>(std::min<std::int64_t>(per_signature, input_pages - offset));
+    int first = 1;
+    for (const std::int64_t pages : signature_page_counts(input_pages, sheets_per_signature, balanced)) {
+        const int count = static_cast<int>(pages);
         const int padded = padded_page_count(count);
-        const int first = static_cast<int>(offset) + 1;
         signatures.emplace_back(SignatureInfo::Fields{
             .index = static_cast<int>(signatures.size()) + 1,
             .first_page = first,
@@ -44,6 +71,7 @@ std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mo
             .sheets = padded / 4,
             .output_pages = mode == OutputMode::ORDER ? padded : static_cast<int>(booklet_pairs(count).size()),
         });
+        first += count;
     }
     return signatures;
 }
@@ -77,10 +105,11 @@ BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_s
     });
 }
 
-BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature)
+BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature,
+                                   bool balanced)
 {
     return _summarize_result(mode, sheets_per_signature,
-                             _build_signature_infos(page_count, mode, sheets_per_signature));
+                             _build_signature_infos(page_count, mode, sheets_per_signature, balanced));
 }
 
 }  // namespace bindorel::pdf

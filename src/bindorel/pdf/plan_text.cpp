@@ -13,7 +13,8 @@ std::string live_check_text(const BookletResult& plan)
     std::string text = std::to_string(plan.input_pages()) + " Eingabeseite(n)" + separator;
     if (const auto& sheets_per_signature = plan.sheets_per_signature()) {
         text += std::to_string(plan.signature_count()) + " Bindelage(n)" + separator + "max. " +
-                std::to_string(*sheets_per_signature) + " Blatt pro Lage" + separator +
+                std::to_string(*sheets_per_signature) + " Blatt pro Lage" +
+                (plan.options().balance_signatures ? ", ausgeglichen" : "") + separator +
                 std::to_string(plan.sheets()) + " Blatt/Blätter gesamt";
     } else {
         text += std::to_string(plan.sheets()) + " Blatt/Blätter";

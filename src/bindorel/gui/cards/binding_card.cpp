@@ -27,6 +27,11 @@ BindingCard::BindingCard(QSettings& settings, QWidget* parent) : QFrame(parent),
     signature_spin_->setSuffix(QStringLiteral(" Blatt"));
     layout->addLayout(labelled_row(QStringLiteral("Blätter pro Lage"), signature_spin_));
 
+    balance_check_ = new QCheckBox(QStringLiteral("Lagen ausgleichen"));
+    balance_check_->setToolTip(QStringLiteral("Die Blätter so gleichmäßig wie möglich auf die Lagen verteilen, "
+                                              "etwa 3, 3, 3, 2, 2 statt 3, 3, 3, 3, 1."));
+    layout->addWidget(balance_check_);
+
     binding_hint_ = labelled(binding_hint_text(pdf::SheetSize::A4), "hint", true);
     layout->addWidget(binding_hint_);
 
@@ -36,6 +41,7 @@ BindingCard::BindingCard(QSettings& settings, QWidget* parent) : QFrame(parent),
     };
     connect(signature_check_, &QCheckBox::toggled, this, react);
     connect(signature_spin_, &QSpinBox::valueChanged, this, react);
+    connect(balance_check_, &QCheckBox::toggled, this, react);
     update_controls();
 }
 
@@ -47,6 +53,11 @@ std::optional<int> BindingCard::sheets_per_signature() const
     return signature_spin_->value();
 }
 
+bool BindingCard::balance_signatures() const
+{
+    return signature_check_->isChecked() && balance_check_->isChecked();
+}
+
 void BindingCard::set_sheet(pdf::SheetSize sheet)
 {
     binding_hint_->setText(binding_hint_text(sheet));
@@ -56,6 +67,7 @@ void BindingCard::restore()
 {
     signature_check_->setChecked(stored_flag(settings_, settings_keys::SIGNATURE_ENABLED));
     signature_spin_->setValue(stored_whole_number(settings_, settings_keys::SHEETS_PER_SIGNATURE).value_or(5));
+    balance_check_->setChecked(stored_flag(settings_, settings_keys::BALANCE_SIGNATURES));
     update_controls();
 }
 
@@ -63,11 +75,13 @@ void BindingCard::save() const
 {
     settings_.setValue(settings_keys::SIGNATURE_ENABLED, signature_check_->isChecked());
     settings_.setValue(settings_keys::SHEETS_PER_SIGNATURE, signature_spin_->value());
+    settings_.setValue(settings_keys::BALANCE_SIGNATURES, balance_check_->isChecked());
 }
 
 void BindingCard::update_controls()
 {
     signature_spin_->setEnabled(signature_check_->isChecked());
+    balance_check_->setEnabled(signature_check_->isChecked());
 }
 
 }  // namespace bindorel::gui

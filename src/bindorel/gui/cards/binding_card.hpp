@@ -14,7 +14,7 @@ class QSpinBox;
 namespace bindorel::gui {
 
 // The card "Bindung": whether the booklet is split into signatures, and how many sheets each holds.
-// Keeps "signature_enabled" and "sheets_per_signature".
+// Keeps "signature_enabled", "sheets_per_signature" and "balance_signatures".
 class BindingCard : public QFrame {
     Q_OBJECT
 public:
@@ -22,6 +22,8 @@ public:
 
     // Absent without signatures.
     std::optional<int> sheets_per_signature() const;
+    // "Lagen ausgleichen"; false without signatures, whatever the box shows.
+    bool balance_signatures() const;
     // The hint names the sheet and the booklet page.
     void set_sheet(pdf::SheetSize sheet);
 
@@ -30,6 +32,7 @@ public:
 
     QCheckBox* signature_check() const { return signature_check_; }
     QSpinBox* signature_spin() const { return signature_spin_; }
+    QCheckBox* balance_check() const { return balance_check_; }
     QLabel* binding_hint() const { return binding_hint_; }
 
 signals:
@@ -41,6 +44,7 @@ private:
     QSettings& settings_;
     QCheckBox* signature_check_ = nullptr;
     QSpinBox* signature_spin_ = nullptr;
+    QCheckBox* balance_check_ = nullptr;
     QLabel* binding_hint_ = nullptr;
 };
 

@@ -12,9 +12,11 @@ namespace bindorel::pdf {
 std::optional<int> _normalize_sheets_per_signature(std::optional<int> value);
 
 // The signatures of a document of input_pages pages; one signature without sheets_per_signature.
+// Unbalanced, every signature but the last is full; balanced, the same number of signatures share the
+// sheets evenly, larger ones first, none above the maximum. Blank pages are added to the last only.
 // Throws InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1.
 std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
-                                                  std::optional<int> sheets_per_signature);
+                                                  std::optional<int> sheets_per_signature, bool balanced = false);
 
 // Sums the signatures into a plan; output paths and print plan path stay empty.
 BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_signature,
@@ -22,6 +24,7 @@ BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_s
 
 // The plan for a document of page_count pages: the signatures and their sums. Throws
 // InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1.
-BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature);
+BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature,
+                                   bool balanced = false);
 
 }  // namespace bindorel::pdf
