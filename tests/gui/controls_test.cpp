@@ -48,6 +48,17 @@ QStringList texts_of(const QList<QLabel*>& labels)
     return texts;
 }
 
+// One notch down of a mouse wheel over widget at local, as the window system delivers it: spontaneous,
+// so that a turn the widget ignores goes on to its parents (sendEvent would mark it synthesized, and Qt
+// does not pass those on).
+void turn_wheel(QWidget* widget, const QPointF& local)
+{
+    QWheelEvent turn(local, widget->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&turn);
+    qApp->notify(widget, &turn);
+}
+
 }  // namespace
 
 class ControlsTest : public QObject {
@@ -363,14 +374,9 @@ private slots:
         const int before = value();
         const int scrolled_before = scroll->verticalScrollBar()->value();
 
-        // As the window system delivers a mouse wheel: spontaneous, so that a turn the box ignores goes on
-        // to its parents (sendEvent would mark it synthesized, and Qt does not pass those on).
         const QPointF at = QRectF(widget->rect()).center();
         for (int notch = 0; notch < 3; ++notch) {
-            QWheelEvent turn(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                             Qt::NoScrollPhase, false);
-            QSpontaneKeyEvent::setSpontaneous(&turn);
-            qApp->notify(widget, &turn);
+            turn_wheel(widget, at);
         }
         QCOMPARE(value() != before, focused);
         QCOMPARE(widget->hasFocus(), focused);
@@ -398,13 +404,7 @@ private slots:
         QTRY_VERIFY(sheet->hasFocus());
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
 
-        const auto turn_at = [&](const QPoint& global) {
-            const QPointF local = sheet->mapFromGlobal(QPointF(global));
-            QWheelEvent turn(local, QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                             Qt::NoScrollPhase, false);
-            QSpontaneKeyEvent::setSpontaneous(&turn);
-            qApp->notify(sheet, &turn);
-        };
+        const auto turn_at = [&](const QPoint& global) { turn_wheel(sheet, sheet->mapFromGlobal(QPointF(global))); };
         // The panel scrolls under a pointer that stays put; the box it carries there keeps its value.
         const QPoint pointer = sheet->mapToGlobal(sheet->rect().center());
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 8);

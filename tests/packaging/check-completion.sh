@@ -73,7 +73,7 @@ done
 command -v zsh >/dev/null || fail "zsh is missing (scripts/setup.sh test installs it)"
 zsh -n "$zsh_completion" || fail "$zsh_completion does not parse"
 head -n 1 "$zsh_completion" | grep -qx '#compdef bindorel-cli' || fail "$zsh_completion does not start with #compdef bindorel-cli"
-# The option specs of _arguments, after an exclusion list if any: "  '--order[...]'",
+# The option descriptions given to _arguments, after an exclusion list if any: "  '--order[...]'",
 # "  '(--split-duplex --stack)--print[...]'", "  '(-o --output)'{-o+,--output=}'[...]...".
 zsh_options=$(sed -nE "s/^  '?(\([^)]*\))?'?//; s/^\{([^}]*)\}.*/\1/p; s/^(--?[a-z-]+[=+]?)\[.*/\1/p" "$zsh_completion" |
   tr ',' '\n' | sed -E 's/[=+]$//' | sort -u)

@@ -291,6 +291,22 @@ CellInsets cell_insets(const BookletOptions& options)
     return {options.gutter_mm * MM_TO_PT, margin, top_bottom, top_bottom};
 }
 
+// The part of each page of input that is placed: its ink box when white margins are trimmed, else
+// nothing (the whole visible page).
+PageTrims page_trims(QPDF& input, const BookletOptions& options)
+{
+    return options.trim_white ? _common_trims(_ink_boxes(input)) : PageTrims{};
+}
+
+// The trims of the pages of one signature.
+PageTrims signature_trims(const PageTrims& trims, const SignatureInfo& signature)
+{
+    if (trims.empty()) {
+        return {};
+    }
+    return PageTrims(trims.begin() + (signature.first_page() - 1), trims.begin() + signature.last_page());
+}
+
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
                        const PageTrims& trims, const Emit& emit, const Advance& advance,
@@ -508,12 +524,9 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
              " Blatt/Blätter.");
         const std::vector<QPDFPageObjectHelper> signature_pages(pages.begin() + (signature.first_page() - 1),
                                                                 pages.begin() + signature.last_page());
-        PageTrims signature_trims;
-        if (!trims.empty()) {
-            signature_trims.assign(trims.begin() + (signature.first_page() - 1), trims.begin() + signature.last_page());
-        }
         _write_signature_pages(output, signature_pages, navigation, signature, plan.mode(),
-                               signature.first_page() - 1, emit, advance, plan.options(), signature_trims);
+                               signature.first_page() - 1, emit, advance, plan.options(),
+                               signature_trims(trims, signature));
         _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -577,9 +590,8 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     } else {
         emit("Keine leeren Seiten nötig.");
     }
-    PageTrims trims;
+    const PageTrims trims = page_trims(*input, options);
     if (options.trim_white) {
-        trims = _common_trims(_ink_boxes(*input));
         emit("Weiße Ränder: Die Seiten werden nach ihrem bedruckten Bereich eingepasst.");
     }
     step(15);
@@ -638,10 +650,7 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
                                                                 request.options.balance_signatures)
                                        .with_options(request.options);
         _prepare_printed_appearances(*input);
-        PageTrims trims;
-        if (request.options.trim_white) {
-            trims = _common_trims(_ink_boxes(*input));
-        }
+        const PageTrims trims = page_trims(*input, request.options);
 
         QPDF output;
         _silence(output);
@@ -656,14 +665,9 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
                 const OutputPageFilter keep = [&pages, offset](int local) {
                     return std::binary_search(pages.begin(), pages.end(), offset + local);
                 };
-                PageTrims signature_trims;
-                if (!trims.empty()) {
-                    signature_trims.assign(trims.begin() + (signature.first_page() - 1),
-                                           trims.begin() + signature.last_page());
-                }
                 _write_signature_pages(output, signature_pages, navigation, signature, request.mode,
                                        signature.first_page() - 1, [](const std::string&) {}, [] {}, request.options,
-                                       signature_trims, keep);
+                                       signature_trims(trims, signature), keep);
             }
             offset += signature.output_pages();
         }
