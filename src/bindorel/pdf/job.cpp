@@ -198,9 +198,13 @@ std::string number_ranges(const std::vector<int>& sheets)
         while (last + 1 < sheets.size() && sheets[last + 1] == sheets[last] + 1) {
             ++last;
         }
-        text += (text.empty() ? "" : ", ") + std::to_string(sheets[i]);
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(sheets[i]);
         if (last > i) {
-            text += "-" + std::to_string(sheets[last]);
+            text += '-';
+            text += std::to_string(sheets[last]);
         }
         i = last + 1;
     }
