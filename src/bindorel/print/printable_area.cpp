@@ -3,8 +3,10 @@
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/print_server.hpp"
+#include "bindorel/print/sheet_adjustment.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bindorel::print {
 namespace {
@@ -61,6 +63,13 @@ double fit_scale(const PaperMargins& margins, pdf::SheetSize sheet)
     const double scale =
         std::min((size.width - 2 * edges.sides) / size.width, (size.height - 2 * edges.top_and_bottom) / size.height);
     return std::clamp(scale, 0.0, 1.0);
+}
+
+std::string margins_text(const PaperMargins& margins)
+{
+    const int widest = std::max({margins.bottom, margins.left, margins.right, margins.top});
+    // Rounded up to a tenth: the text never promises more room than there is.
+    return "Rand bis " + millimetres_text(std::ceil(widest / 10.0) / 10.0);
 }
 
 std::vector<int> pages_inked_into_margins(const std::vector<pdf::PageInk>& pages, const PaperMargins& margins)

@@ -44,6 +44,9 @@ SheetMargins sheet_margins(const PaperMargins& margins);
 // printable area; 1 for a printer that prints to the edge.
 double fit_scale(const PaperMargins& margins, pdf::SheetSize sheet);
 
+// The widest margin, as the texts name it: "Rand bis 6,4 mm".
+std::string margins_text(const PaperMargins& margins);
+
 // Which sides of the sheets (0-based page indices of the booklet file) carry ink within the margins.
 std::vector<int> pages_inked_into_margins(const std::vector<pdf::PageInk>& pages, const PaperMargins& margins);
 
