@@ -227,18 +227,15 @@ double fit_scale_for(const std::string& printer, const pdf::BookletResult& resul
         report.log("Der Drucker „" + printer + "“ druckt bis an den Rand; die Bögen bleiben, wie sie sind.");
         return 1;
     }
-    const double scale = print::fit_scale(*margins, sheet);
-    report.log("In den Druckbereich von „" + printer + "“ eingepasst: " + print::margins_text(*margins) +
-               ", die Bögen auf " + std::to_string(static_cast<int>(scale * 100)) + " % verkleinert.");
-    return scale;
+    report.log("Druckbereich von „" + printer + "“: " + print::margins_text(*margins) + ".");
+    return print::fit_scale(*margins, sheet);
 }
 
-// The log line for a shift of the backs made up for.
-void log_back_offset(const print::BackOffset& offset, TerminalProgress& report)
+// The log line for what the printed copies change.
+void log_adjustment(const print::SheetAdjustment& adjustment, TerminalProgress& report)
 {
-    if (!offset.is_zero()) {
-        report.log("Versatz der Rückseiten ausgeglichen: X " + print::millimetres_text(offset.x_mm) + ", Y " +
-                   print::millimetres_text(offset.y_mm) + ".");
+    if (!adjustment.changes_nothing()) {
+        report.log(print::adjustment_text(adjustment));
     }
 }
 
@@ -260,7 +257,7 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     if (options.fit_printable) {
         adjustment.scale = fit_scale_for(printer.name, result, report);
     }
-    log_back_offset(adjustment.back_offset, report);
+    log_adjustment(adjustment, report);
     const StreamFolder copies;
     std::vector<SubmittedJob> submitted;
     for (print::PrintJob job : print::duplex_jobs(result, options.copies)) {
@@ -288,7 +285,7 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
 {
     const print::PaperPath path = paper_path(options);
     const print::SheetAdjustment adjustment{.back_offset = options.back_offset, .scale = 1};
-    log_back_offset(adjustment.back_offset, report);
+    log_adjustment(adjustment, report);
     const StreamFolder copies;
     std::vector<print::DuplexHalves> all_halves;
     pdf::StagedFiles staged;

@@ -73,6 +73,21 @@ std::string millimetres_text(double mm)
     return text + " mm";
 }
 
+std::string adjustment_text(const SheetAdjustment& adjustment)
+{
+    std::string changes;
+    if (!adjustment.back_offset.is_zero()) {
+        changes = "Versatz der Rückseiten ausgeglichen (X " + millimetres_text(adjustment.back_offset.x_mm) + ", Y " +
+                  millimetres_text(adjustment.back_offset.y_mm) + ")";
+    }
+    if (adjustment.scale != 1) {
+        // Rounded down: the text never claims more room than the sheets keep.
+        changes += (changes.empty() ? "" : ", ") + std::string("Bögen auf ") +
+                   std::to_string(static_cast<int>(std::floor(adjustment.scale * 100))) + " % verkleinert";
+    }
+    return changes.empty() ? changes : "Für den Drucker angepasst: " + changes + ".";
+}
+
 bool adjusts(const SheetAdjustment& adjustment, pdf::OutputMode mode)
 {
     return mode == pdf::OutputMode::SHEETS && !adjustment.changes_nothing();

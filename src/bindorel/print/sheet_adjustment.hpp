@@ -45,6 +45,10 @@ struct SheetAdjustment {
     bool changes_nothing() const { return back_offset.is_zero() && scale == 1; }
 };
 
+// The log line for what adjustment changes, e.g. "Für den Drucker angepasst: Versatz der Rückseiten
+// ausgeglichen (X 1,5 mm, Y -0,5 mm), Bögen auf 95 % verkleinert."; empty when it changes nothing.
+std::string adjustment_text(const SheetAdjustment& adjustment);
+
 // Whether adjustment changes anything on a booklet file of mode: only sheets are adjusted; in mode ORDER
 // the printer itself puts two pages on each side and fits them into the area it prints.
 bool adjusts(const SheetAdjustment& adjustment, pdf::OutputMode mode);
