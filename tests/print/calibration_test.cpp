@@ -469,6 +469,32 @@ TEST(PrintRequests, AStoredOffsetShiftsTheBacksOfTheNextJob)
     }
 }
 
+// With nothing chosen the server gets the written output itself, byte for byte; with an offset it gets
+// the copy, and the output stays as it was.
+TEST(PrintRequests, WithNothingChosenTheJobSendsTheOutputItself)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const TempDir copies;
+    const std::string stem = unique_stem("nc");
+    write_numbered_pdf(dir / (stem + ".pdf"), 8);
+    const pdf::BookletResult result =
+        pdf::create_booklet_pdf(dir / (stem + ".pdf"), dir / (stem + "-druckbogen.pdf"));
+    const std::string written = read_bytes(result.output_paths().at(0));
+    for (const bool shifted : {false, true}) {
+        SCOPED_TRACE(shifted ? "shifted" : "as it is");
+        const print::SheetAdjustment adjustment{.back_offset = {shifted ? 1.0 : 0.0, 0}, .scale = 1};
+        print::PrintJob job = print::duplex_jobs(result, 1).at(0);
+        const print::JobOptions options = job.options;
+        job.file = print::print_file(job.file, result.mode(), adjustment, copies.path());
+        EXPECT_EQ(job.options, options) << "the same attributes";
+        const int id = print::submit(DUPLEX_PRINTER, job);
+        ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+        EXPECT_EQ(server.spooled_document(id) == written, !shifted);
+        EXPECT_EQ(read_bytes(result.output_paths().at(0)), written);
+    }
+}
+
 TEST(PrintRequests, FittedSheetsKeepTheirInkInsideThePrintableArea)
 {
     const CupsTestServer server;

@@ -375,6 +375,17 @@ pdf::Path CupsTestServer::take_printed_pdf(const std::string& title, int job_id,
     }
 }
 
+std::string CupsTestServer::spooled_document(int job_id) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d-001", job_id);
+    std::ifstream in(folder_.path() / "spool" / name, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(std::string("no spooled document ") + name);
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string CupsTestServer::error_log() const
 {
     std::ifstream in(folder_.path() / "log/error_log");

@@ -59,6 +59,9 @@ public:
     // time; moves it to target so that repeated runs do not mix up their files.
     pdf::Path take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const;
 
+    // The document of the job as the server keeps it in its spool, byte for byte: what was sent.
+    std::string spooled_document(int job_id) const;
+
     // Adds a cups-pdf queue, two-sided or not as the two of the server, whose printer description has
     // extra lines added (a filter of its own, ...) and lines replaced (each line that starts with a
     // pair's first text becomes its second); remove_queue takes it away again.
