@@ -228,6 +228,8 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
         },
         &gui::confirm_reinsert);
     layout->addWidget(calibration);
+    // Its texts change as the printer's answers come: the dialog grows with them.
+    connect(calibration, &PrintCalibration::area_checked, this, [this] { adjustSize(); });
 
     const QStringList steps = print_plan_steps(result);
     plan = new QLabel(QStringLiteral("Druckplan:\n") + steps.join(QLatin1Char('\n')));
