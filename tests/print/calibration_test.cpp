@@ -300,6 +300,10 @@ TEST(SheetAdjustment, NothingToChangeSendsTheOutputItself)
     EXPECT_TRUE(names_in(copies.path()).empty());
     EXPECT_EQ(print::print_file(booklet, OutputMode::SHEETS, shifted, copies.path()), copies / "heft-druckbogen.pdf");
     EXPECT_EQ(names_in(copies.path()), std::vector<std::string>{"heft-druckbogen.pdf"});
+    const std::string written = read_bytes(booklet);
+    EXPECT_THROW(print::print_file(booklet, OutputMode::SHEETS, shifted, dir.path()), pdf::InvalidValueError)
+        << "never onto the output itself";
+    EXPECT_EQ(read_bytes(booklet), written);
 }
 
 // ---- The printable area -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace bindorel::print {
@@ -119,6 +120,10 @@ pdf::Path print_file(const pdf::Path& file, pdf::OutputMode mode, const SheetAdj
         return file;
     }
     const pdf::Path copy = folder / file.filename();
+    std::error_code error;
+    if (std::filesystem::equivalent(copy, file, error)) {
+        throw pdf::InvalidValueError("Die Druckkopie darf die Ausgabe " + file.string() + " nicht ersetzen.");
+    }
     write_adjusted_copy(file, adjustment, copy);
     return copy;
 }

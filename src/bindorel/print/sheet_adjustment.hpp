@@ -59,7 +59,8 @@ bool adjusts(const SheetAdjustment& adjustment, pdf::OutputMode mode);
 void write_adjusted_copy(const pdf::Path& file, const SheetAdjustment& adjustment, const pdf::Path& copy);
 
 // The file a job prints for file: file itself when adjustment changes nothing on mode, otherwise the
-// adjusted copy written into folder under file's own name.
+// adjusted copy written into folder, a private folder of the job's own, under file's own name (so that
+// the job keeps its title). A folder that would put the copy on file itself is refused.
 pdf::Path print_file(const pdf::Path& file, pdf::OutputMode mode, const SheetAdjustment& adjustment,
                      const pdf::Path& folder);
 
