@@ -174,10 +174,10 @@ void PrintCalibration::_ask_margins(const std::string& printer, bool two_sided)
             // A printer that cannot be asked counts as one that names no printable area.
             margins_[printer] = error ? std::nullopt : *margins;
             if (pending_margins_) {
-                const auto [next, two_sided] = *pending_margins_;
+                const auto [next, next_two_sided] = *pending_margins_;
                 pending_margins_.reset();
                 if (!margins_.contains(next)) {
-                    _ask_margins(next, two_sided);
+                    _ask_margins(next, next_two_sided);
                 }
             }
             _show_area();
