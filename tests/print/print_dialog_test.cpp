@@ -554,6 +554,48 @@ private slots:
         QCOMPARE(server->job_attributes(back_id)["sides"], std::string("one-sided"));
     }
 
+    // In mode order the printer puts the pages on the sheet itself: no offset is made up for and no fit
+    // offered, whatever is kept for the printer, and the dialog says why.
+    void the_page_order_is_sent_as_it_is()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gr");
+        harness.window->mode_card()->order_radio()->setChecked(true);
+        write_numbered_pdf(folder / (stem + ".pdf"), 8);
+        harness.window->paths_card()->input_edit()->setText(bindorel::gui::text_from_path(folder / (stem + ".pdf")));
+        harness.window->paths_card()->output_edit()->setText(
+            bindorel::gui::text_from_path(folder / (stem + "-seitenfolge.pdf")));
+        const qsizetype before = harness.boxes.size();
+        harness.window->_process();
+        QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));
+        const QString printer = QString::fromStdString(DUPLEX_PRINTER);
+        QSettings stored;
+        bindorel::gui::remember_calibration(stored, printer, {2, 1}, true);
+
+        bool offset_enabled = true;
+        bool fit_offered = true;
+        bool told = false;
+        harness.print([&](PrintDialog& dialog) {
+            offset_enabled = dialog.calibration->offset_x_spin->isEnabled();
+            fit_offered = dialog.calibration->fit_check->isVisibleTo(&dialog);
+            const QList<QLabel*> labels = dialog.calibration->findChildren<QLabel*>();
+            told = std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->text().contains(QStringLiteral("nur bei druckfertigen Bögen"));
+            });
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(!offset_enabled);
+        QVERIFY(!fit_offered);
+        QVERIFY(told);
+        QVERIFY(harness.submitted());
+        const int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(server->wait_for_job(id) == "completed");
+        QVERIFY(server->spooled_document(id) == read_bytes(folder / (stem + "-seitenfolge.pdf")));
+        QVERIFY(!harness.window->log->toPlainText().contains(QStringLiteral("Für den Drucker angepasst")));
+        QCOMPARE(bindorel::gui::remembered_back_offset(stored, printer), (bindorel::print::BackOffset{2, 1}));
+    }
+
     void the_whole_paper_path_is_remembered_per_printer()
     {
         using bindorel::print::FeedFace;
