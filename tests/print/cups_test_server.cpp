@@ -257,7 +257,8 @@ void CupsTestServer::stop()
     pid_ = -1;
 }
 
-void CupsTestServer::add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines) const
+void CupsTestServer::add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines,
+                               const PpdLines& replaced_lines) const
 {
     std::string ppd;
     if (duplex) {
@@ -265,6 +266,13 @@ void CupsTestServer::add_queue(const std::string& name, bool duplex, const std::
     } else {
         std::ifstream in(CUPS_PDF_PPD, std::ios::binary);
         ppd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const auto& [start, replacement] : replaced_lines) {
+        const std::size_t at = ppd.find("\n" + start);
+        if (at == std::string::npos) {
+            throw std::runtime_error("no line " + start + " in the printer description");
+        }
+        ppd.replace(at + 1, ppd.find('\n', at + 1) - at - 1, replacement);
     }
     const fs::path file = folder_.path() / (name + ".ppd");
     write_text(file, ppd + "\n" + extra_ppd_lines + "\n");
@@ -365,6 +373,17 @@ pdf::Path CupsTestServer::take_printed_pdf(const std::string& title, int job_id,
         }
         std::this_thread::sleep_for(200ms);
     }
+}
+
+std::string CupsTestServer::spooled_document(int job_id) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "d%05d-001", job_id);
+    std::ifstream in(folder_.path() / "spool" / name, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(std::string("no spooled document ") + name);
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string CupsTestServer::error_log() const
@@ -475,6 +494,19 @@ std::vector<PrintedPage> printed_pages(const pdf::Path& pdf)
         printed.push_back(result);
     }
     return printed;
+}
+
+std::vector<std::vector<Point>> printed_number_centres(const pdf::Path& pdf)
+{
+    std::vector<std::vector<Point>> centres;
+    for (const PageWords& page : read_words(pdf)) {
+        std::vector<Point> points;
+        for (const auto& centre : page.number_centres) {
+            points.push_back({centre[0], centre[1]});
+        }
+        centres.push_back(points);
+    }
+    return centres;
 }
 
 std::vector<std::string> printed_sizes(const pdf::Path& pdf)

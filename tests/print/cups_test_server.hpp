@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -58,9 +59,15 @@ public:
     // time; moves it to target so that repeated runs do not mix up their files.
     pdf::Path take_printed_pdf(const std::string& title, int job_id, const pdf::Path& target) const;
 
+    // The document of the job as the server keeps it in its spool, byte for byte: what was sent.
+    std::string spooled_document(int job_id) const;
+
     // Adds a cups-pdf queue, two-sided or not as the two of the server, whose printer description has
-    // extra lines added (a filter of its own, ...); remove_queue takes it away again.
-    void add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines) const;
+    // extra lines added (a filter of its own, ...) and lines replaced (each line that starts with a
+    // pair's first text becomes its second); remove_queue takes it away again.
+    using PpdLines = std::vector<std::pair<std::string, std::string>>;
+    void add_queue(const std::string& name, bool duplex, const std::string& extra_ppd_lines,
+                   const PpdLines& replaced_lines = {}) const;
     void remove_queue(const std::string& name) const;
 
     // Sets the queue's own job defaults, as an administrator would: "number-up-default=2", ...
@@ -90,6 +97,11 @@ struct PrintedPage {
     double word_length = 0;
 };
 std::vector<PrintedPage> printed_pages(const pdf::Path& pdf);
+
+// Where the fixture's page numbers stand on each page, in reading order of the file: their centres in
+// points from the page's top left corner (as pdftotext measures, /Rotate included).
+using Point = std::array<double, 2>;
+std::vector<std::vector<Point>> printed_number_centres(const pdf::Path& pdf);
 
 // Each page's paper size (its /Rotate left out), in whole points, e.g. "595x842" for A4.
 std::vector<std::string> printed_sizes(const pdf::Path& pdf);

@@ -321,6 +321,112 @@ TEST(PrintCommandLine, ThePrintPlanOfASplitRunTellsHowToRefeed)
     }
 }
 
+TEST(PrintCommandLine, TheAlignmentSheetPrintsOnBothSidesAndSaysHowToReadIt)
+{
+    const CupsTestServer server;
+    const ProgramRun run = run_program(CLI, {"--print-alignment-sheet", "--sheet", "a3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Halte das Ausrichtungsblatt mit der Vorderseite zu dir gegen das Licht. "
+              "Die kräftigen Striche der Rückseite scheinen durch: Lies oben oder unten ab, bei welchem Millimeter der "
+              "Skala der Strich steht (X, nach rechts positiv), und links oder rechts ebenso (Y, nach oben positiv). "
+              "Bindorel verschiebt die Rückseiten bei diesem Drucker dann um das Gegenteil.");
+    EXPECT_NE(run.out.find("Dann: bindorel-cli --print --printer " + DUPLEX_PRINTER + " --back-offset X,Y ...\n"),
+              std::string::npos);
+    const std::string prefix = "Druckauftrag ";
+    ASSERT_TRUE(run.err.starts_with(prefix)) << run.err;
+    const int id = std::stoi(run.err.substr(prefix.size()));
+    EXPECT_EQ(run.err, prefix + std::to_string(id) + " an " + DUPLEX_PRINTER + ": Ausrichtungsblatt.pdf\n");
+    ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+    auto attributes = server.job_attributes(id);
+    EXPECT_EQ(attributes["job-name"], "Ausrichtungsblatt.pdf");
+    EXPECT_EQ(attributes["sides"], "two-sided-short-edge") << "as the booklet's sheets";
+    EXPECT_EQ(attributes["print-scaling"], "none");
+    EXPECT_EQ(attributes["media"], "iso_a3_297x420mm");
+    const TempDir dir;
+    EXPECT_EQ(page_count(server.take_printed_pdf("Ausrichtungsblatt.pdf", id, dir / "printed.pdf")), 2);
+
+    const ProgramRun simplex = run_program(CLI, {"--print-alignment-sheet", "--printer", SIMPLEX_PRINTER});
+    EXPECT_EQ(simplex.status, 1);
+    EXPECT_EQ(simplex.err, "bindorel-cli: Der Drucker „" + SIMPLEX_PRINTER +
+                               "“ druckt nicht beidseitig. Von Hand beidseitig druckt das Ausrichtungsblatt der "
+                               "Druckdialog des Fensters.\n");
+}
+
+// --back-offset shifts the backs of what is printed, here the halves written for printing by hand; the
+// output itself stays byte for byte as without it.
+TEST(PrintCommandLine, TheBackOffsetShiftsTheBacksOfTheHalves)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", 8);
+    std::vector<std::vector<std::vector<Point>>> fronts;
+    std::vector<std::vector<std::vector<Point>>> backs;
+    std::vector<std::string> booklets;
+    for (const Args& extra : {Args{}, Args{"--back-offset", "-2,1.5"}}) {
+        Args args = {"--split-duplex", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("Für den Drucker angepasst: Versatz der Rückseiten ausgeglichen (X -2 mm, Y 1,5 mm).\n") !=
+                      std::string::npos,
+                  !extra.empty())
+            << run.err;
+        fronts.push_back(printed_number_centres(dir / "heft-druckbogen-vorderseiten.pdf"));
+        backs.push_back(printed_number_centres(dir / "heft-druckbogen-rueckseiten.pdf"));
+        booklets.push_back(read_bytes(dir / "heft-druckbogen.pdf"));
+    }
+    EXPECT_EQ(booklets[0], booklets[1]);
+    EXPECT_EQ(fronts[0], fronts[1]);
+    const double mm = 72.0 / 25.4;
+    ASSERT_EQ(backs[0].size(), 2u);
+    ASSERT_EQ(backs[1].size(), 2u);
+    for (std::size_t page = 0; page < 2; ++page) {
+        for (std::size_t i = 0; i < backs[0][page].size(); ++i) {
+            EXPECT_NEAR(backs[1][page][i][0] - backs[0][page][i][0], -2 * mm, 0.3);
+            EXPECT_NEAR(backs[1][page][i][1] - backs[0][page][i][1], 1.5 * mm, 0.3);
+        }
+    }
+}
+
+TEST(PrintCommandLine, FitPrintableFitsTheSheetsOfAPrinterWithMargins)
+{
+    const CupsTestServer server;
+    const std::string framed = "Bindorel-Rand";
+    server.add_queue(framed, true, "", {{"*ImageableArea A4/A4:", "*ImageableArea A4/A4: \"12 18 583 824\""}});
+    const TempDir dir;
+    const std::string stem = unique_stem("cfit");
+    write_numbered_pdf(dir / (stem + ".pdf"), 8);
+    const struct {
+        std::string printer;
+        std::vector<std::string> lines;  // what the log says about the printable area
+        bool same_document;
+    } cases[] = {
+        {DUPLEX_PRINTER, {"Der Drucker „" + DUPLEX_PRINTER + "“ druckt bis an den Rand; die Bögen bleiben, wie sie sind."}, true},
+        {framed, {"Druckbereich von „" + framed + "“: Rand bis 6,4 mm.", "Für den Drucker angepasst: Bögen auf 95 % verkleinert."}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printer);
+        const ProgramRun run =
+            run_program(CLI, {"--print", "--fit-printable", "--printer", c.printer, "--json", stem + ".pdf"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(run.err.find(line + "\n"), std::string::npos) << run.err;
+        }
+        const std::vector<JSON> jobs = items(JSON::parse(run.out), "print_jobs");
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(text_of(jobs[0], "file"), stem + "-druckbogen.pdf") << "the output, whichever file was sent";
+        const int id = std::stoi(text_of(jobs[0], "id"));
+        ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+        EXPECT_EQ(server.spooled_document(id) == read_bytes(dir / (stem + "-druckbogen.pdf")), c.same_document);
+        EXPECT_EQ(server.job_attributes(id)["job-name"], stem + "-druckbogen.pdf");
+    }
+    // Without the new options the printer gets the output itself.
+    const ProgramRun plain = run_program(CLI, {"--print", "--printer", framed, "--json", "-q", stem + ".pdf"}, dir.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const int id = std::stoi(text_of(items(JSON::parse(plain.out), "print_jobs").at(0), "id"));
+    ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+    EXPECT_EQ(server.spooled_document(id), read_bytes(dir / (stem + "-druckbogen.pdf")));
+}
+
 TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
 {
     const std::vector<std::pair<Args, std::string>> cases = {
@@ -336,6 +442,21 @@ TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)
         {{"--feed", "face-up", "a.pdf"}, "--feed geht nur mit --split-duplex."},
         {{"--split-duplex", "--feed", "oben", "a.pdf"}, "--feed erwartet face-down oder face-up, nicht „oben“."},
         {{"--split-duplex", "--feed", "face-up", "--feed", "face-up", "a.pdf"}, "Option --feed ist mehrfach angegeben."},
+        {{"--back-offset", "1.5,0", "a.pdf"}, "--back-offset geht nur mit --print oder --split-duplex."},
+        {{"--print", "--order", "--back-offset", "1,0", "a.pdf"},
+         "--back-offset gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--print", "--back-offset", "1,5,0,5", "a.pdf"},
+         "--back-offset: Der Versatz der Rückseiten ist X,Y in Millimetern von -10 bis 10 in Schritten von 0.5, "
+         "mit Dezimalpunkt (etwa 1.5,-0.5), nicht „1,5,0,5“."},
+        {{"--print", "--back-offset=1,0", "--back-offset=1,0", "a.pdf"}, "Option --back-offset ist mehrfach angegeben."},
+        {{"--split-duplex", "--fit-printable", "a.pdf"},
+         "--fit-printable geht nur mit --print: erst der Drucker nennt seinen Druckbereich."},
+        {{"--print", "--order", "--fit-printable", "a.pdf"},
+         "--fit-printable gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--print-alignment-sheet", "a.pdf"},
+         "--print-alignment-sheet druckt nur das Ausrichtungsblatt und nimmt keine Eingabe-PDF."},
+        {{"--print-alignment-sheet", "--copies", "2"},
+         "--print-alignment-sheet geht nur mit --printer und --sheet; --copies passt nicht dazu."},
     };
     for (const auto& [args, message] : cases) {
         const ProgramRun run = run_program(CLI, args);

@@ -12,12 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
@@ -67,10 +69,17 @@ public:
         };
     }
 
-    // A run of an eight-page PDF in folder, as sheets, with one sheet per signature when asked.
-    bool run(const TempDir& folder, const std::string& stem, bool signatures)
+    // A run of an eight-page PDF in folder, as sheets, with one sheet per signature when asked; its
+    // pages grey to their edges when inked_to_edges.
+    bool run(const TempDir& folder, const std::string& stem, bool signatures, bool inked_to_edges = false)
     {
-        write_numbered_pdf(folder / (stem + ".pdf"), 8);
+        DocumentRecipe recipe = numbered_pages(8);
+        for (PageRecipe& page : recipe.pages) {
+            if (inked_to_edges) {
+                page.content += fill({0, 0, 595, 842}, {200, 200, 200});
+            }
+        }
+        write_pdf(folder / (stem + ".pdf"), recipe);
         window->mode_card()->sheets_radio()->setChecked(true);
         window->binding_card()->signature_check()->setChecked(signatures);
         window->binding_card()->signature_spin()->setValue(1);
@@ -385,6 +394,206 @@ private slots:
             std::chrono::milliseconds(bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3)).count());
         QVERIFY(QTest::qWaitFor([&] { return !harness.window->isVisible(); }, limit_ms));
         QVERIFY(std::chrono::steady_clock::now() - start < bindorel::print::SERVER_TIME_LIMIT + std::chrono::seconds(3));
+    }
+
+    // The offset entered stays with its printer and shifts the backs of the copy sent to it; before, the
+    // server gets the written output itself.
+    void the_back_offset_is_kept_per_printer_and_shifts_the_backs_sent()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("go");
+        QVERIFY(harness.run(folder, stem, false));
+        const bindorel::pdf::Path booklet = folder / (stem + "-druckbogen.pdf");
+        const std::string written = read_bytes(booklet);
+
+        harness.print([](PrintDialog&) { return int(QDialog::Accepted); });
+        QVERIFY(harness.submitted());
+        int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(server->wait_for_job(id) == "completed");
+        QVERIFY(server->spooled_document(id) == written);
+        QVERIFY(!harness.window->log->toPlainText().contains(QStringLiteral("Für den Drucker angepasst")));
+
+        harness.print([&](PrintDialog& dialog) {
+            dialog.calibration->offset_x_spin->setValue(1.5);
+            dialog.calibration->offset_y_spin->setValue(-0.5);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(harness.submitted());
+        id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(server->wait_for_job(id) == "completed");
+        QVERIFY(harness.window->log->toPlainText().contains(
+            QStringLiteral("Für den Drucker angepasst: Versatz der Rückseiten ausgeglichen (X 1,5 mm, Y -0,5 mm).")));
+        write_bytes(folder / "gesendet.pdf", server->spooled_document(id));
+        const auto sent = printed_number_centres(folder / "gesendet.pdf");
+        const auto own = printed_number_centres(booklet);
+        QCOMPARE(sent.size(), std::size_t(4));
+        QCOMPARE(own.size(), sent.size());
+        const double mm = 72.0 / 25.4;
+        for (std::size_t side = 0; side < own.size(); ++side) {
+            QCOMPARE(sent[side].size(), own[side].size());
+            // The fronts as they are; the backs moved, seen on themselves, right and down.
+            const bool back = side % 2 == 1;
+            for (std::size_t i = 0; i < own[side].size(); ++i) {
+                QVERIFY(std::abs(sent[side][i][0] - own[side][i][0] - (back ? 1.5 * mm : 0)) < 0.3);
+                QVERIFY(std::abs(sent[side][i][1] - own[side][i][1] - (back ? -0.5 * mm : 0)) < 0.3);
+            }
+        }
+        QVERIFY(read_bytes(booklet) == written);
+
+        QSettings stored;
+        const QString key = QStringLiteral("paper_path/%1/").arg(QString::fromStdString(DUPLEX_PRINTER));
+        QCOMPARE(stored.value(key + QStringLiteral("back_offset_x_mm")).toDouble(), 1.5);
+        QCOMPARE(stored.value(key + QStringLiteral("back_offset_y_mm")).toDouble(), -0.5);
+        double x_there = 0;
+        double x_elsewhere = 1;
+        harness.print([&](PrintDialog& dialog) {
+            x_there = dialog.calibration->offset_x_spin->value();
+            dialog.printer_combo->setCurrentIndex(1);
+            x_elsewhere = dialog.calibration->offset_x_spin->value();
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(x_there, 1.5);
+        QCOMPARE(x_elsewhere, 0.0);
+    }
+
+    // Where the sheets' ink reaches into a printer's margins, the dialog says so and offers the fit,
+    // which is kept for that printer; a printer that prints to the edge is told as such.
+    void the_printable_area_is_told_and_the_fit_kept_per_printer()
+    {
+        const std::string framed = "Bindorel-Rand";
+        server->add_queue(framed, true, "", {{"*ImageableArea A4/A4:", "*ImageableArea A4/A4: \"12 18 583 824\""}});
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("ga");
+        QVERIFY(harness.run(folder, stem, false, true));
+        const std::string written = read_bytes(folder / (stem + "-druckbogen.pdf"));
+
+        QString borderless;
+        bool offered_for_borderless = true;
+        QString framed_text;
+        bool offered_for_framed = false;
+        harness.print([&](PrintDialog& dialog) {
+            const int framed_index = dialog.printer_combo->findData(QString::fromStdString(framed));
+            dialog.printer_combo->setCurrentIndex(dialog.printer_combo->findData(QString::fromStdString(DUPLEX_PRINTER)));
+            if (!QTest::qWaitFor([&] { return dialog.calibration->area_known(); }, SERVER_TIMEOUT_MS)) {
+                return int(QDialog::Rejected);
+            }
+            borderless = dialog.calibration->area_label->text();
+            offered_for_borderless = dialog.calibration->fit_check->isVisibleTo(&dialog);
+            dialog.printer_combo->setCurrentIndex(framed_index);
+            if (!QTest::qWaitFor([&] { return dialog.calibration->area_known(); }, SERVER_TIMEOUT_MS)) {
+                return int(QDialog::Rejected);
+            }
+            framed_text = dialog.calibration->area_label->text();
+            offered_for_framed = dialog.calibration->fit_check->isVisibleTo(&dialog);
+            dialog.calibration->fit_check->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(borderless, QStringLiteral("Der Drucker druckt A4 bis an den Rand."));
+        QVERIFY(!offered_for_borderless);
+        QCOMPARE(framed_text, QStringLiteral("Auf 4 von 4 Bogenseiten reicht der Inhalt in den Rand, den dieser Drucker "
+                                             "nicht bedruckt (Rand bis 6,4 mm): Dort fehlt er im Druck."));
+        QVERIFY(offered_for_framed);
+        QVERIFY(harness.submitted());
+        const int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(server->wait_for_job(id) == "completed");
+        QVERIFY(server->spooled_document(id) != written);
+        QVERIFY(harness.window->log->toPlainText().contains(
+            QStringLiteral("Für den Drucker angepasst: Bögen auf 95 % verkleinert.")));
+        QVERIFY(read_bytes(folder / (stem + "-druckbogen.pdf")) == written);
+
+        bool kept = false;
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(dialog.printer_combo->findData(QString::fromStdString(framed)));
+            kept = dialog.calibration->fit_check->isChecked();
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(kept);
+        server->remove_queue(framed);
+    }
+
+    // The alignment sheet goes through the printer as the booklet's sheets do: both sides by the printer,
+    // or by hand, the back once its stack is back.
+    void the_alignment_sheet_prints_as_the_sheets_do()
+    {
+        Harness harness;
+        const TempDir folder;
+        QVERIFY(harness.run(folder, unique_stem("gs"), false));
+        QStringList messages;
+        QStringList asked;
+        harness.print([&](PrintDialog& dialog) {
+            dialog.calibration->confirm_reinsert = [&](QWidget*, const QString& name, const bindorel::print::PaperPath&) {
+                asked << name;
+                return true;
+            };
+            for (const std::string& printer : {DUPLEX_PRINTER, SIMPLEX_PRINTER}) {
+                dialog.printer_combo->setCurrentIndex(dialog.printer_combo->findData(QString::fromStdString(printer)));
+                QSignalSpy submitted(dialog.calibration, &bindorel::gui::PrintCalibration::alignment_sheet_submitted);
+                dialog.calibration->alignment_sheet_button->click();
+                if (!submitted.wait(SERVER_TIMEOUT_MS)) {
+                    break;
+                }
+                messages << dialog.calibration->alignment_message->text();
+            }
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(asked, QStringList{QStringLiteral("Ausrichtungsblatt.pdf")});
+        const QString both = QStringLiteral("Ausrichtungsblatt an %1 übergeben (Auftrag ").arg(QString::fromStdString(DUPLEX_PRINTER));
+        QVERIFY2(messages[0].startsWith(both), qPrintable(messages[0]));
+        const int both_id = messages[0].mid(both.size()).chopped(2).toInt();
+        auto attributes = server->job_attributes(both_id);
+        QCOMPARE(attributes["job-name"], std::string("Ausrichtungsblatt.pdf"));
+        QCOMPARE(attributes["sides"], std::string("two-sided-short-edge"));
+        const QString back = QStringLiteral("Ausrichtungsblatt an %1 übergeben (Rückseite: Auftrag ").arg(QString::fromStdString(SIMPLEX_PRINTER));
+        QVERIFY2(messages[1].startsWith(back), qPrintable(messages[1]));
+        const int back_id = messages[1].mid(back.size()).chopped(2).toInt();
+        QCOMPARE(server->job_attributes(back_id)["job-name"], std::string("Ausrichtungsblatt-rueckseiten.pdf"));
+        QCOMPARE(server->job_attributes(back_id - 1)["job-name"], std::string("Ausrichtungsblatt-vorderseiten.pdf"));
+        QCOMPARE(server->job_attributes(back_id)["sides"], std::string("one-sided"));
+    }
+
+    // In mode order the printer puts the pages on the sheet itself: no offset is made up for and no fit
+    // offered, whatever is kept for the printer, and the dialog says why.
+    void the_page_order_is_sent_as_it_is()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gr");
+        harness.window->mode_card()->order_radio()->setChecked(true);
+        write_numbered_pdf(folder / (stem + ".pdf"), 8);
+        harness.window->paths_card()->input_edit()->setText(bindorel::gui::text_from_path(folder / (stem + ".pdf")));
+        harness.window->paths_card()->output_edit()->setText(
+            bindorel::gui::text_from_path(folder / (stem + "-seitenfolge.pdf")));
+        const qsizetype before = harness.boxes.size();
+        harness.window->_process();
+        QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));
+        const QString printer = QString::fromStdString(DUPLEX_PRINTER);
+        QSettings stored;
+        bindorel::gui::remember_calibration(stored, printer, {2, 1}, true);
+
+        bool offset_enabled = true;
+        bool fit_offered = true;
+        bool told = false;
+        harness.print([&](PrintDialog& dialog) {
+            offset_enabled = dialog.calibration->offset_x_spin->isEnabled();
+            fit_offered = dialog.calibration->fit_check->isVisibleTo(&dialog);
+            const QList<QLabel*> labels = dialog.calibration->findChildren<QLabel*>();
+            told = std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->text().contains(QStringLiteral("nur bei druckfertigen Bögen"));
+            });
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(!offset_enabled);
+        QVERIFY(!fit_offered);
+        QVERIFY(told);
+        QVERIFY(harness.submitted());
+        const int id = harness.window->print_session->job_ids().at(0);
+        QVERIFY(server->wait_for_job(id) == "completed");
+        QVERIFY(server->spooled_document(id) == read_bytes(folder / (stem + "-seitenfolge.pdf")));
+        QVERIFY(!harness.window->log->toPlainText().contains(QStringLiteral("Für den Drucker angepasst")));
+        QCOMPARE(bindorel::gui::remembered_back_offset(stored, printer), (bindorel::print::BackOffset{2, 1}));
     }
 
     void the_whole_paper_path_is_remembered_per_printer()

@@ -167,7 +167,57 @@ ssize_t write_memory(void* context, ipp_uchar_t* buffer, size_t count)
     return static_cast<ssize_t>(count);
 }
 
-void add_printer(ipp_t* response, const std::string& uri)
+// The media as an IPP printer declares them, each size with its margins.
+void add_media(ipp_t* response, const std::vector<DeclaredMedium>& media)
+{
+    if (media.empty()) {
+        return;
+    }
+    ipp_attribute_t* database = nullptr;
+    std::vector<std::string> names;
+    std::vector<int> margins[4];
+    for (const DeclaredMedium& medium : media) {
+        ipp_t* size = ippNew();
+        ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "x-dimension", medium.width);
+        ippAddInteger(size, IPP_TAG_ZERO, IPP_TAG_INTEGER, "y-dimension", medium.length);
+        ipp_t* collection = ippNew();
+        ippAddCollection(collection, IPP_TAG_ZERO, "media-size", size);
+        ippDelete(size);
+        ippAddInteger(collection, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-bottom-margin", medium.bottom);
+        ippAddInteger(collection, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-left-margin", medium.left);
+        ippAddInteger(collection, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-right-margin", medium.right);
+        ippAddInteger(collection, IPP_TAG_ZERO, IPP_TAG_INTEGER, "media-top-margin", medium.top);
+        if (database == nullptr) {
+            database = ippAddCollection(response, IPP_TAG_PRINTER, "media-col-database", collection);
+        } else {
+            ippSetCollection(response, &database, ippGetCount(database), collection);
+        }
+        ippDelete(collection);
+        if (const pwg_media_t* pwg = pwgMediaForSize(medium.width, medium.length)) {
+            names.emplace_back(pwg->pwg);
+        }
+        margins[0].push_back(medium.bottom);
+        margins[1].push_back(medium.left);
+        margins[2].push_back(medium.right);
+        margins[3].push_back(medium.top);
+    }
+    std::vector<const char*> texts;
+    for (const std::string& name : names) {
+        texts.push_back(name.c_str());
+    }
+    if (!texts.empty()) {
+        ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-supported", static_cast<int>(texts.size()),
+                      nullptr, texts.data());
+    }
+    const char* margin_names[] = {"media-bottom-margin-supported", "media-left-margin-supported",
+                                  "media-right-margin-supported", "media-top-margin-supported"};
+    for (int side = 0; side < 4; ++side) {
+        ippAddIntegers(response, IPP_TAG_PRINTER, IPP_TAG_INTEGER, margin_names[side],
+                       static_cast<int>(margins[side].size()), margins[side].data());
+    }
+}
+
+void add_printer(ipp_t* response, const std::string& uri, const std::vector<DeclaredMedium>& media)
 {
     ippAddSeparator(response);
     ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, STANDIN_PRINTER.c_str());
@@ -185,6 +235,7 @@ void add_printer(ipp_t* response, const std::string& uri)
     const char* operations_names[] = {"job-name"};
     ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "job-creation-attributes-supported", 1, nullptr,
                   operations_names);
+    add_media(response, media);
 }
 
 void add_held_job(ipp_t* response, const std::string& uri)
@@ -201,7 +252,8 @@ void add_held_job(ipp_t* response, const std::string& uri)
 
 }  // namespace
 
-StandinIppServer::StandinIppServer(Misbehaviour misbehaviour) : misbehaviour_(misbehaviour)
+StandinIppServer::StandinIppServer(Misbehaviour misbehaviour, std::vector<DeclaredMedium> media)
+    : misbehaviour_(misbehaviour), media_(std::move(media))
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in bound{};
@@ -311,7 +363,7 @@ void StandinIppServer::serve(int connection)
         case IPP_OP_CUPS_GET_DEFAULT:
         case IPP_OP_CUPS_GET_PRINTERS:
         case IPP_OP_GET_PRINTER_ATTRIBUTES:
-            add_printer(response, uri);
+            add_printer(response, uri, media_);
             break;
         case IPP_OP_SEND_DOCUMENT:
             document_offered_ = true;

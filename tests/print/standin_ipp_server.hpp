@@ -25,9 +25,22 @@ enum class Misbehaviour {
 inline const std::string STANDIN_PRINTER = "Bindorel-Stau";
 inline constexpr int STANDIN_JOB_ID = 39;
 
+// A medium the queue declares in its media-col-database: the size in hundredths of a millimetre, and the
+// margins it cannot print on.
+struct DeclaredMedium {
+    int width;
+    int length;
+    int bottom;
+    int left;
+    int right;
+    int top;
+};
+
 class StandinIppServer {
 public:
-    explicit StandinIppServer(Misbehaviour misbehaviour);
+    // media: what the queue declares in media-col-database (and so in media-supported and the
+    // media-*-margin-supported attributes); none by default.
+    explicit StandinIppServer(Misbehaviour misbehaviour, std::vector<DeclaredMedium> media = {});
     // Closes every connection and waits for its threads; restores CUPS_SERVER.
     ~StandinIppServer();
     StandinIppServer(const StandinIppServer&) = delete;
@@ -46,6 +59,7 @@ private:
     void serve(int connection);
 
     Misbehaviour misbehaviour_;
+    std::vector<DeclaredMedium> media_;
     int listener_ = -1;
     int stop_pipe_[2] = {-1, -1};
     int port_ = 0;

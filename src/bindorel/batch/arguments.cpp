@@ -12,7 +12,8 @@ constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
     "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
     "[--scale fit|actual|fill] [--trim-white] [--fold-marks] [--balance-signatures] "
-    "[--print [--printer NAME] [--copies N] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] EINGABE.pdf...";
+    "[--print [--printer NAME] [--copies N] [--fit-printable] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] "
+    "[--back-offset X,Y] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
 {
@@ -163,6 +164,9 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     bool stack_given = false;
     bool feed_given = false;
     bool sheet_given = false;
+    bool alignment_sheet = false;
+    // Every option given, by name, in order.
+    std::vector<std::string> given;
     // The options that only druckfertige Bögen can carry out, in the order given.
     std::vector<std::string> sheets_only;
     const auto once = [&sheets_only](const std::string& name) {
@@ -195,6 +199,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             attached = arg.substr(2);
         }
 
+        given.push_back(name);
         const auto refuse_attached = [&] {
             if (attached) {
                 throw UsageError("Option " + name + " nimmt keinen Wert.");
@@ -268,6 +273,21 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             } catch (const std::exception&) {
                 throw UsageError("--feed erwartet face-down oder face-up, nicht „" + value + "“.");
             }
+        } else if (name == "--back-offset") {
+            const std::string value = reader.value_for(name, attached);
+            once(name);
+            try {
+                options.back_offset = print::back_offset_from_text(value);
+            } catch (const std::exception& error) {
+                throw UsageError(std::string("--back-offset: ") + error.what());
+            }
+        } else if (name == "--fit-printable") {
+            refuse_attached();
+            once(name);
+            options.fit_printable = true;
+        } else if (name == "--print-alignment-sheet") {
+            refuse_attached();
+            alignment_sheet = true;
         } else if (name == "--signatures") {
             const std::string value = reader.value_for(name, attached);
             if (options.job.sheets_per_signature) {
@@ -328,6 +348,21 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
         }
     }
 
+    if (alignment_sheet) {
+        // The sheet is the whole job: it takes a printer and the booklet's paper, nothing else.
+        for (const std::string& seen : given) {
+            if (seen != "--print-alignment-sheet" && seen != "--printer" && seen != "--sheet" && seen != "--quiet" &&
+                seen != "-q") {
+                throw UsageError("--print-alignment-sheet geht nur mit --printer und --sheet; " + seen +
+                                 " passt nicht dazu.");
+            }
+        }
+        if (!options.inputs.empty()) {
+            throw UsageError("--print-alignment-sheet druckt nur das Ausrichtungsblatt und nimmt keine Eingabe-PDF.");
+        }
+        parsed.action = Action::ALIGNMENT_SHEET;
+        return parsed;
+    }
     if (options.inputs.empty()) {
         throw UsageError("Keine Eingabe-PDF angegeben.");
     }
@@ -353,6 +388,12 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     check_standard_streams(options);
     if (feed_given && !options.split_duplex) {
         throw UsageError("--feed geht nur mit --split-duplex.");
+    }
+    if (options.fit_printable && !options.print) {
+        throw UsageError("--fit-printable geht nur mit --print: erst der Drucker nennt seinen Druckbereich.");
+    }
+    if (!options.back_offset.is_zero() && !options.print && !options.split_duplex) {
+        throw UsageError("--back-offset geht nur mit --print oder --split-duplex.");
     }
     if (options.job.options.balance_signatures && !options.job.uses_signatures()) {
         throw UsageError("--balance-signatures geht nur mit --signatures.");
@@ -428,6 +469,18 @@ std::string help_text()
            "                        liegende (Vorgabe, Papierkassetten) oder die oben liegende (viele\n"
            "                        hintere und manuelle Einzüge); beide Antworten zeigt das Testblatt\n"
            "                        des Druckdialogs\n"
+           "  --fit-printable       mit --print: reicht der Inhalt in den Rand, den der Drucker nicht\n"
+           "                        bedrucken kann, die Bögen in seinen Druckbereich einpassen (jeder Bogen\n"
+           "                        um seine Mitte verkleinert, die Falz bleibt, wo sie ist)\n"
+           "  --back-offset X,Y     den Versatz der Rückseiten ausgleichen, den das Ausrichtungsblatt zeigt:\n"
+           "                        X nach rechts, Y nach oben, in mm von -10 bis 10 in Schritten von\n"
+           "                        0.5, mit Dezimalpunkt (etwa 1.5,-0.5); die Rückseiten werden um das\n"
+           "                        Gegenteil verschoben; mit --print oder --split-duplex, nicht mit\n"
+           "                        der Option --order. Die geschriebene Ausgabe bleibt unverändert.\n"
+           "  --print-alignment-sheet\n"
+           "                        nur das Ausrichtungsblatt beidseitig drucken (dazu nur --printer NAME\n"
+           "                        und --sheet FORMAT): gegen das Licht gehalten zeigt es, um wie viele\n"
+           "                        Millimeter der Drucker die Rückseiten verschiebt\n"
            "  -q, --quiet           weder Protokoll noch Fortschrittsbalken; Fehler erscheinen weiterhin\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         die Version anzeigen\n"

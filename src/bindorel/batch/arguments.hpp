@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/job.hpp"
 #include "bindorel/print/manual_duplex.hpp"
+#include "bindorel/print/sheet_adjustment.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -38,10 +39,14 @@ struct BatchOptions {
     bool split_duplex = false;                // write fronts and backs for printing them by hand
     print::StackFace stack = print::StackFace::FACE_DOWN;
     print::FeedFace feed = print::FeedFace::FACE_DOWN;
+    // What the printed copies change on the sheets: --back-offset and --fit-printable.
+    print::BackOffset back_offset;
+    bool fit_printable = false;
     std::vector<std::string> inputs;          // at least one
 };
 
-enum class Action { RUN, HELP, VERSION };
+// ALIGNMENT_SHEET: --print-alignment-sheet, on the printer and the sheet of options, no input.
+enum class Action { RUN, HELP, VERSION, ALIGNMENT_SHEET };
 
 struct ParsedArguments {
     Action action = Action::RUN;
@@ -58,8 +63,10 @@ public:
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
 // option, a missing or bad value, a repeated -o, --signatures, --sheet or --creep, no input, -o with
 // several inputs, -o together with --check, --print or --split-duplex with --check, both of them
-// together, --printer, --copies without --print or --stack, --feed without --split-duplex, and --creep
-// together with --order.
+// together, --printer, --copies without --print or --stack, --feed without --split-duplex, --creep
+// together with --order, --back-offset without --print or --split-duplex, --fit-printable without
+// --print, both of them with --order, and --print-alignment-sheet with an input or any option but
+// --printer, --sheet and --quiet.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 
 // The text of --help, ending with a line feed.

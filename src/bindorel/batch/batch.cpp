@@ -5,9 +5,12 @@
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
+#include "bindorel/print/alignment_sheet.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/printable_area.hpp"
 #include "bindorel/print/printers.hpp"
+#include "bindorel/print/sheet_adjustment.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,6 +100,7 @@ public:
     StreamFolder& operator=(const StreamFolder&) = delete;
 
     pdf::Path operator/(const std::string& name) const { return path_ / name; }
+    const pdf::Path& path() const { return path_; }
 
 private:
     pdf::Path path_;
@@ -208,9 +212,37 @@ void refuse_folder(const std::string& input)
     }
 }
 
+// The scale of --fit-printable for printer and result's sheet, said in the log: 1 when the printer
+// prints to the edge or names no printable area.
+double fit_scale_for(const std::string& printer, const pdf::BookletResult& result, TerminalProgress& report)
+{
+    const pdf::SheetSize sheet = result.options().sheet;
+    const std::optional<print::PaperMargins> margins = print::printer_margins(printer, sheet, true);
+    if (!margins) {
+        report.log("Der Drucker „" + printer + "“ nennt keinen Druckbereich für " + pdf::sheet_name(sheet) +
+                   "; die Bögen bleiben, wie sie sind.");
+        return 1;
+    }
+    if (margins->borderless()) {
+        report.log("Der Drucker „" + printer + "“ druckt bis an den Rand; die Bögen bleiben, wie sie sind.");
+        return 1;
+    }
+    report.log("Druckbereich von „" + printer + "“: " + print::margins_text(*margins) + ".");
+    return print::fit_scale(*margins, sheet);
+}
+
+// The log line for what the printed copies change.
+void log_adjustment(const print::SheetAdjustment& adjustment, TerminalProgress& report)
+{
+    if (!adjustment.changes_nothing()) {
+        report.log(print::adjustment_text(adjustment));
+    }
+}
+
 // Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
 // members of the JSON line. A printer that cannot print both sides is refused before anything is sent:
-// a one-sided booklet cannot be folded.
+// a one-sided booklet cannot be folded. With --back-offset or --fit-printable a copy of each file made
+// for this printer is sent, under the file's own name; the written output stays as it is.
 std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
@@ -221,11 +253,19 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
                       "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
                       "Drucken von Hand.");
     }
+    print::SheetAdjustment adjustment{.back_offset = options.back_offset, .scale = 1};
+    if (options.fit_printable) {
+        adjustment.scale = fit_scale_for(printer.name, result, report);
+    }
+    log_adjustment(adjustment, report);
+    const StreamFolder copies;
     std::vector<SubmittedJob> submitted;
-    for (const print::PrintJob& job : print::duplex_jobs(result, options.copies)) {
+    for (print::PrintJob job : print::duplex_jobs(result, options.copies)) {
+        const pdf::Path file = job.file;
+        job.file = print::print_file(file, result.mode(), adjustment, copies.path());
         const int id = print::submit(printer.name, job);
         report.log("Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " + job.title);
-        submitted.push_back(SubmittedJob{id, job.file});
+        submitted.push_back(SubmittedJob{id, file});
     }
     return print_members(printer.name, submitted);
 }
@@ -244,11 +284,16 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
                                                               TerminalProgress& report)
 {
     const print::PaperPath path = paper_path(options);
+    const print::SheetAdjustment adjustment{.back_offset = options.back_offset, .scale = 1};
+    log_adjustment(adjustment, report);
+    const StreamFolder copies;
     std::vector<print::DuplexHalves> all_halves;
     pdf::StagedFiles staged;
     for (const pdf::Path& file : print::files_to_print(result)) {
         all_halves.push_back(print::duplex_half_names(file, file.parent_path()));
-        print::stage_duplex_halves(file, result.mode(), path, all_halves.back(), staged);
+        // The halves are made for printing: from the copy with the backs shifted, named after the file.
+        const pdf::Path source = print::print_file(file, result.mode(), adjustment, copies.path());
+        print::stage_duplex_halves(source, result.mode(), path, all_halves.back(), staged);
     }
     print::commit_duplex_halves(staged);
     for (const print::DuplexHalves& halves : all_halves) {
@@ -377,6 +422,39 @@ int process_all(const BatchOptions& options, std::ostream& out, std::ostream& er
     return status;
 }
 
+// --print-alignment-sheet: the sheet on the printer's two sides, and how to read it.
+int print_alignment_sheet(const BatchOptions& options, std::ostream& out, std::ostream& err)
+{
+    try {
+        const print::Printer printer = print::find_printer(options.printer);
+        if (!printer.short_edge_duplex) {
+            throw Refusal("Der Drucker „" + printer.name +
+                          "“ druckt nicht beidseitig. Von Hand beidseitig druckt das Ausrichtungsblatt der "
+                          "Druckdialog des Fensters.");
+        }
+        const pdf::SheetSize sheet = options.job.options.sheet;
+        const StreamFolder folder;
+        const pdf::Path file = folder / print::ALIGNMENT_SHEET_NAME;
+        print::write_alignment_sheet(file, sheet);
+        const int id = print::submit(printer.name, print::alignment_sheet_job(file, sheet));
+        if (!options.quiet) {
+            print_checked(err, "Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " +
+                                   print::ALIGNMENT_SHEET_NAME + "\n",
+                          Channel::LOG);
+        }
+        print_checked(out,
+                      std::string(print::ALIGNMENT_INSTRUCTIONS) +
+                          "\nDann: bindorel-cli --print --printer " + printer.name + " --back-offset X,Y ...\n",
+                      Channel::RESULTS);
+        return EXIT_DONE;
+    } catch (const OutputLost&) {
+        throw;
+    } catch (const std::exception& error) {
+        print_checked(err, std::string("bindorel-cli: ") + error.what() + "\n", Channel::LOG);
+        return EXIT_REFUSED;
+    }
+}
+
 }  // namespace
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool err_is_terminal)
@@ -396,6 +474,9 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (parsed.action == Action::VERSION) {
             print_checked(out, version_text(), Channel::RESULTS);
             return EXIT_DONE;
+        }
+        if (parsed.action == Action::ALIGNMENT_SHEET) {
+            return print_alignment_sheet(parsed.options, out, err);
         }
         return process_all(parsed.options, out, err, err_is_terminal);
     } catch (const OutputLost& lost) {

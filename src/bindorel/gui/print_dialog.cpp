@@ -218,6 +218,19 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     manual_layout->addWidget(test_sheet_hint);
     layout->addWidget(manual_box);
 
+    calibration = new PrintCalibration(
+        result, settings,
+        [this]() -> std::optional<print::PaperPath> {
+            if (!manual_radio->isChecked()) {
+                return std::nullopt;
+            }
+            return _selected_paper_path();
+        },
+        &gui::confirm_reinsert);
+    layout->addWidget(calibration);
+    // Its texts change as the printer's answers come: the dialog grows with them.
+    connect(calibration, &PrintCalibration::area_checked, this, [this] { adjustSize(); });
+
     const QStringList steps = print_plan_steps(result);
     plan = new QLabel(QStringLiteral("Druckplan:\n") + steps.join(QLatin1Char('\n')));
     plan->setObjectName(QStringLiteral("printPlan"));
@@ -295,6 +308,7 @@ void PrintDialog::_on_printer_changed()
         same_edge_check->setChecked(path.turn_backs);
     }
     _on_paper_path_changed();
+    calibration->set_printer(printer.name, printer.short_edge_duplex);
     print_button->setEnabled(true);
 }
 
@@ -321,7 +335,8 @@ PrintRequest PrintDialog::request() const
     return PrintRequest{.printer = printer_combo->currentData().toString().toStdString(),
                         .copies = copies_spin->value(),
                         .way = manual_radio->isChecked() ? print::DuplexWay::MANUAL : print::DuplexWay::SHORT_EDGE,
-                        .paper_path = _selected_paper_path()};
+                        .paper_path = _selected_paper_path(),
+                        .adjustment = calibration->adjustment()};
 }
 
 void PrintDialog::accept()
@@ -330,10 +345,15 @@ void PrintDialog::accept()
         message->setText(QStringLiteral("Bitte warte, bis das Testblatt übergeben ist."));
         return;
     }
+    if (calibration->busy()) {
+        message->setText(QStringLiteral("Bitte warte, bis das Ausrichtungsblatt übergeben ist."));
+        return;
+    }
     const PrintRequest chosen = request();
     if (chosen.way == print::DuplexWay::MANUAL) {
         remember_paper_path(settings_, QString::fromStdString(chosen.printer), chosen.paper_path);
     }
+    calibration->remember();
     QDialog::accept();
 }
 

@@ -3,6 +3,7 @@
 // The print dialog: printer, copies and the way to print both sides, and for manual two-sided printing
 // the printer's paper path, told once with the test sheet and kept per printer.
 
+#include "bindorel/gui/print_calibration.hpp"
 #include "bindorel/gui/server_call.hpp"
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/print/manual_duplex.hpp"
@@ -31,6 +32,8 @@ struct PrintRequest {
     int copies = 1;
     print::DuplexWay way = print::DuplexWay::SHORT_EDGE;
     print::PaperPath paper_path;
+    // What the copies sent to this printer change on the sheets; nothing by default.
+    print::SheetAdjustment adjustment;
 };
 
 // The paper path kept for printer, face down and not turned when none is kept.
@@ -80,6 +83,8 @@ public:
     QLabel* message = nullptr;
     QLabel* plan = nullptr;
     QPushButton* print_button = nullptr;
+    // The back offset and the printable area of the chosen printer.
+    PrintCalibration* calibration = nullptr;
 
     std::vector<print::Printer> printers;
     // Whether the list of printers has come back (or failed; message then tells why).
@@ -87,7 +92,7 @@ public:
     bool server_call_running() const { return call_.busy(); }
 
     PrintRequest request() const;
-    // Keeps the paper path of a manual request for its printer, then closes.
+    // Keeps the paper path of a manual request and the calibration for its printer, then closes.
     void accept() override;
 
     void _on_printer_changed();

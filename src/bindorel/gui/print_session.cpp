@@ -3,6 +3,7 @@
 #include "bindorel/gui/path_text.hpp"
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/sheet_adjustment.hpp"
 
 #include <memory>
 
@@ -42,6 +43,9 @@ void PrintSession::start()
 {
     submitting_ = true;
     emit status_changed(QStringLiteral("Druckaufträge werden übergeben ..."));
+    if (print::adjusts(request_.adjustment, mode_)) {
+        emit log_line(QString::fromStdString(print::adjustment_text(request_.adjustment)));
+    }
     if (request_.way == print::DuplexWay::SHORT_EDGE) {
         _submit_duplex();
     } else {
@@ -93,10 +97,16 @@ void PrintSession::_submit_duplex()
     }
     auto ids = std::make_shared<std::vector<int>>();
     const std::string printer = request_.printer;
+    const print::SheetAdjustment adjustment = request_.adjustment;
+    const pdf::OutputMode mode = mode_;
+    const pdf::Path copies = path_from_text(halves_dir_.path());
     call_.run(
         this,
-        [printer, jobs, ids] {
-            for (const print::PrintJob& job : jobs) {
+        [printer, jobs, ids, adjustment, mode, copies] {
+            for (print::PrintJob job : jobs) {
+                // A copy made for this printer where it shifts the backs or cannot print to the edge; the
+                // output itself otherwise.
+                job.file = print::print_file(job.file, mode, adjustment, copies);
                 ids->push_back(print::submit(printer, job));
             }
         },
@@ -122,12 +132,15 @@ void PrintSession::_submit_fronts()
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
+    const print::SheetAdjustment adjustment = request_.adjustment;
+    const pdf::Path copies = path_from_text(halves_dir_.path());
     auto id = std::make_shared<int>(0);
     emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
-        [file, halves, job, printer, path, mode, id] {
-            print::write_duplex_halves(file, mode, path, halves);
+        [file, halves, job, printer, path, mode, adjustment, copies, id] {
+            // The halves come from the copy made for this printer, when it needs one.
+            print::write_duplex_halves(print::print_file(file, mode, adjustment, copies), mode, path, halves);
             *id = print::submit(printer, job);
         },
         [this, job, id](const std::optional<std::string>& error) {

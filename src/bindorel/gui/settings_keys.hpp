@@ -22,7 +22,8 @@ inline const QString ZOOM = QStringLiteral("zoom");
 inline const QString LAST_OUTPUT_DIR = QStringLiteral("last_output_dir");
 // The inputs used last, newest first (the menu "Datei", "Zuletzt verwendet").
 inline const QString RECENT_INPUTS = QStringLiteral("recent_inputs");
-// Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs".
+// Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs"; its back
+// offset ".../back_offset_x_mm" and ".../back_offset_y_mm" and ".../fit_printable".
 inline const QString PAPER_PATH = QStringLiteral("paper_path");
 // The booklet options of the card "Erweitert", and whether the card is open.
 inline const QString SHEET_SIZE = QStringLiteral("sheet_size");
