@@ -91,6 +91,7 @@ private slots:
         TempDir dir;
         bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", pages);
         bindorel::pdf::JobRequest request{.input = dir / "Heft.pdf",
+                                          .output = {},
                                           .mode = order_mode ? bindorel::pdf::OutputMode::ORDER
                                                              : bindorel::pdf::OutputMode::SHEETS};
         if (sheets_per_signature > 0) {

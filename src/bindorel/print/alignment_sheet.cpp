@@ -38,7 +38,11 @@ std::string line(double x1, double y1, double x2, double y2)
 
 std::string scale_label(int whole_mm)
 {
-    return whole_mm == 0 ? "0" : (whole_mm > 0 ? "+" : "-") + std::to_string(std::abs(whole_mm));
+    if (whole_mm == 0) {
+        return "0";
+    }
+    std::string label = whole_mm > 0 ? "+" : "-";
+    return label += std::to_string(std::abs(whole_mm));
 }
 
 // A scale along one edge: its zero at (x, y), its ticks running along (along_x, along_y) in steps of

@@ -67,9 +67,11 @@ BackOffset back_offset_from_text(std::string_view text)
 std::string millimetres_text(double mm)
 {
     const long tenths = std::lround(mm * 10);
-    std::string text = (tenths < 0 ? "-" : "") + std::to_string(std::labs(tenths) / 10);
+    std::string text = tenths < 0 ? "-" : "";
+    text += std::to_string(std::labs(tenths) / 10);
     if (tenths % 10 != 0) {
-        text += "," + std::to_string(std::labs(tenths) % 10);
+        text += ',';
+        text += std::to_string(std::labs(tenths) % 10);
     }
     return text + " mm";
 }
