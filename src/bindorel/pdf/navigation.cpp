@@ -2,8 +2,6 @@
 
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -41,6 +39,8 @@ namespace {
 // Outlines nest a few levels; deeper ones, and chains of named destinations, are not followed.
 constexpr int MAX_OUTLINE_DEPTH = 64;
 constexpr int MAX_NAME_HOPS = 8;
+// Name trees are a few levels deep; deeper levels are not read.
+constexpr std::size_t MAX_NAME_TREE_DEPTH = 64;
 // Entries read from one outline at most; a real one has a few thousand.
 constexpr std::size_t MAX_OUTLINE_ENTRIES = 1'000'000;
 
@@ -290,7 +290,7 @@ public:
         }
         for (QPDFObjectHandle link : annotations.aitems()) {
             if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link") ||
-                !link.getKey("/Rect").isRectangle()) {
+                !_rectangle(link.getKey("/Rect"))) {
                 continue;
             }
             QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
@@ -311,8 +311,7 @@ public:
                 continue;
             }
             const CellMapping& cell = mapping(target);
-            const QPDFObjectHandle::Rectangle r = link.getKey("/Rect").getArrayAsRectangle();
-            Box rect = mapped_box({r.llx, r.lly, r.urx, r.ury}, cell.matrix);
+            Box rect = mapped_box(*_rectangle(link.getKey("/Rect")), cell.matrix);
             rect = {std::max(rect.left, cell.shown.left), std::max(rect.bottom, cell.shown.bottom),
                     std::min(rect.right, cell.shown.right), std::min(rect.top, cell.shown.top)};
             if (!(rect.width() > 0 && rect.height() > 0)) {
@@ -583,20 +582,47 @@ QPDFObjectHandle InputNavigation::named(const std::string& name)
     if (!names_) {
         // The name tree is read whole once: a search per link would walk it from its root each time.
         names_.emplace();
-        QPDFObjectHandle tree = input_.getRoot().getKey("/Names").getKeyIfDict("/Dests");
-        if (tree.isDictionary()) {
-            try {
-                const QPDFNameTreeObjectHelper helper(tree, input_, false);
-                for (const auto& [key, value] : helper) {
-                    names_->emplace(key, value);
-                }
-            } catch (const std::exception&) {
-                // A damaged tree names what was read before the damage; other links stay without a target.
-            }
-        }
+        read_name_tree(input_.getRoot().getKey("/Names").getKeyIfDict("/Dests"));
     }
     const auto found = names_->find(name);
     return found == names_->end() ? QPDFObjectHandle::newNull() : found->second;
+}
+
+void InputNavigation::read_name_tree(QPDFObjectHandle root)
+{
+    // Depth first and in order, as a search would meet the names, the first of a name twice kept. A
+    // walk of its own: QPDF's iterator costs tens of thousands of instructions per name. Nodes met again
+    // and levels beyond real trees (a few deep) are not followed; entries that are not a string and a
+    // value are passed over.
+    struct Level {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::set<QPDFObjGen> seen;
+    std::vector<Level> path;
+    QPDFObjectHandle node = root;
+    while (true) {
+        if (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
+            if (QPDFObjectHandle pairs = node.getKey("/Names"); pairs.isArray()) {
+                const int count = pairs.getArrayNItems();
+                for (int i = 0; i + 1 < count; i += 2) {
+                    if (QPDFObjectHandle key = pairs.getArrayItem(i); key.isString()) {
+                        names_->emplace(key.getUTF8Value(), pairs.getArrayItem(i + 1));
+                    }
+                }
+            }
+            if (QPDFObjectHandle kids = node.getKey("/Kids"); kids.isArray() && path.size() < MAX_NAME_TREE_DEPTH) {
+                path.push_back({kids});
+            }
+        }
+        while (!path.empty() && path.back().next >= path.back().kids.getArrayNItems()) {
+            path.pop_back();
+        }
+        if (path.empty()) {
+            return;
+        }
+        node = path.back().kids.getArrayItem(path.back().next++);
+    }
 }
 
 const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()

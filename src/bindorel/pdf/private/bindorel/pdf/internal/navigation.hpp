@@ -72,6 +72,7 @@ private:
     QPDFObjectHandle resolved(QPDFObjectHandle dest);
     std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest);
     QPDFObjectHandle named(const std::string& name);
+    void read_name_tree(QPDFObjectHandle root);
     std::vector<OutlineEntry> read_outline(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen,
                                            std::size_t& read);
 
