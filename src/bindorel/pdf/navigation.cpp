@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -111,16 +112,20 @@ bool is_external(QPDFObjectHandle action)
 
 // The internal destination of a link or an outline entry, as given: /Dest, or the /D of a /GoTo action;
 // null for none.
-QPDFObjectHandle given_destination(QPDFObjectHandle holder)
+QPDFObjectHandle given_destination(QPDFObjectHandle dest, QPDFObjectHandle action)
 {
-    if (QPDFObjectHandle dest = holder.getKey("/Dest"); !dest.isNull()) {
+    if (!dest.isNull()) {
         return dest;
     }
-    QPDFObjectHandle action = holder.getKey("/A");
     if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
         return action.getKey("/D");
     }
     return QPDFObjectHandle::newNull();
+}
+
+QPDFObjectHandle given_destination(QPDFObjectHandle holder)
+{
+    return given_destination(holder.getKey("/Dest"), holder.getKey("/A"));
 }
 
 // Where an internal destination of the input leads in this output.
@@ -288,66 +293,98 @@ public:
         if (!annotations.isArray()) {
             return;
         }
+        QPDFObjectHandle sheet_annotations;
         for (QPDFObjectHandle link : annotations.aitems()) {
-            if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link") ||
-                !_rectangle(link.getKey("/Rect"))) {
+            if (!link.isDictionary()) {
                 continue;
             }
-            QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
-            QPDFObjectHandle given = given_destination(link);
+            // The link's entries read in one go: getKey makes a new null object for each key a link lacks,
+            // and a link is asked for a dozen.
+            const Entries entries(link.getDictAsMap(), null_);
+            const std::optional<Box> given_rect = _rectangle(entries["/Rect"]);
+            if (!entries["/Subtype"].isNameAndEquals("/Link") || !given_rect) {
+                continue;
+            }
+            std::map<std::string, QPDFObjectHandle> carried;
+            // What would be null is left out, as replaceKey leaves it out.
+            const auto put = [&carried](const std::string& key, QPDFObjectHandle value) {
+                if (!value.isNull()) {
+                    carried[key] = value;
+                }
+            };
+            QPDFObjectHandle given = given_destination(entries["/Dest"], entries["/A"]);
             if (!given.isNull()) {
                 const Resolved resolved = resolve(given);
                 if (resolved.target == nullptr) {
                     continue;
                 }
-                carried.replaceKey("/Dest", mapped(resolved));
-            } else if (QPDFObjectHandle action = link.getKey("/A"); is_external(action)) {
+                put("/Dest", mapped(resolved));
+            } else if (QPDFObjectHandle action = entries["/A"]; is_external(action)) {
                 QPDFObjectHandle copy = copied(output_, action);
                 if (copy.isDictionary() && !action.isIndirect()) {
                     copy.removeKey("/Next");
                 }
-                carried.replaceKey("/A", copy);
+                put("/A", copy);
             } else {
                 continue;
             }
             const CellMapping& cell = mapping(target);
-            Box rect = mapped_box(*_rectangle(link.getKey("/Rect")), cell.matrix);
+            Box rect = mapped_box(*given_rect, cell.matrix);
             rect = {std::max(rect.left, cell.shown.left), std::max(rect.bottom, cell.shown.bottom),
                     std::min(rect.right, cell.shown.right), std::min(rect.top, cell.shown.top)};
             if (!(rect.width() > 0 && rect.height() > 0)) {
                 continue;
             }
-            carried.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            carried.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            carried.replaceKey("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                            number(rect.left), number(rect.bottom), number(rect.right),
-                                            number(rect.top)}));
+            put("/Type", QPDFObjectHandle::newName("/Annot"));
+            put("/Subtype", QPDFObjectHandle::newName("/Link"));
+            put("/Rect", QPDFObjectHandle::newArray(
+                std::vector<QPDFObjectHandle>{number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
             for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
-                if (QPDFObjectHandle value = link.getKey(key); !value.isNull()) {
-                    carried.replaceKey(key, copied(output_, value));
+                if (QPDFObjectHandle value = entries[key]; !value.isNull()) {
+                    put(key, copied(output_, value));
                 }
             }
-            carry_border(link, carried, cell, rect);
-            if (QPDFObjectHandle quads = link.getKey("/QuadPoints");
+            carry_border(entries, carried, cell, rect);
+            if (QPDFObjectHandle quads = entries["/QuadPoints"];
                 quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
-                carried.replaceKey("/QuadPoints", mapped_points(quads, cell.matrix));
+                put("/QuadPoints", mapped_points(quads, cell.matrix));
             }
-            carried.replaceKey("/P", target.page);
-            QPDFObjectHandle sheet_annotations = target.page.getKey("/Annots");
-            if (!sheet_annotations.isArray()) {
-                sheet_annotations = QPDFObjectHandle::newArray();
-                target.page.replaceKey("/Annots", sheet_annotations);
+            put("/P", target.page);
+            if (!sheet_annotations.isInitialized()) {
+                sheet_annotations = target.page.getKey("/Annots");
+                if (!sheet_annotations.isArray()) {
+                    sheet_annotations = QPDFObjectHandle::newArray();
+                    target.page.replaceKey("/Annots", sheet_annotations);
+                }
             }
-            sheet_annotations.appendItem(output_.makeIndirectObject(carried));
+            sheet_annotations.appendItem(output_.makeIndirectObject(QPDFObjectHandle::newDictionary(carried)));
         }
     }
+
+    // The entries of a dictionary, found by key without making anything for a key it lacks.
+    class Entries {
+    public:
+        Entries(std::map<std::string, QPDFObjectHandle> items, QPDFObjectHandle null)
+            : items_(std::move(items)), null_(std::move(null))
+        {
+        }
+        QPDFObjectHandle operator[](const std::string& key) const
+        {
+            const auto found = items_.find(key);
+            return found == items_.end() ? null_ : found->second;
+        }
+
+    private:
+        std::map<std::string, QPDFObjectHandle> items_;
+        QPDFObjectHandle null_;
+    };
 
     // A link's border shrinks with the page into the cell: its width, dash and corners scaled as the
     // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
     // half the rectangle's shorter side and twice its distance from the edges of the page in the
     // cell, so that a border never covers its link nor reaches beyond the cell.
-    static void carry_border(QPDFObjectHandle link, QPDFObjectHandle carried, const CellMapping& cell,
-                             const Box& rect)
+    static void carry_border(const Entries& link, std::map<std::string, QPDFObjectHandle>& carried,
+                             const CellMapping& cell, const Box& rect)
     {
         const std::array<double, 6>& m = cell.matrix;
         const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
@@ -365,8 +402,8 @@ public:
             }
             return QPDFObjectHandle::newArray(items);
         };
-        QPDFObjectHandle style = link.getKey("/BS");
-        QPDFObjectHandle border = link.getKey("/Border");
+        QPDFObjectHandle style = link["/BS"];
+        QPDFObjectHandle border = link["/Border"];
         if (style.isDictionary()) {
             QPDFObjectHandle carried_style = QPDFObjectHandle::newDictionary();
             for (const char* key : {"/Type", "/S"}) {
@@ -378,7 +415,7 @@ public:
             if (QPDFObjectHandle dash = style.getKey("/D"); dash.isArray()) {
                 carried_style.replaceKey("/D", scaled_dash(dash));
             }
-            carried.replaceKey("/BS", carried_style);
+            carried["/BS"] = carried_style;
         } else if (border.isArray() && border.getArrayNItems() >= 3) {
             std::vector<QPDFObjectHandle> items = {number(scaled(border.getArrayItem(0), 0)),
                                                    number(scaled(border.getArrayItem(1), 0)),
@@ -387,11 +424,11 @@ public:
                 QPDFObjectHandle dash = border.getArrayItem(3);
                 items.push_back(scaled_dash(dash));
             }
-            carried.replaceKey("/Border", QPDFObjectHandle::newArray(items));
-        } else if (!link.getKey("/C").isNull()) {
+            carried["/Border"] = QPDFObjectHandle::newArray(items);
+        } else if (!link["/C"].isNull()) {
             // Without either, a coloured link has a border one point wide.
-            carried.replaceKey("/Border", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                              number(0), number(0), number(std::min(scale, widest))}));
+            carried["/Border"] = QPDFObjectHandle::newArray(
+                std::vector<QPDFObjectHandle>{number(0), number(0), number(std::min(scale, widest))});
         }
     }
 
@@ -518,6 +555,7 @@ private:
     QPDF& output_;
     const PageTargets& targets_;
     std::map<QPDFObjGen, CellMapping> mappings_;
+    const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
 
 bool has_annotations(QPDFObjectHandle page)
