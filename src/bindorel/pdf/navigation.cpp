@@ -132,7 +132,7 @@ QPDFObjectHandle given_destination(QPDFObjectHandle holder)
 struct Resolved {
     bool internal = false;  // it names a page of the input
     const Target* target = nullptr;  // the output page showing that page, when it lies here
-    QPDFObjectHandle dest = QPDFObjectHandle::newNull();  // the explicit destination
+    QPDFObjectHandle dest;  // the explicit destination
 };
 
 class Navigation {
@@ -446,11 +446,13 @@ public:
     }
 
 private:
+    // An entry of the input's outline kept in this output. Its destination or action is of the output;
+    // a handle never set stands for none (a null object made per entry and output would cost more than
+    // the rest of the entry).
     struct Entry {
-        QPDFObjectHandle item;                                      // of the input
-        QPDFObjectHandle dest = QPDFObjectHandle::newNull();        // of the output, or null
-        QPDFObjectHandle action = QPDFObjectHandle::newNull();      // of the output, or null
-        bool open = false;
+        const InputNavigation::OutlineEntry* read = nullptr;
+        QPDFObjectHandle dest;
+        QPDFObjectHandle action;
         std::vector<Entry> children;
     };
 
@@ -487,9 +489,8 @@ private:
         std::vector<Entry> entries;
         for (const InputNavigation::OutlineEntry& read : level) {
             Entry entry;
-            entry.item = read.item;
+            entry.read = &read;
             entry.children = kept(read.children);
-            entry.open = read.open;
             bool keep = true;
             if (read.destination) {
                 const Resolved resolved = at(*read.destination);
@@ -516,25 +517,24 @@ private:
         std::vector<QPDFObjectHandle> made;
         int visible = 0;
         for (Entry& entry : entries) {
-            QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            QPDFObjectHandle title = entry.item.getKey("/Title");
-            item.replaceKey("/Title", title.isString() ? fresh(title) : QPDFObjectHandle::newString(""));
-            item.replaceKey("/Parent", parent);
-            if (!entry.dest.isNull()) {
-                item.replaceKey("/Dest", entry.dest);
-            } else if (!entry.action.isNull()) {
-                item.replaceKey("/A", entry.action);
+            std::map<std::string, QPDFObjectHandle> keys = {{"/Title", fresh(entry.read->title)}, {"/Parent", parent}};
+            if (entry.dest.isInitialized()) {
+                keys["/Dest"] = entry.dest;
+            } else if (entry.action.isInitialized() && !entry.action.isNull()) {
+                keys["/A"] = entry.action;
             }
-            for (const char* key : {"/C", "/F"}) {
-                if (QPDFObjectHandle value = entry.item.getKey(key); value.isArray() || value.isInteger()) {
-                    item.replaceKey(key, copied(output_, value));
+            for (const auto& [key, value] : entry.read->style) {
+                if (QPDFObjectHandle copy = copied(output_, value); !copy.isNull()) {
+                    keys[key] = copy;
                 }
             }
+            QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary(keys));
             ++visible;
             if (!entry.children.empty()) {
                 const int below = link_entries(entry.children, item);
-                item.replaceKey("/Count", QPDFObjectHandle::newInteger(entry.open ? below : -below));
-                visible += entry.open ? below : 0;
+                const bool open = entry.read->open;
+                item.replaceKey("/Count", QPDFObjectHandle::newInteger(open ? below : -below));
+                visible += open ? below : 0;
             }
             made.push_back(item);
         }
@@ -692,6 +692,15 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObj
         ++read;
         OutlineEntry entry;
         entry.item = item;
+        QPDFObjectHandle title = item.getKey("/Title");
+        entry.title = title.isString() ? title : QPDFObjectHandle::newString("");
+        for (const char* key : {"/C", "/F"}) {
+            if (item.hasKey(key)) {
+                if (QPDFObjectHandle value = item.getKey(key); value.isArray() || value.isInteger()) {
+                    entry.style.emplace_back(key, value);
+                }
+            }
+        }
         entry.children = read_outline(item.getKey("/First"), depth + 1, seen, read);
         QPDFObjectHandle count = item.getKey("/Count");
         entry.open = count.isInteger() && count.getIntValue() > 0;
