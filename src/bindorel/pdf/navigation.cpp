@@ -337,8 +337,8 @@ public:
             }
             put("/Type", QPDFObjectHandle::newName("/Annot"));
             put("/Subtype", QPDFObjectHandle::newName("/Link"));
-            put("/Rect", QPDFObjectHandle::newArray(
-                std::vector<QPDFObjectHandle>{number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
+            put("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                             number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
             for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
                 if (QPDFObjectHandle value = entries[key]; !value.isNull()) {
                     put(key, copied(output_, value));
