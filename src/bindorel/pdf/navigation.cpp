@@ -620,7 +620,11 @@ QPDFObjectHandle InputNavigation::named(const std::string& name)
     if (!names_) {
         // The name tree is read whole once: a search per link would walk it from its root each time.
         names_.emplace();
-        read_name_tree(input_.getRoot().getKey("/Names").getKeyIfDict("/Dests"));
+        try {
+            read_name_tree(input_.getRoot().getKey("/Names").getKeyIfDict("/Dests"));
+        } catch (const std::exception&) {
+            // A damaged tree names what was read before the damage; other links stay without a target.
+        }
     }
     const auto found = names_->find(name);
     return found == names_->end() ? QPDFObjectHandle::newNull() : found->second;
