@@ -4,14 +4,16 @@
 //
 //   bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] [--office=400,2000] [--files=A.pdf,...]
 //                      [--repeats=5] [--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE]
-//                      [--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]
+//                      [--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV] [--once=OPERATION]
 //
 // --pages sizes the generated documents with a classic cross-reference table, an embedded font, a chart
 // and an image per page. --tex and --office size documents as typesetting and office programs write them
 // (object streams, a cross-reference stream, links on every page, named destinations in a name tree or
 // the catalog's old /Dests, an outline, a structure tree). --files adds documents from elsewhere, for
 // measuring only. --previous names the table of the previous release's figures (by default the one
-// beside this source); --figures writes this run's figures in the same form.
+// beside this source); --figures writes this run's figures in the same form. --once runs one operation
+// once per input in this process, without children or figures, for a profiler: under callgrind
+// (instructions) or perf the counts are then those of the operation and the process around it alone.
 //
 // Every operation runs in a fresh forked child; time is the child's own steady_clock span around the
 // operation, memory the child's peak resident set from wait4. Of the repeats, the median time and the
@@ -49,6 +51,11 @@ using bindorel::bench::Measurement;
 
 namespace {
 
+enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, PREVIEW, OPERATION_COUNT };
+
+constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",    "sheets",
+                                                            "order", "split",   "options", "preview"};
+
 struct Options {
     std::vector<int> sizes{100, 1000, 5000};
     std::vector<int> tex_sizes{300, 1200};
@@ -62,12 +69,9 @@ struct Options {
     bool keep = false;
     bool reuse = false;  // take inputs already in the work folder, e.g. while profiling one operation
     std::vector<bool> selected;
+    std::optional<Operation> once;  // run this operation once per input, in this process
 };
 
-enum Operation { OPEN_COUNT, ANALYZE, COPY, SHEETS, ORDER, SHEETS_SPLIT, SHEETS_OPTIONS, PREVIEW, OPERATION_COUNT };
-
-constexpr std::array<const char*, OPERATION_COUNT> NAMES = {"open",  "analyze", "copy",    "sheets",
-                                                            "order", "split",   "options", "preview"};
 
 constexpr std::array<const char*, OPERATION_COUNT> LABELS = {
     "QPDF open + count pages", "analyze_pdf", "QPDF plain copy of all pages",
@@ -99,9 +103,10 @@ std::uintmax_t folder_size(const fs::path& folder)
     return total;
 }
 
+// wanted is 0 for a document from elsewhere run --once: its count is not read beforehand.
 void expect_pages(const char* what, int got, int wanted)
 {
-    if (got != wanted) {
+    if (wanted > 0 && got != wanted) {
         throw std::runtime_error(std::string(what) + " saw " + std::to_string(got) + " pages, not " +
                                  std::to_string(wanted));
     }
@@ -290,6 +295,12 @@ Options parse_options(int argc, char** argv)
                 options.selected[static_cast<std::size_t>(found - NAMES.begin())] = true;
                 rest = name.size() < rest.size() ? rest.substr(name.size() + 1) : std::string_view();
             }
+        } else if (auto one = value("--once=")) {
+            const auto found = std::find(NAMES.begin(), NAMES.end(), *one);
+            if (found == NAMES.end()) {
+                throw std::runtime_error("unknown operation: " + std::string(*one));
+            }
+            options.once = static_cast<Operation>(found - NAMES.begin());
         } else if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--reuse") {
@@ -298,7 +309,8 @@ Options parse_options(int argc, char** argv)
             throw std::runtime_error("usage: bindorel_benchmark [--pages=100,1000,5000] [--tex=300,1200] "
                                      "[--office=400,2000] [--files=A.pdf,...] [--repeats=5] "
                                      "[--only=open,analyze,copy,sheets,order,split,options,preview] [--font=FILE] "
-                                     "[--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV]");
+                                     "[--workdir=DIR] [--keep] [--reuse] [--previous=CSV] [--figures=CSV] "
+                                     "[--once=OPERATION]");
         }
     }
     if (options.selected.empty()) {
@@ -498,6 +510,20 @@ int main(int argc, char** argv)
     try {
         const Options options = parse_options(argc, argv);
         const fs::path work = make_workdir(options);
+        if (options.once) {
+            for (Input& input : inputs_of(options, work)) {
+                if (input.write && !(options.reuse && fs::is_regular_file(input.path))) {
+                    input.write(input.path);
+                }
+                std::printf("%s on %s: out %ju bytes\n", NAMES[*options.once], input.key.c_str(),
+                            run(*options.once, input.path, work, input.pages));
+                remove_outputs(work);
+            }
+            if (!options.keep && !options.workdir) {
+                fs::remove_all(work);
+            }
+            return 0;
+        }
         const FigureTable previous = read_figures(options.previous);
 
         const Measurement idle = measure_in_child([] { return std::uintmax_t{0}; });

@@ -171,7 +171,9 @@ void write_tex_like_pdf(const std::filesystem::path& path, int pages)
             entry.replaceKey("/Title", Handle::newUnicodeString("Abschnitt " + std::to_string(number / 3 + 1)));
             entry.replaceKey("/Parent", outlines);
             entry.replaceKey("/A", Handle::parse("<< /S /GoTo >>"));
-            entry.getKey("/A").replaceKey("/D", Handle::newString("section." + std::to_string(number)));
+            char section[32];
+            std::snprintf(section, sizeof section, "section.%06d", number);
+            entry.getKey("/A").replaceKey("/D", Handle::newString(section));
             entries.push_back(pdf.makeIndirectObject(entry));
         }
         page_objects.push_back(page);

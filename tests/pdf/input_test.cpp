@@ -369,6 +369,75 @@ TEST_F(InputTest, InheritedBoxIsReadWithoutWritingIntoThePage)
     }
 }
 
+// The engine's own lookup of page attributes stands in for QPDF's getAttribute: both must find the same
+// value, on well-formed trees and on damaged ones.
+TEST(PageAttribute, FindsWhatQpdfFinds)
+{
+    struct Case {
+        const char* name;
+        const char* page;    // the page dictionary; 1 0 R and 2 0 R are the nodes below
+        const char* parent;  // 1 0 R
+        const char* root;    // 2 0 R
+    };
+    const Case cases[] = {
+        {"own values", "<< /MediaBox [0 0 1 1] /CropBox [0 0 2 2] /Rotate 90 /TrimBox [1 1 2 2] /Parent 1 0 R >>",
+         "<< /MediaBox [0 0 9 9] /Rotate 180 /Parent 2 0 R >>", "<< >>"},
+        {"inherited from the root", "<< /Parent 1 0 R >>", "<< /Parent 2 0 R >>",
+         "<< /MediaBox [0 0 5 5] /CropBox [1 1 4 4] /Rotate 270 /TrimBox [1 1 3 3] /Resources << >> >>"},
+        {"the nearest node wins", "<< /Parent 1 0 R >>", "<< /Rotate 90 /Parent 2 0 R >>",
+         "<< /Rotate 180 /MediaBox [0 0 5 5] >>"},
+        {"an own null inherits", "<< /Rotate null /MediaBox null /Parent 1 0 R >>", "<< /Rotate 90 /Parent 2 0 R >>",
+         "<< /MediaBox [0 0 5 5] >>"},
+        {"parents in a loop", "<< /Parent 1 0 R >>", "<< /Parent 2 0 R >>", "<< /Parent 1 0 R >>"},
+        {"a loop back to the page's node with the value", "<< /Parent 1 0 R >>",
+         "<< /Parent 2 0 R /MediaBox [0 0 7 7] >>", "<< /Parent 1 0 R /Rotate 90 >>"},
+        {"a parent that is no dictionary", "<< /Parent 1 0 R >>", "<< /Parent [2 0 R] /Rotate 90 >>",
+         "<< /Rotate 180 >>"},
+        {"no parent", "<< /MediaBox [0 0 3 3] >>", "<< /Rotate 90 >>", "<< >>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPDF pdf;
+        pdf.emptyPDF();
+        // Object numbers 1 and 2 are the empty document's catalog and page tree: replaced by the nodes.
+        pdf.replaceObject(QPDFObjGen(1, 0), QPDFObjectHandle::parse(&pdf, c.parent));
+        pdf.replaceObject(QPDFObjGen(2, 0), QPDFObjectHandle::parse(&pdf, c.root));
+        QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf, c.page));
+        for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources", "/TrimBox", "/Parent", "/Absent"}) {
+            SCOPED_TRACE(key);
+            QPDFObjectHandle expected = QPDFPageObjectHelper(page).getAttribute(key, false);
+            QPDFObjectHandle found = _page_attribute(page, key);
+            EXPECT_EQ(found.unparse(), expected.unparse());
+        }
+    }
+}
+
+TEST(Rectangle, IsFourNumbersInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* array;
+        std::optional<Box> expected;
+    };
+    const Case cases[] = {
+        {"in order", "[1 2 3 4]", Box{1, 2, 3, 4}},
+        {"corners swapped", "[3 4 1 2]", Box{1, 2, 3, 4}},
+        {"reals", "[0.5 -2 3.25 4]", Box{0.5, -2, 3.25, 4}},
+        {"three numbers", "[1 2 3]", std::nullopt},
+        {"five numbers", "[1 2 3 4 5]", std::nullopt},
+        {"a name among them", "[1 2 /X 4]", std::nullopt},
+        {"no array", "<< /Rect [1 2 3 4] >>", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Box> read = _rectangle(QPDFObjectHandle::parse(c.array));
+        ASSERT_EQ(read.has_value(), c.expected.has_value());
+        if (read) {
+            EXPECT_EQ(*read, *c.expected);
+        }
+    }
+}
+
 TEST_F(InputTest, PageWithoutUsableBoxIsRefusedWithItsNumberWhenTheInputIsOpened)
 {
     const PageRecipe broken = boxes({0, 0, 0, 0}, Rect{10, 10, 10, 500});

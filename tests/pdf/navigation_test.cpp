@@ -432,5 +432,53 @@ TEST_F(Navigation, DamagedLinksAndOutlinesAreLeftOutWithoutAWord)
     }
 }
 
+TEST_F(Navigation, NamesAreFoundInEveryLeafOfANameTreeTheFirstOfTwiceNamedKept)
+{
+    // A tree of two leaves below its root, the second of them also listing a name of the first, a
+    // pair with a name for a key and the root once more; one name is given by an indirect array.
+    const auto page = [](int number, const std::string& annotations) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(number + 9) +
+               " 0 R" + annotations + " >>";
+    };
+    const auto link = [](const char* name) {
+        return std::string("<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest (") + name + ") >>";
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 7 0 R >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+        page(1, " /Annots [15 0 R 16 0 R 17 0 R 18 0 R 19 0 R]"),
+        page(2, ""),
+        page(3, ""),
+        page(4, ""),
+        "<< /Kids [8 0 R 9 0 R 7 0 R] >>",
+        "<< /Limits [(a) (b)] /Names [(a) [4 0 R /Fit] (b) 14 0 R] >>",
+        "<< /Limits [(a) (d)] /Names [(c) [6 0 R /Fit] (a) [6 0 R /Fit] /kein [6 0 R /Fit] (d) [5 0 R /Fit]] >>",
+    };
+    for (int number = 1; number <= 4; ++number) {
+        objects.push_back(testing::raw_stream("", "BT (Seite " + std::to_string(number) + ") Tj ET\n"));
+    }
+    objects.push_back("[5 0 R /Fit]");
+    for (const char* name : {"a", "b", "c", "d", "fehlt"}) {
+        objects.push_back(link(name));
+    }
+    testing::write_bytes(dir / "namen.pdf", testing::raw_pdf(objects));
+
+    create_booklet_pdf(dir / "namen.pdf", dir / "ausgabe.pdf", OutputMode::ORDER);
+    std::unique_ptr<QPDF> written = open(dir / "ausgabe.pdf");
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*written).getAllPages();
+    std::vector<std::string> targets;
+    for (QPDFPageObjectHelper& shown : pages) {
+        if (label_of(shown) != "1") {
+            continue;
+        }
+        QPDFObjectHandle annotations = shown.getObjectHandle().getKey("/Annots");
+        for (int i = 0; annotations.isArray() && i < annotations.getArrayNItems(); ++i) {
+            const int index = page_index(*written, annotations.getArrayItem(i).getKey("/Dest"));
+            targets.push_back(index < 0 ? "none" : label_of(pages.at(static_cast<std::size_t>(index))));
+        }
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"2", "3", "4", "3"}));
+}
+
 }  // namespace
 }  // namespace bindorel::pdf

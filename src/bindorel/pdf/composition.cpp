@@ -272,7 +272,7 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, doubl
 
 int _page_rotation(QPDFPageObjectHelper page)
 {
-    QPDFObjectHandle value = page.getAttribute("/Rotate", false);
+    QPDFObjectHandle value = _page_attribute(page.getObjectHandle(), "/Rotate");
     long long degrees = 0;
     if (value.isInteger()) {
         degrees = value.getIntValue();

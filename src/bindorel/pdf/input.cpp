@@ -8,6 +8,7 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -18,11 +19,11 @@ namespace {
 
 bool is_usable(QPDFObjectHandle box, Box& result)
 {
-    if (!box.isRectangle()) {
+    const std::optional<Box> read = _rectangle(box);
+    if (!read) {
         return false;
     }
-    const QPDFObjectHandle::Rectangle corners = box.getArrayAsRectangle();
-    result = Box{corners.llx, corners.lly, corners.urx, corners.ury};
+    result = *read;
     const double width = result.width();
     const double height = result.height();
     return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
@@ -60,13 +61,57 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use)
     return pdf;
 }
 
+std::optional<Box> _rectangle(QPDFObjectHandle array)
+{
+    if (!array.isArray() || array.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    double corners[4];
+    for (int i = 0; i < 4; ++i) {
+        QPDFObjectHandle item = array.getArrayItem(i);
+        if (!item.isNumber()) {
+            return std::nullopt;
+        }
+        corners[i] = item.getNumericValue();
+    }
+    return Box{std::min(corners[0], corners[2]), std::min(corners[1], corners[3]), std::max(corners[0], corners[2]),
+               std::max(corners[1], corners[3])};
+}
+
+QPDFObjectHandle _page_attribute(QPDFObjectHandle page, const std::string& key)
+{
+    // hasKey before getKey: getKey makes a new null object for every key it does not find.
+    if (page.hasKey(key)) {
+        return page.getKey(key);
+    }
+    if (key == "/MediaBox" || key == "/CropBox" || key == "/Resources" || key == "/Rotate") {
+        // Up the /Parent chain to the nearest node that has it; a chain that comes back on itself ends.
+        std::vector<QPDFObjGen> seen;
+        for (QPDFObjectHandle node = page; node.isDictionary() && node.hasKey("/Parent");) {
+            if (node.isIndirect()) {
+                if (std::find(seen.begin(), seen.end(), node.getObjGen()) != seen.end()) {
+                    break;
+                }
+                seen.push_back(node.getObjGen());
+            }
+            node = node.getKey("/Parent");
+            if (node.isDictionary() && node.hasKey(key)) {
+                return node.getKey(key);
+            }
+        }
+    }
+    return QPDFObjectHandle::newNull();
+}
+
 Box _visible_box(QPDFPageObjectHelper page)
 {
     // Effective boxes, looked up without writing inherited or default values into the page. What lies
     // outside a usable MediaBox is not part of the page: the other boxes count as their intersection
-    // with it, and one that does not meet it at all is as unusable as one without width.
+    // with it, and one that does not meet it at all is as unusable as one without width. An absent
+    // CropBox or TrimBox falls back to a box tried anyway.
+    QPDFObjectHandle dict = page.getObjectHandle();
     Box media{};
-    const bool media_usable = is_usable(page.getMediaBox(false), media);
+    const bool media_usable = is_usable(_page_attribute(dict, "/MediaBox"), media);
     const auto usable_within_media = [&](QPDFObjectHandle candidate, Box& result) {
         if (!is_usable(candidate, result)) {
             return false;
@@ -78,8 +123,8 @@ Box _visible_box(QPDFPageObjectHelper page)
         return result.width() > 0 && result.height() > 0;
     };
     Box box{};
-    if (usable_within_media(page.getCropBox(false, false), box) ||
-        usable_within_media(page.getTrimBox(false, false), box)) {
+    if (usable_within_media(_page_attribute(dict, "/CropBox"), box) ||
+        usable_within_media(_page_attribute(dict, "/TrimBox"), box)) {
         return box;
     }
     if (media_usable) {

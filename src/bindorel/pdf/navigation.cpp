@@ -2,11 +2,10 @@
 
 #include "bindorel/pdf/internal/foreign_copy.hpp"
 
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -41,6 +40,8 @@ namespace {
 // Outlines nest a few levels; deeper ones, and chains of named destinations, are not followed.
 constexpr int MAX_OUTLINE_DEPTH = 64;
 constexpr int MAX_NAME_HOPS = 8;
+// Name trees are a few levels deep; deeper levels are not read.
+constexpr std::size_t MAX_NAME_TREE_DEPTH = 64;
 // Entries read from one outline at most; a real one has a few thousand.
 constexpr std::size_t MAX_OUTLINE_ENTRIES = 1'000'000;
 
@@ -111,23 +112,27 @@ bool is_external(QPDFObjectHandle action)
 
 // The internal destination of a link or an outline entry, as given: /Dest, or the /D of a /GoTo action;
 // null for none.
-QPDFObjectHandle given_destination(QPDFObjectHandle holder)
+QPDFObjectHandle given_destination(QPDFObjectHandle dest, QPDFObjectHandle action)
 {
-    if (QPDFObjectHandle dest = holder.getKey("/Dest"); !dest.isNull()) {
+    if (!dest.isNull()) {
         return dest;
     }
-    QPDFObjectHandle action = holder.getKey("/A");
     if (action.isDictionary() && action.getKey("/S").isNameAndEquals("/GoTo")) {
         return action.getKey("/D");
     }
     return QPDFObjectHandle::newNull();
 }
 
+QPDFObjectHandle given_destination(QPDFObjectHandle holder)
+{
+    return given_destination(holder.getKey("/Dest"), holder.getKey("/A"));
+}
+
 // Where an internal destination of the input leads in this output.
 struct Resolved {
     bool internal = false;  // it names a page of the input
     const Target* target = nullptr;  // the output page showing that page, when it lies here
-    QPDFObjectHandle dest = QPDFObjectHandle::newNull();  // the explicit destination
+    QPDFObjectHandle dest;  // the explicit destination
 };
 
 class Navigation {
@@ -288,67 +293,98 @@ public:
         if (!annotations.isArray()) {
             return;
         }
+        QPDFObjectHandle sheet_annotations;
         for (QPDFObjectHandle link : annotations.aitems()) {
-            if (!link.isDictionary() || !link.getKey("/Subtype").isNameAndEquals("/Link") ||
-                !link.getKey("/Rect").isRectangle()) {
+            if (!link.isDictionary()) {
                 continue;
             }
-            QPDFObjectHandle carried = QPDFObjectHandle::newDictionary();
-            QPDFObjectHandle given = given_destination(link);
+            // The link's entries read in one go: getKey makes a new null object for each key a link lacks,
+            // and a link is asked for a dozen.
+            const Entries entries(link.getDictAsMap(), null_);
+            const std::optional<Box> given_rect = _rectangle(entries["/Rect"]);
+            if (!entries["/Subtype"].isNameAndEquals("/Link") || !given_rect) {
+                continue;
+            }
+            std::map<std::string, QPDFObjectHandle> carried;
+            // What would be null is left out, as replaceKey leaves it out.
+            const auto put = [&carried](const std::string& key, QPDFObjectHandle value) {
+                if (!value.isNull()) {
+                    carried[key] = value;
+                }
+            };
+            QPDFObjectHandle given = given_destination(entries["/Dest"], entries["/A"]);
             if (!given.isNull()) {
                 const Resolved resolved = resolve(given);
                 if (resolved.target == nullptr) {
                     continue;
                 }
-                carried.replaceKey("/Dest", mapped(resolved));
-            } else if (QPDFObjectHandle action = link.getKey("/A"); is_external(action)) {
+                put("/Dest", mapped(resolved));
+            } else if (QPDFObjectHandle action = entries["/A"]; is_external(action)) {
                 QPDFObjectHandle copy = copied(output_, action);
                 if (copy.isDictionary() && !action.isIndirect()) {
                     copy.removeKey("/Next");
                 }
-                carried.replaceKey("/A", copy);
+                put("/A", copy);
             } else {
                 continue;
             }
             const CellMapping& cell = mapping(target);
-            const QPDFObjectHandle::Rectangle r = link.getKey("/Rect").getArrayAsRectangle();
-            Box rect = mapped_box({r.llx, r.lly, r.urx, r.ury}, cell.matrix);
+            Box rect = mapped_box(*given_rect, cell.matrix);
             rect = {std::max(rect.left, cell.shown.left), std::max(rect.bottom, cell.shown.bottom),
                     std::min(rect.right, cell.shown.right), std::min(rect.top, cell.shown.top)};
             if (!(rect.width() > 0 && rect.height() > 0)) {
                 continue;
             }
-            carried.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            carried.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            carried.replaceKey("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                            number(rect.left), number(rect.bottom), number(rect.right),
-                                            number(rect.top)}));
+            put("/Type", QPDFObjectHandle::newName("/Annot"));
+            put("/Subtype", QPDFObjectHandle::newName("/Link"));
+            put("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                             number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
             for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
-                if (QPDFObjectHandle value = link.getKey(key); !value.isNull()) {
-                    carried.replaceKey(key, copied(output_, value));
+                if (QPDFObjectHandle value = entries[key]; !value.isNull()) {
+                    put(key, copied(output_, value));
                 }
             }
-            carry_border(link, carried, cell, rect);
-            if (QPDFObjectHandle quads = link.getKey("/QuadPoints");
+            carry_border(entries, carried, cell, rect);
+            if (QPDFObjectHandle quads = entries["/QuadPoints"];
                 quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
-                carried.replaceKey("/QuadPoints", mapped_points(quads, cell.matrix));
+                put("/QuadPoints", mapped_points(quads, cell.matrix));
             }
-            carried.replaceKey("/P", target.page);
-            QPDFObjectHandle sheet_annotations = target.page.getKey("/Annots");
-            if (!sheet_annotations.isArray()) {
-                sheet_annotations = QPDFObjectHandle::newArray();
-                target.page.replaceKey("/Annots", sheet_annotations);
+            put("/P", target.page);
+            if (!sheet_annotations.isInitialized()) {
+                sheet_annotations = target.page.getKey("/Annots");
+                if (!sheet_annotations.isArray()) {
+                    sheet_annotations = QPDFObjectHandle::newArray();
+                    target.page.replaceKey("/Annots", sheet_annotations);
+                }
             }
-            sheet_annotations.appendItem(output_.makeIndirectObject(carried));
+            sheet_annotations.appendItem(output_.makeIndirectObject(QPDFObjectHandle::newDictionary(carried)));
         }
     }
+
+    // The entries of a dictionary, found by key without making anything for a key it lacks.
+    class Entries {
+    public:
+        Entries(std::map<std::string, QPDFObjectHandle> items, QPDFObjectHandle null)
+            : items_(std::move(items)), null_(std::move(null))
+        {
+        }
+        QPDFObjectHandle operator[](const std::string& key) const
+        {
+            const auto found = items_.find(key);
+            return found == items_.end() ? null_ : found->second;
+        }
+
+    private:
+        std::map<std::string, QPDFObjectHandle> items_;
+        QPDFObjectHandle null_;
+    };
 
     // A link's border shrinks with the page into the cell: its width, dash and corners scaled as the
     // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
     // half the rectangle's shorter side and twice its distance from the edges of the page in the
     // cell, so that a border never covers its link nor reaches beyond the cell.
-    static void carry_border(QPDFObjectHandle link, QPDFObjectHandle carried, const CellMapping& cell,
-                             const Box& rect)
+    static void carry_border(const Entries& link, std::map<std::string, QPDFObjectHandle>& carried,
+                             const CellMapping& cell, const Box& rect)
     {
         const std::array<double, 6>& m = cell.matrix;
         const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
@@ -366,8 +402,8 @@ public:
             }
             return QPDFObjectHandle::newArray(items);
         };
-        QPDFObjectHandle style = link.getKey("/BS");
-        QPDFObjectHandle border = link.getKey("/Border");
+        QPDFObjectHandle style = link["/BS"];
+        QPDFObjectHandle border = link["/Border"];
         if (style.isDictionary()) {
             QPDFObjectHandle carried_style = QPDFObjectHandle::newDictionary();
             for (const char* key : {"/Type", "/S"}) {
@@ -379,7 +415,7 @@ public:
             if (QPDFObjectHandle dash = style.getKey("/D"); dash.isArray()) {
                 carried_style.replaceKey("/D", scaled_dash(dash));
             }
-            carried.replaceKey("/BS", carried_style);
+            carried["/BS"] = carried_style;
         } else if (border.isArray() && border.getArrayNItems() >= 3) {
             std::vector<QPDFObjectHandle> items = {number(scaled(border.getArrayItem(0), 0)),
                                                    number(scaled(border.getArrayItem(1), 0)),
@@ -388,11 +424,11 @@ public:
                 QPDFObjectHandle dash = border.getArrayItem(3);
                 items.push_back(scaled_dash(dash));
             }
-            carried.replaceKey("/Border", QPDFObjectHandle::newArray(items));
-        } else if (!link.getKey("/C").isNull()) {
+            carried["/Border"] = QPDFObjectHandle::newArray(items);
+        } else if (!link["/C"].isNull()) {
             // Without either, a coloured link has a border one point wide.
-            carried.replaceKey("/Border", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                              number(0), number(0), number(std::min(scale, widest))}));
+            carried["/Border"] = QPDFObjectHandle::newArray(
+                std::vector<QPDFObjectHandle>{number(0), number(0), number(std::min(scale, widest))});
         }
     }
 
@@ -410,11 +446,13 @@ public:
     }
 
 private:
+    // An entry of the input's outline kept in this output. Its destination or action is of the output;
+    // a handle never set stands for none (a null object made per entry and output would cost more than
+    // the rest of the entry).
     struct Entry {
-        QPDFObjectHandle item;                                      // of the input
-        QPDFObjectHandle dest = QPDFObjectHandle::newNull();        // of the output, or null
-        QPDFObjectHandle action = QPDFObjectHandle::newNull();      // of the output, or null
-        bool open = false;
+        const InputNavigation::OutlineEntry* read = nullptr;
+        QPDFObjectHandle dest;
+        QPDFObjectHandle action;
         std::vector<Entry> children;
     };
 
@@ -451,9 +489,8 @@ private:
         std::vector<Entry> entries;
         for (const InputNavigation::OutlineEntry& read : level) {
             Entry entry;
-            entry.item = read.item;
+            entry.read = &read;
             entry.children = kept(read.children);
-            entry.open = read.open;
             bool keep = true;
             if (read.destination) {
                 const Resolved resolved = at(*read.destination);
@@ -480,25 +517,24 @@ private:
         std::vector<QPDFObjectHandle> made;
         int visible = 0;
         for (Entry& entry : entries) {
-            QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            QPDFObjectHandle title = entry.item.getKey("/Title");
-            item.replaceKey("/Title", title.isString() ? fresh(title) : QPDFObjectHandle::newString(""));
-            item.replaceKey("/Parent", parent);
-            if (!entry.dest.isNull()) {
-                item.replaceKey("/Dest", entry.dest);
-            } else if (!entry.action.isNull()) {
-                item.replaceKey("/A", entry.action);
+            std::map<std::string, QPDFObjectHandle> keys = {{"/Title", fresh(entry.read->title)}, {"/Parent", parent}};
+            if (entry.dest.isInitialized()) {
+                keys["/Dest"] = entry.dest;
+            } else if (entry.action.isInitialized() && !entry.action.isNull()) {
+                keys["/A"] = entry.action;
             }
-            for (const char* key : {"/C", "/F"}) {
-                if (QPDFObjectHandle value = entry.item.getKey(key); value.isArray() || value.isInteger()) {
-                    item.replaceKey(key, copied(output_, value));
+            for (const auto& [key, value] : entry.read->style) {
+                if (QPDFObjectHandle copy = copied(output_, value); !copy.isNull()) {
+                    keys[key] = copy;
                 }
             }
+            QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary(keys));
             ++visible;
             if (!entry.children.empty()) {
                 const int below = link_entries(entry.children, item);
-                item.replaceKey("/Count", QPDFObjectHandle::newInteger(entry.open ? below : -below));
-                visible += entry.open ? below : 0;
+                const bool open = entry.read->open;
+                item.replaceKey("/Count", QPDFObjectHandle::newInteger(open ? below : -below));
+                visible += open ? below : 0;
             }
             made.push_back(item);
         }
@@ -519,6 +555,7 @@ private:
     QPDF& output_;
     const PageTargets& targets_;
     std::map<QPDFObjGen, CellMapping> mappings_;
+    const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
 
 bool has_annotations(QPDFObjectHandle page)
@@ -583,20 +620,51 @@ QPDFObjectHandle InputNavigation::named(const std::string& name)
     if (!names_) {
         // The name tree is read whole once: a search per link would walk it from its root each time.
         names_.emplace();
-        QPDFObjectHandle tree = input_.getRoot().getKey("/Names").getKeyIfDict("/Dests");
-        if (tree.isDictionary()) {
-            try {
-                const QPDFNameTreeObjectHelper helper(tree, input_, false);
-                for (const auto& [key, value] : helper) {
-                    names_->emplace(key, value);
-                }
-            } catch (const std::exception&) {
-                // A damaged tree names what was read before the damage; other links stay without a target.
-            }
+        try {
+            read_name_tree(input_.getRoot().getKey("/Names").getKeyIfDict("/Dests"));
+        } catch (const std::exception&) {
+            // A damaged tree names what was read before the damage; other links stay without a target.
         }
     }
     const auto found = names_->find(name);
     return found == names_->end() ? QPDFObjectHandle::newNull() : found->second;
+}
+
+void InputNavigation::read_name_tree(QPDFObjectHandle root)
+{
+    // Depth first and in order, as a search would meet the names, the first of a name twice kept. A
+    // walk of its own: QPDF's iterator costs tens of thousands of instructions per name. Nodes met again
+    // and levels beyond real trees (a few deep) are not followed; entries that are not a string and a
+    // value are passed over.
+    struct Level {
+        QPDFObjectHandle kids;
+        int next = 0;
+    };
+    std::set<QPDFObjGen> seen;
+    std::vector<Level> path;
+    QPDFObjectHandle node = root;
+    while (true) {
+        if (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
+            if (QPDFObjectHandle pairs = node.getKey("/Names"); pairs.isArray()) {
+                const int count = pairs.getArrayNItems();
+                for (int i = 0; i + 1 < count; i += 2) {
+                    if (QPDFObjectHandle key = pairs.getArrayItem(i); key.isString()) {
+                        names_->emplace(key.getUTF8Value(), pairs.getArrayItem(i + 1));
+                    }
+                }
+            }
+            if (QPDFObjectHandle kids = node.getKey("/Kids"); kids.isArray() && path.size() < MAX_NAME_TREE_DEPTH) {
+                path.push_back({kids});
+            }
+        }
+        while (!path.empty() && path.back().next >= path.back().kids.getArrayNItems()) {
+            path.pop_back();
+        }
+        if (path.empty()) {
+            return;
+        }
+        node = path.back().kids.getArrayItem(path.back().next++);
+    }
 }
 
 const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()
@@ -628,6 +696,15 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObj
         ++read;
         OutlineEntry entry;
         entry.item = item;
+        QPDFObjectHandle title = item.getKey("/Title");
+        entry.title = title.isString() ? title : QPDFObjectHandle::newString("");
+        for (const char* key : {"/C", "/F"}) {
+            if (item.hasKey(key)) {
+                if (QPDFObjectHandle value = item.getKey(key); value.isArray() || value.isInteger()) {
+                    entry.style.emplace_back(key, value);
+                }
+            }
+        }
         entry.children = read_outline(item.getKey("/First"), depth + 1, seen, read);
         QPDFObjectHandle count = item.getKey("/Count");
         entry.open = count.isInteger() && count.getIntValue() > 0;

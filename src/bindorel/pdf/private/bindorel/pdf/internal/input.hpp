@@ -38,6 +38,16 @@ struct Box {
 enum class InputUse { PAGE_COUNT, WHOLE_DOCUMENT };
 std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use = InputUse::WHOLE_DOCUMENT);
 
+// A rectangle as PDF writes one, an array of four numbers, with its corners put in order; absent for
+// anything else.
+std::optional<Box> _rectangle(QPDFObjectHandle array);
+
+// The value of key in a page dictionary; for the keys a page inherits (/MediaBox, /CropBox, /Resources,
+// /Rotate) the nearest page tree node's when the page has none; null when none has it. As QPDF's
+// getAttribute without copying or writing anything, at a fraction of its cost: pages are asked for
+// their boxes several times in a run.
+QPDFObjectHandle _page_attribute(QPDFObjectHandle page, const std::string& key);
+
 // The first of the page's effective CropBox, TrimBox and MediaBox with positive width and height, the
 // first two clipped to the MediaBox when that is usable (an empty intersection does not count);
 // /Rotate plays no part. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges Seitenformat.").

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bindorel::pdf {
@@ -60,6 +61,8 @@ public:
 
     struct OutlineEntry {
         QPDFObjectHandle item;                                // of the input
+        QPDFObjectHandle title;                               // its /Title, or an empty text for none
+        std::vector<std::pair<std::string, QPDFObjectHandle>> style;  // its /C and /F, as given
         std::optional<Destination> destination;               // when it has an internal one
         QPDFObjectHandle action = QPDFObjectHandle::newNull();  // an external action of the input, or null
         bool open = false;
@@ -72,6 +75,7 @@ private:
     QPDFObjectHandle resolved(QPDFObjectHandle dest);
     std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest);
     QPDFObjectHandle named(const std::string& name);
+    void read_name_tree(QPDFObjectHandle root);
     std::vector<OutlineEntry> read_outline(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen,
                                            std::size_t& read);
 
