@@ -179,7 +179,7 @@ std::uintmax_t run(Operation operation, const fs::path& input, const fs::path& w
         return fs::file_size(output);
     case PREVIEW:
         expect_pages("preview",
-                     pdf::create_preview_pdf({.input = input}, FIRST_PREVIEW_PAGES, output).input_pages(), pages);
+                     pdf::create_preview_pdf({.input = input, .output = {}}, FIRST_PREVIEW_PAGES, output).input_pages(), pages);
         return fs::file_size(output);
     case OPERATION_COUNT:
         break;
