@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/job.hpp"
 #include "bindorel/print/manual_duplex.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -38,6 +39,9 @@ struct BatchOptions {
     bool split_duplex = false;                // write fronts and backs for printing them by hand
     print::StackFace stack = print::StackFace::FACE_DOWN;
     print::FeedFace feed = print::FeedFace::FACE_DOWN;
+    // --sheets: only these sheets are printed or split, checked against the result once it is written.
+    std::optional<print::SheetChoice> sheets;
+    bool guide = false;                       // print the guide first
     std::vector<std::string> inputs;          // at least one
 };
 
@@ -58,8 +62,8 @@ public:
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
 // option, a missing or bad value, a repeated -o, --signatures, --sheet or --creep, no input, -o with
 // several inputs, -o together with --check, --print or --split-duplex with --check, both of them
-// together, --printer, --copies without --print or --stack, --feed without --split-duplex, and --creep
-// together with --order.
+// together, --printer, --copies, --guide without --print, --stack, --feed without --split-duplex,
+// --sheets without either or with a malformed list, and --creep together with --order.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 
 // The text of --help, ending with a line feed.

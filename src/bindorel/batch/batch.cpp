@@ -5,9 +5,11 @@
 #include "bindorel/batch/result_json.hpp"
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
+#include "bindorel/print/guide_sheet.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/printers.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,6 +99,7 @@ public:
     StreamFolder& operator=(const StreamFolder&) = delete;
 
     pdf::Path operator/(const std::string& name) const { return path_ / name; }
+    const pdf::Path& path() const { return path_; }
 
 private:
     pdf::Path path_;
@@ -208,9 +211,31 @@ void refuse_folder(const std::string& input)
     }
 }
 
-// Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
-// members of the JSON line. A printer that cannot print both sides is refused before anything is sent:
-// a one-sided booklet cannot be folded.
+// The --sheets of options checked against result: a sheet that is not there is refused before anything
+// is printed or written.
+void check_chosen_sheets(const BatchOptions& options, const pdf::BookletResult& result)
+{
+    try {
+        print::check_sheet_choice(*options.sheets, print::sheet_counts(result));
+    } catch (const std::exception& error) {
+        throw Refusal(std::string("Diese Bögen gibt es nicht: ") + error.what());
+    }
+}
+
+// The chosen sheets of result, written as one PDF into folder; the log names them.
+pdf::Path write_chosen_sheets(const BatchOptions& options, const pdf::BookletResult& result,
+                              const pdf::Path& folder, TerminalProgress& report)
+{
+    const pdf::Path reprint = folder / print::reprint_file_name(result);
+    print::write_reprint(result, *options.sheets, reprint);
+    report.log("Nachdruck: " + print::sheet_choice_text(*options.sheets) + ".");
+    return reprint;
+}
+
+// Sends every file of result to the printer of options, after the guide if asked for, or with --sheets
+// only those sheets as one job; returns the "printer" and "print_jobs" members of the JSON line. A
+// printer that cannot print both sides is refused before anything is sent: a one-sided booklet cannot
+// be folded.
 std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
@@ -221,11 +246,36 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
                       "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
                       "Drucken von Hand.");
     }
+    if (options.sheets) {
+        check_chosen_sheets(options, result);
+    }
+    // The guide and the chosen sheets are made for this job only.
+    std::optional<StreamFolder> made;
+    std::vector<print::PrintJob> jobs;
+    if (options.guide) {
+        made.emplace();
+        const pdf::Path guide = *made / print::GUIDE_SHEET_NAME;
+        print::write_guide_sheet(guide, result);
+        jobs.push_back(print::guide_sheet_job(guide, result.options().sheet));
+    }
+    if (options.sheets) {
+        if (!made) {
+            made.emplace();
+        }
+        jobs.push_back(print::job_for(write_chosen_sheets(options, result, made->path(), report), result,
+                                      options.copies, true));
+    } else {
+        for (print::PrintJob& job : print::duplex_jobs(result, options.copies)) {
+            jobs.push_back(std::move(job));
+        }
+    }
     std::vector<SubmittedJob> submitted;
-    for (const print::PrintJob& job : print::duplex_jobs(result, options.copies)) {
+    for (const print::PrintJob& job : jobs) {
         const int id = print::submit(printer.name, job);
         report.log("Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " + job.title);
-        submitted.push_back(SubmittedJob{id, job.file});
+        // A file made for the job only is gone afterwards: its name stands for it.
+        const bool kept = !made || job.file.parent_path() != made->path();
+        submitted.push_back(SubmittedJob{id, kept ? job.file : pdf::Path(job.title)});
     }
     return print_members(printer.name, submitted);
 }
@@ -246,8 +296,17 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
     const print::PaperPath path = paper_path(options);
     std::vector<print::DuplexHalves> all_halves;
     pdf::StagedFiles staged;
-    for (const pdf::Path& file : print::files_to_print(result)) {
-        all_halves.push_back(print::duplex_half_names(file, file.parent_path()));
+    // With --sheets, the halves of the chosen sheets only, where the halves of the whole would lie.
+    std::optional<StreamFolder> made;
+    std::vector<pdf::Path> files = print::files_to_print(result);
+    const pdf::Path beside = files.empty() ? pdf::Path() : files.front().parent_path();
+    if (options.sheets) {
+        check_chosen_sheets(options, result);
+        made.emplace();
+        files = {write_chosen_sheets(options, result, made->path(), report)};
+    }
+    for (const pdf::Path& file : files) {
+        all_halves.push_back(print::duplex_half_names(file, beside));
         print::stage_duplex_halves(file, result.mode(), path, all_halves.back(), staged);
     }
     print::commit_duplex_halves(staged);
