@@ -149,6 +149,7 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
          BookletOptions{.paper_thickness_hundredths = 10, .scale = pdf::PageScale::FILL, .trim_white = true,
                         .fold_marks = true}},
         {{"--balance-signatures", "--signatures", "3", "a.pdf"}, BookletOptions{.balance_signatures = true}},
+        {{"--collation-marks", "--signatures", "3", "a.pdf"}, BookletOptions{.collation_marks = true}},
         {{"--order", "--signatures=2", "--balance-signatures", "a.pdf"}, BookletOptions{.balance_signatures = true}},
     };
     for (const auto& [args, booklet] : valid) {
@@ -184,6 +185,8 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         {{"a.pdf", "--scale"}, "Option --scale braucht einen Wert."},
         {{"--trim-white=ja", "a.pdf"}, "Option --trim-white nimmt keinen Wert."},
         {{"--fold-marks", "--fold-marks", "a.pdf"}, "Option --fold-marks ist mehrfach angegeben."},
+        {{"--collation-marks", "--collation-marks", "a.pdf"}, "Option --collation-marks ist mehrfach angegeben."},
+        {{"--collation-marks=1", "a.pdf"}, "Option --collation-marks nimmt keinen Wert."},
         // Each of them changes the pages on sheets; the first one given is named.
         {{"--order", "--gutter", "0", "a.pdf"}, "--gutter gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--margin", "3", "--creep", "0.1", "--order", "a.pdf"},
@@ -193,6 +196,8 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
          "--trim-white gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--fold-marks", "--order", "a.pdf"},
          "--fold-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--order", "--collation-marks", "a.pdf"},
+         "--collation-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         // Without signatures there is nothing to balance.
         {{"--balance-signatures", "a.pdf"}, "--balance-signatures geht nur mit --signatures."},
         {{"--balance-signatures=ja", "--signatures", "3", "a.pdf"}, "Option --balance-signatures nimmt keinen Wert."},
@@ -288,6 +293,11 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
         {pdf::BookletOptions{.balance_signatures = true},
          R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
          R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":true})"},
+        // Named only when set, after the fold marks.
+        {pdf::BookletOptions{.collation_marks = true},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"collation_marks":true)"
+         R"(,"balance_signatures":false})"},
     };
     for (const auto& [options, json] : cases) {
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),

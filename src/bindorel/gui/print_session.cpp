@@ -1,10 +1,13 @@
 #include "bindorel/gui/print_session.hpp"
 
 #include "bindorel/gui/path_text.hpp"
+#include "bindorel/print/guide_sheet.hpp"
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace bindorel::gui {
 namespace {
@@ -20,14 +23,15 @@ QString file_name_of(const pdf::Path& file)
 
 }  // namespace
 
-PrintSession::PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files,
-                           pdf::OutputMode mode, pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert)
+PrintSession::PrintSession(QObject* parent, PrintRequest request, const pdf::BookletResult& result,
+                           ConfirmReinsert confirm_reinsert)
     : QObject(parent)
     , confirm_reinsert_(std::move(confirm_reinsert))
     , request_(std::move(request))
-    , files_(std::move(files))
-    , mode_(mode)
-    , sheet_(sheet)
+    , result_(result)
+    , files_(print::files_to_print(result))
+    , mode_(result.mode())
+    , sheet_(result.options().sheet)
 {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
@@ -42,11 +46,58 @@ void PrintSession::start()
 {
     submitting_ = true;
     emit status_changed(QStringLiteral("Druckaufträge werden übergeben ..."));
+    if (request_.guide || request_.sheets) {
+        _prepare();
+    } else {
+        _submit();
+    }
+}
+
+void PrintSession::_submit()
+{
     if (request_.way == print::DuplexWay::SHORT_EDGE) {
         _submit_duplex();
     } else {
         _submit_fronts();
     }
+}
+
+void PrintSession::_prepare()
+{
+    const pdf::BookletResult result = result_;
+    const std::optional<print::SheetChoice> sheets = request_.sheets;
+    const bool guide = request_.guide;
+    const pdf::Path folder = path_from_text(made_dir_.path());
+    const pdf::Path guide_file = folder / print::GUIDE_SHEET_NAME;
+    const pdf::Path reprint = folder / print::reprint_file_name(result);
+    call_.run(
+        this,
+        [result, sheets, guide, guide_file, reprint] {
+            if (guide) {
+                print::write_guide_sheet(guide_file, result);
+            }
+            if (sheets) {
+                print::write_reprint(result, *sheets, reprint);
+            }
+        },
+        [this, sheets, guide, guide_file, reprint](const std::optional<std::string>& error) {
+            if (error) {
+                _failed(*error);
+                return;
+            }
+            if (_ended_by_close()) {
+                return;
+            }
+            if (guide) {
+                guide_job_ = print::guide_sheet_job(guide_file, sheet_);
+            }
+            if (sheets) {
+                files_ = {reprint};
+                emit log_line(QStringLiteral("Nachdruck: %1.")
+                                  .arg(QString::fromStdString(print::sheet_choice_text(*sheets))));
+            }
+            _submit();
+        });
 }
 
 void PrintSession::_accepted(int id, const QString& file_name)
@@ -88,6 +139,9 @@ void PrintSession::_failed(const std::string& failure)
 void PrintSession::_submit_duplex()
 {
     std::vector<print::PrintJob> jobs;
+    if (guide_job_) {
+        jobs.push_back(*std::exchange(guide_job_, std::nullopt));
+    }
     for (const pdf::Path& file : files_) {
         jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_));
     }
@@ -117,20 +171,29 @@ void PrintSession::_submit_fronts()
 {
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves =
-        print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+        print::duplex_half_names(file, path_from_text(made_dir_.path()));
     const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
+    // The guide goes before the first fronts.
+    const std::optional<print::PrintJob> guide = std::exchange(guide_job_, std::nullopt);
     auto id = std::make_shared<int>(0);
+    auto guide_id = std::make_shared<int>(0);
     emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
-        [file, halves, job, printer, path, mode, id] {
+        [file, halves, job, printer, path, mode, guide, id, guide_id] {
+            if (guide) {
+                *guide_id = print::submit(printer, *guide);
+            }
             print::write_duplex_halves(file, mode, path, halves);
             *id = print::submit(printer, job);
         },
-        [this, job, id](const std::optional<std::string>& error) {
+        [this, job, guide, id, guide_id](const std::optional<std::string>& error) {
+            if (*guide_id != 0) {
+                _accepted(*guide_id, QString::fromStdString(guide->title));
+            }
             if (error) {
                 _failed(*error);
                 return;
@@ -158,7 +221,7 @@ void PrintSession::_ask_for_backs(int fronts_id)
 void PrintSession::_submit_backs(int fronts_id)
 {
     const pdf::Path file = files_.at(next_file_);
-    const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+    const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(made_dir_.path()));
     const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     auto id = std::make_shared<int>(0);
