@@ -207,6 +207,50 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
     }
 }
 
+// --sheets is read when the command line is, its numbers checked once the booklet is written; --guide
+// goes with --print.
+TEST(Arguments, ChosenSheetsAndTheGuide)
+{
+    using print::SheetChoice;
+    const std::vector<std::pair<Args, SheetChoice>> chosen = {
+        {{"--print", "--sheets", "3-4,7", "a.pdf"}, {{0, {3, 4, 7}}}},
+        {{"--split-duplex", "--sheets=2", "a.pdf"}, {{0, {2}}}},
+        // Read once the whole line is: --signatures may come after it.
+        {{"--print", "--sheets", "2:1,1:2", "--signatures", "2", "a.pdf"}, {{1, {2}}, {2, {1}}}},
+        // Any number: whether the sheet is there tells the written booklet.
+        {{"--print", "--sheets", "999", "a.pdf"}, {{0, {999}}}},
+    };
+    for (const auto& [args, choice] : chosen) {
+        SCOPED_TRACE(joined(args));
+        const BatchOptions options = parse_arguments(args).options;
+        EXPECT_EQ(options.sheets, std::optional<SheetChoice>(choice));
+        EXPECT_FALSE(options.guide);
+    }
+    const BatchOptions plain = parse_arguments({"--print", "a.pdf"}).options;
+    EXPECT_EQ(plain.sheets, std::nullopt);
+    EXPECT_TRUE(parse_arguments({"--print", "--guide", "a.pdf"}).options.guide);
+
+    const std::vector<std::pair<Args, std::string>> refused = {
+        {{"--sheets", "3", "a.pdf"}, "--sheets geht nur mit --print oder --split-duplex."},
+        {{"--check", "--sheets", "3", "a.pdf"}, "--sheets geht nur mit --print oder --split-duplex."},
+        {{"--print", "--sheets", "3-x", "a.pdf"},
+         "--sheets: „3-x“ ist weder ein Bogen noch ein Bereich von Bögen (etwa „3-4, 7“)."},
+        {{"--print", "--sheets", "", "a.pdf"}, "--sheets: Keine Bögen angegeben, etwa „3-4, 7“."},
+        {{"--print", "--signatures", "2", "--sheets", "3", "a.pdf"},
+         "--sheets: Mit Bindelagen steht vor den Bögen ihre Lage, etwa „2:1-3“ für Lage 2, Bögen 1 bis 3."},
+        {{"--print", "--sheets", "1:2", "a.pdf"},
+         "--sheets: Ohne Bindelagen gibt es keine Lagen: „1:2“ passt nicht, die Bögen zählen durch das ganze Heft."},
+        {{"--print", "--sheets", "1", "--sheets", "2", "a.pdf"}, "Option --sheets ist mehrfach angegeben."},
+        {{"--print", "a.pdf", "--sheets"}, "Option --sheets braucht einen Wert."},
+        {{"--guide", "a.pdf"}, "--guide geht nur mit --print."},
+        {{"--split-duplex", "--guide", "a.pdf"}, "--guide geht nur mit --print."},
+        {{"--print", "--guide=ja", "a.pdf"}, "Option --guide nimmt keinen Wert."},
+    };
+    for (const auto& [args, message] : refused) {
+        expect_usage_error(args, message);
+    }
+}
+
 TEST(Arguments, UsageErrorTextNamesProgramReasonAndHelp)
 {
     const std::string text = usage_error_text(UsageError("Keine Eingabe-PDF angegeben."));
