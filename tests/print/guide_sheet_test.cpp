@@ -142,8 +142,8 @@ TEST(GuideSheet, OneUprightPageOfTheBookletsPaperThatReadsAsWritten)
 
 TEST(GuideSheet, PrintedOnceOneSidedAndUpright)
 {
-    const print::PrintJob job = print::guide_sheet_job("/tmp/Anleitung.pdf", pdf::SheetSize::LETTER);
-    EXPECT_EQ(job.title, "Anleitung.pdf");
+    const print::PrintJob job = print::guide_sheet_job("/tmp/Heft-druckbogen-anleitung.pdf", pdf::SheetSize::LETTER);
+    EXPECT_EQ(job.title, "Heft-druckbogen-anleitung.pdf");
     const auto value = [&job](const std::string& name) {
         for (const auto& [key, text] : job.options) {
             if (key == name) {

@@ -254,7 +254,7 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
     std::vector<print::PrintJob> jobs;
     if (options.guide) {
         made.emplace();
-        const pdf::Path guide = *made / print::GUIDE_SHEET_NAME;
+        const pdf::Path guide = *made / print::guide_file_name(result);
         print::write_guide_sheet(guide, result);
         jobs.push_back(print::guide_sheet_job(guide, result.options().sheet));
     }

@@ -68,7 +68,7 @@ void PrintSession::_prepare()
     const std::optional<print::SheetChoice> sheets = request_.sheets;
     const bool guide = request_.guide;
     const pdf::Path folder = path_from_text(made_dir_.path());
-    const pdf::Path guide_file = folder / print::GUIDE_SHEET_NAME;
+    const pdf::Path guide_file = folder / print::guide_file_name(result);
     const pdf::Path reprint = folder / print::reprint_file_name(result);
     call_.run(
         this,

@@ -271,6 +271,11 @@ std::vector<GuideStep> guide_steps(const pdf::BookletResult& result)
     return steps;
 }
 
+std::string guide_file_name(const pdf::BookletResult& result)
+{
+    return output_stem(result) + "-anleitung.pdf";
+}
+
 void write_guide_sheet(const pdf::Path& path, const pdf::BookletResult& result)
 {
     // The landscape sheet stood upright.
@@ -288,7 +293,7 @@ PrintJob guide_sheet_job(const pdf::Path& path, pdf::SheetSize sheet)
     JobOptions options = job_options(pdf::OutputMode::SHEETS, 1, false, sheet);
     // Upright whatever the queue's default orientation.
     options.emplace_back("orientation-requested", "3");
-    return PrintJob{.file = path, .title = GUIDE_SHEET_NAME, .options = std::move(options)};
+    return PrintJob{.file = path, .title = path.filename().string(), .options = std::move(options)};
 }
 
 }  // namespace bindorel::print

@@ -12,8 +12,9 @@
 
 namespace bindorel::print {
 
-// The file name the guide is printed under: "Anleitung.pdf".
-inline constexpr const char* GUIDE_SHEET_NAME = "Anleitung.pdf";
+// The file name the guide of result is printed under, after its output: "{stem}-anleitung.pdf", so that
+// the queue tells whose guide it is.
+std::string guide_file_name(const pdf::BookletResult& result);
 
 // What the picture beside a step shows.
 enum class GuidePicture { FOLD, NEST, GATHER, STAPLE, SEW };
@@ -37,7 +38,7 @@ std::vector<GuideStep> guide_steps(const pdf::BookletResult& result);
 // Writes the guide for result to path, complete under a temporary name before it takes its own.
 void write_guide_sheet(const pdf::Path& path, const pdf::BookletResult& result);
 
-// The job that prints the guide at path once, one-sided and upright, on sheet.
+// The job that prints the guide at path once, one-sided and upright, on sheet, named after the file.
 PrintJob guide_sheet_job(const pdf::Path& path, pdf::SheetSize sheet);
 
 }  // namespace bindorel::print

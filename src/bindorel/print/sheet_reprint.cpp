@@ -205,13 +205,7 @@ std::vector<int> sheet_pages(const std::vector<int>& sheets, pdf::OutputMode mod
 
 std::string reprint_file_name(const pdf::BookletResult& result)
 {
-    const std::vector<pdf::Path>& outputs = result.output_paths();
-    if (outputs.empty()) {
-        return "heft-nachdruck.pdf";
-    }
-    // With signatures the outputs lie in the run's folder, which names the booklet.
-    const pdf::Path output = result.sheets_per_signature() ? outputs.front().parent_path() : outputs.front();
-    return output.stem().string() + "-nachdruck.pdf";
+    return output_stem(result) + "-nachdruck.pdf";
 }
 
 void write_reprint(const pdf::BookletResult& result, const SheetChoice& choice, const pdf::Path& target)
