@@ -271,6 +271,7 @@ private slots:
         QStringList told;
         bool offered_before = false;
         bool closed_before = false;
+        bool refused = false;
         std::vector<bool> offered;
         harness.print([&](PrintDialog& dialog) {
             offered_before = dialog.print_button->isEnabled();
@@ -281,6 +282,11 @@ private slots:
                 dialog.sheets_edit->setText(entry);
                 told << dialog.sheets_message->text();
                 offered.push_back(dialog.print_button->isEnabled());
+                if (entry == QLatin1String("3")) {
+                    // Accepted another way than by the button, it still sends nothing.
+                    dialog.accept();
+                    refused = dialog.result() != QDialog::Accepted && dialog.message->text() == told.back();
+                }
             }
             dialog.printer_combo->setCurrentIndex(1);
             dialog.guide_check->setChecked(true);
@@ -288,6 +294,7 @@ private slots:
         });
         QVERIFY(offered_before);
         QVERIFY(closed_before);
+        QVERIFY(refused);
         QCOMPARE(told, (QStringList{QStringLiteral("Keine Bögen angegeben, etwa „3-4, 7“."),
                                     QStringLiteral("„1-x“ ist weder ein Bogen noch ein Bereich von Bögen (etwa „3-4, 7“)."),
                                     QStringLiteral("Das Heft hat nur 2 Bögen; Bogen 3 gibt es nicht."),
