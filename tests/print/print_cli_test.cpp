@@ -463,7 +463,7 @@ TEST(PrintCommandLine, TheGuideIsPrintedFirst)
          stem + "-bindelagen-anleitung.pdf",
          {(fs::path(stem + "-bindelagen") / (stem + "-lage-01.pdf")).string(),
           (fs::path(stem + "-bindelagen") / (stem + "-lage-02.pdf")).string()},
-         "4 Bögen A4 in 2 Lagen zu 2 und 2 Bögen, 16 Seiten A5"},
+         "4 Bögen A4 in 2 Lagen zu je 2 Bögen, 16 Seiten A5"},
         {{"--sheets", "1"}, stem + "-druckbogen-anleitung.pdf", {stem + "-druckbogen-nachdruck.pdf"},
          "4 Bögen A4, 16 Seiten A5"},
     };

@@ -76,14 +76,36 @@ std::string sheets_word(int count)
     return count == 1 ? "1 Bogen" : std::to_string(count) + " Bögen";
 }
 
-// "4, 4 und 3"
-std::string listed(const std::vector<int>& numbers)
+// The sizes of the signatures in runs of equal ones, in as few words as a thousand signatures need:
+// " zu je 4 Bögen", ": 2 zu 5 und 1 zu 2 Bögen".
+std::string signature_sizes(const pdf::BookletResult& result)
 {
-    std::string text;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == numbers.size() ? " und " : ", ") + std::to_string(numbers[i]);
+    std::vector<std::pair<int, int>> runs;  // count, sheets
+    for (const pdf::SignatureInfo& signature : result.signatures()) {
+        if (runs.empty() || runs.back().second != signature.sheets()) {
+            runs.emplace_back(0, signature.sheets());
+        }
+        ++runs.back().first;
+    }
+    if (runs.size() == 1) {
+        return " zu je " + sheets_word(runs.front().second);
+    }
+    std::string text = ":";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        text += (i == 0 ? " " : i + 1 == runs.size() ? " und " : ", ") + std::to_string(runs[i].first) + " zu " +
+                (i + 1 == runs.size() ? sheets_word(runs[i].second) : std::to_string(runs[i].second));
     }
     return text;
+}
+
+// The most sheets one signature has: what is nested inside one another.
+int largest_signature(const pdf::BookletResult& result)
+{
+    int largest = result.signatures().empty() ? result.sheets() : 0;
+    for (const pdf::SignatureInfo& signature : result.signatures()) {
+        largest = std::max(largest, signature.sheets());
+    }
+    return largest;
 }
 
 bool has_signatures(const pdf::BookletResult& result)
@@ -146,17 +168,20 @@ std::string gather_picture(double x, double y, int signatures, bool marks)
 {
     std::string c = "0 G 1 w\n";
     const int drawn = std::min(signatures, DRAWN_MAX);
+    const bool gap = drawn < signatures;
     for (int i = 0; i < drawn; ++i) {
-        // With more signatures than drawn, the last spine stands for the last signature.
-        const int number = i == drawn - 1 ? signatures : i + 1;
-        const double top = y + 104 - 16 * i;
+        // With more signatures than drawn, the last spine stands for the last signature, below a gap.
+        const bool last = i == drawn - 1;
+        const int number = last ? signatures : i + 1;
+        const double top = y + 104 - 15 * i - (gap && last ? 8 : 0);
         c += rectangle(x + 34, top - 13, 150, 13, "S");
         c += text_line(x, top - 10, 9, "Lage " + std::to_string(number));
         if (marks) {
-            c += rectangle(x + 36 + 20 * ((number - 1) % 7), top - 13, 20, 13, "f");
+            // The staircase as far as it is drawn: one step further along for each spine.
+            c += rectangle(x + 36 + 20 * i + (gap && last ? 10 : 0), top - 13, 20, 13, "f");
         }
-        if (drawn < signatures && i == drawn - 2) {
-            c += text_line(x + 100, top - 26, 10, "\u2026");
+        if (gap && last) {
+            c += text_line(x + 10, top + 3, 9, "\u2026");
         }
     }
     return c;
@@ -223,11 +248,7 @@ std::string guide_facts(const pdf::BookletResult& result)
 {
     std::string text = sheets_word(result.sheets()) + " " + pdf::sheet_name(result.options().sheet);
     if (has_signatures(result) && result.signature_count() > 1) {
-        std::vector<int> sizes;
-        for (const pdf::SignatureInfo& signature : result.signatures()) {
-            sizes.push_back(signature.sheets());
-        }
-        text += " in " + std::to_string(result.signature_count()) + " Lagen zu " + listed(sizes) + " Bögen";
+        text += " in " + std::to_string(result.signature_count()) + " Lagen" + signature_sizes(result);
     }
     return text + ", " + std::to_string(result.padded_pages()) + " Seiten " +
            pdf::booklet_page_name(result.options().sheet);
@@ -243,7 +264,7 @@ std::vector<GuideStep> guide_steps(const pdf::BookletResult& result)
     add(GuidePicture::FOLD, "Falten",
         std::string("Jeden Bogen einzeln in der Mitte falten, die Vorderseite mit ") +
             (signatures ? "der ersten Seite der Lage" : "der Seite 1") + " nach außen, und die Falz glatt streichen.");
-    if (result.sheets() > 1) {
+    if (largest_signature(result) > 1) {
         if (signatures) {
             add(GuidePicture::NEST, "Ineinanderlegen", "Die gefalteten Bögen jeder Lage für sich ineinanderlegen: Bogen 1 der Lage "
                                    "außen, ihr letzter innen. Die Lagen nicht mischen.");
