@@ -149,6 +149,7 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
          BookletOptions{.paper_thickness_hundredths = 10, .scale = pdf::PageScale::FILL, .trim_white = true,
                         .fold_marks = true}},
         {{"--balance-signatures", "--signatures", "3", "a.pdf"}, BookletOptions{.balance_signatures = true}},
+        {{"--collation-marks", "--signatures", "3", "a.pdf"}, BookletOptions{.collation_marks = true}},
         {{"--order", "--signatures=2", "--balance-signatures", "a.pdf"}, BookletOptions{.balance_signatures = true}},
     };
     for (const auto& [args, booklet] : valid) {
@@ -184,6 +185,8 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
         {{"a.pdf", "--scale"}, "Option --scale braucht einen Wert."},
         {{"--trim-white=ja", "a.pdf"}, "Option --trim-white nimmt keinen Wert."},
         {{"--fold-marks", "--fold-marks", "a.pdf"}, "Option --fold-marks ist mehrfach angegeben."},
+        {{"--collation-marks", "--collation-marks", "a.pdf"}, "Option --collation-marks ist mehrfach angegeben."},
+        {{"--collation-marks=1", "a.pdf"}, "Option --collation-marks nimmt keinen Wert."},
         // Each of them changes the pages on sheets; the first one given is named.
         {{"--order", "--gutter", "0", "a.pdf"}, "--gutter gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--margin", "3", "--creep", "0.1", "--order", "a.pdf"},
@@ -193,9 +196,55 @@ TEST(Arguments, BookletOptionsAndTheirMistakes)
          "--trim-white gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         {{"--fold-marks", "--order", "a.pdf"},
          "--fold-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
+        {{"--order", "--collation-marks", "a.pdf"},
+         "--collation-marks gilt nur für druckfertige Bögen; --order passt nicht dazu."},
         // Without signatures there is nothing to balance.
         {{"--balance-signatures", "a.pdf"}, "--balance-signatures geht nur mit --signatures."},
         {{"--balance-signatures=ja", "--signatures", "3", "a.pdf"}, "Option --balance-signatures nimmt keinen Wert."},
+    };
+    for (const auto& [args, message] : refused) {
+        expect_usage_error(args, message);
+    }
+}
+
+// --sheets is read when the command line is, its numbers checked once the booklet is written; --guide
+// goes with --print.
+TEST(Arguments, ChosenSheetsAndTheGuide)
+{
+    using print::SheetChoice;
+    const std::vector<std::pair<Args, SheetChoice>> chosen = {
+        {{"--print", "--sheets", "3-4,7", "a.pdf"}, {{0, {3, 4, 7}}}},
+        {{"--split-duplex", "--sheets=2", "a.pdf"}, {{0, {2}}}},
+        // Read once the whole line is: --signatures may come after it.
+        {{"--print", "--sheets", "2:1,1:2", "--signatures", "2", "a.pdf"}, {{1, {2}}, {2, {1}}}},
+        // Any number: whether the sheet is there tells the written booklet.
+        {{"--print", "--sheets", "999", "a.pdf"}, {{0, {999}}}},
+    };
+    for (const auto& [args, choice] : chosen) {
+        SCOPED_TRACE(joined(args));
+        const BatchOptions options = parse_arguments(args).options;
+        EXPECT_EQ(options.sheets, std::optional<SheetChoice>(choice));
+        EXPECT_FALSE(options.guide);
+    }
+    const BatchOptions plain = parse_arguments({"--print", "a.pdf"}).options;
+    EXPECT_EQ(plain.sheets, std::nullopt);
+    EXPECT_TRUE(parse_arguments({"--print", "--guide", "a.pdf"}).options.guide);
+
+    const std::vector<std::pair<Args, std::string>> refused = {
+        {{"--sheets", "3", "a.pdf"}, "--sheets geht nur mit --print oder --split-duplex."},
+        {{"--check", "--sheets", "3", "a.pdf"}, "--sheets geht nur mit --print oder --split-duplex."},
+        {{"--print", "--sheets", "3-x", "a.pdf"},
+         "--sheets: „3-x“ ist weder ein Bogen noch ein Bereich von Bögen (etwa „3-4, 7“)."},
+        {{"--print", "--sheets", "", "a.pdf"}, "--sheets: Keine Bögen angegeben, etwa „3-4, 7“."},
+        {{"--print", "--signatures", "2", "--sheets", "3", "a.pdf"},
+         "--sheets: Mit Bindelagen steht vor den Bögen ihre Lage, etwa „2:1-3“ für Lage 2, Bögen 1 bis 3."},
+        {{"--print", "--sheets", "1:2", "a.pdf"},
+         "--sheets: Ohne Bindelagen gibt es keine Lagen: „1:2“ passt nicht, die Bögen zählen durch das ganze Heft."},
+        {{"--print", "--sheets", "1", "--sheets", "2", "a.pdf"}, "Option --sheets ist mehrfach angegeben."},
+        {{"--print", "a.pdf", "--sheets"}, "Option --sheets braucht einen Wert."},
+        {{"--guide", "a.pdf"}, "--guide geht nur mit --print."},
+        {{"--split-duplex", "--guide", "a.pdf"}, "--guide geht nur mit --print."},
+        {{"--print", "--guide=ja", "a.pdf"}, "Option --guide nimmt keinen Wert."},
     };
     for (const auto& [args, message] : refused) {
         expect_usage_error(args, message);
@@ -288,6 +337,11 @@ TEST(Json, OptionsComeLastAndOnlyWhenSet)
         {pdf::BookletOptions{.balance_signatures = true},
          R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
          R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"balance_signatures":true})"},
+        // Named only when set, after the fold marks.
+        {pdf::BookletOptions{.collation_marks = true},
+         R"({"sheet":"a4","rotate_landscape":false,"creep_mm":0.00,"rtl":false)"
+         R"(,"gutter_mm":0,"margin_mm":0,"scale":"fit","trim_white":false,"fold_marks":false,"collation_marks":true)"
+         R"(,"balance_signatures":false})"},
     };
     for (const auto& [options, json] : cases) {
         EXPECT_EQ(result_to_json("x", planned.with_options(options)),

@@ -223,18 +223,20 @@ private slots:
         card->scale_combo()->setCurrentIndex(card->scale_combo()->findData(QStringLiteral("fill")));
         card->trim_check()->click();
         card->fold_marks_check()->click();
+        card->collation_marks_check()->click();
         const BookletOptions set{.gutter_mm = 8, .margin_mm = 20, .scale = PageScale::FILL, .trim_white = true,
-                                 .fold_marks = true};
+                                 .fold_marks = true, .collation_marks = true};
         QCOMPARE(window->request().options, set);
         QCOMPARE(card->scale_combo()->currentText(), QStringLiteral("Füllen"));
         QCOMPARE(card->options_summary()->text(),
-                 QStringLiteral("Bundsteg 8 mm, Rand 20 mm, Füllen, Weiße Ränder entfernt, Falzmarken"));
+                 QStringLiteral("Bundsteg 8 mm, Rand 20 mm, Füllen, Weiße Ränder entfernt, Falzmarken, Lagenmarken"));
         QVERIFY(card->sheets_only_hint()->isHidden());
 
         window->mode_card()->order_radio()->click();
         for (QWidget* control : std::initializer_list<QWidget*>{card->gutter_spin(), card->margin_spin(),
                                                                 card->scale_combo(), card->trim_check(),
-                                                                card->fold_marks_check()}) {
+                                                                card->fold_marks_check(),
+                                                                card->collation_marks_check()}) {
             QVERIFY(!control->isEnabled());
         }
         QVERIFY(!card->sheets_only_hint()->isHidden());
@@ -329,6 +331,7 @@ private slots:
             window->options_card()->scale_combo()->setCurrentIndex(2);
             window->options_card()->trim_check()->click();
             window->options_card()->fold_marks_check()->click();
+            window->options_card()->collation_marks_check()->click();
             window->options_card()->options_toggle()->click();
             window->mode_card()->order_radio()->click();
             window->close();
@@ -340,6 +343,7 @@ private slots:
             QCOMPARE(settings.value(QStringLiteral("page_scale")).toString(), QStringLiteral("fill"));
             QCOMPARE(settings.value(QStringLiteral("trim_white")).toString(), QStringLiteral("true"));
             QCOMPARE(settings.value(QStringLiteral("fold_marks")).toString(), QStringLiteral("true"));
+            QCOMPARE(settings.value(QStringLiteral("collation_marks")).toString(), QStringLiteral("true"));
         }
         {
             auto window = quiet_window();
@@ -353,7 +357,8 @@ private slots:
             QCOMPARE(window->request().options,
                      (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true, .paper_thickness_hundredths = 12,
                                      .right_to_left = true, .gutter_mm = 4, .margin_mm = 11,
-                                     .scale = PageScale::FILL, .trim_white = true, .fold_marks = true}));
+                                     .scale = PageScale::FILL, .trim_white = true, .fold_marks = true,
+                                     .collation_marks = true}));
             window->mode_card()->order_radio()->click();
             QCOMPARE(window->request().options, (BookletOptions{.sheet = SheetSize::LEGAL, .turn_landscape = true,
                                                                   .right_to_left = true}));
@@ -374,6 +379,7 @@ private slots:
             settings.setValue(QStringLiteral("page_scale"), QStringLiteral("huge"));
             settings.setValue(QStringLiteral("trim_white"), QStringLiteral("1"));
             settings.setValue(QStringLiteral("fold_marks"), QStringLiteral("True"));
+            settings.setValue(QStringLiteral("collation_marks"), QStringLiteral("nein"));
             settings.setValue(QStringLiteral("mode"), QStringLiteral("sheets"));
         }
         auto window = quiet_window();

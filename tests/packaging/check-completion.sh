@@ -33,7 +33,7 @@ expect() {
 }
 
 expect "options" "$help_options" -
-expect "long options from --s" $'--scale\n--sheet\n--signatures\n--split-duplex\n--stack' --s
+expect "long options from --s" $'--scale\n--sheet\n--sheets\n--signatures\n--split-duplex\n--stack' --s
 expect "sheets" $'a3\na4\nlegal\nletter' --sheet ''
 expect "sheets after =" $'legal\nletter' --sheet = l
 expect "stacks" $'face-down\nface-up' --stack ''

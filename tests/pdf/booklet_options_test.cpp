@@ -713,6 +713,9 @@ TEST(OptionsPrintPlan, OptionsLineNamesWhatIsSetInOrder)
                         .trim_white = true, .fold_marks = true},
          "Optionen: Papierstärke 0,10 mm, Bundsteg 6 mm, Rand 12 mm, Füllen, Weiße Ränder entfernt, Falzmarken"},
         {BookletOptions{.fold_marks = true, .balance_signatures = true}, "Optionen: Falzmarken, Lagen ausgeglichen"},
+        {BookletOptions{.fold_marks = true, .collation_marks = true, .balance_signatures = true},
+         "Optionen: Falzmarken, Lagenmarken, Lagen ausgeglichen"},
+        {BookletOptions{.collation_marks = true}, "Optionen: Lagenmarken"},
         {BookletOptions{.scale = PageScale::ACTUAL}, "Optionen: Originalgröße"},
     };
     const BookletResult plain =

@@ -471,6 +471,8 @@ TEST_F(PageLayout, RefusedWhereTheyCannotApply)
          "Weiße Ränder werden nur auf druckfertigen Bögen entfernt."},
         {"fold marks in order", OutputMode::ORDER, {.fold_marks = true},
          "Falzmarken gibt es nur auf druckfertigen Bögen."},
+        {"collation marks in order", OutputMode::ORDER, {.collation_marks = true},
+         "Lagenmarken gibt es nur auf druckfertigen Bögen."},
     };
     write_numbered_pdf(dir / "Heft.pdf", 6);
     for (const Case& c : cases) {

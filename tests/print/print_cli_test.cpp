@@ -12,6 +12,8 @@
 
 #include <qpdf/JSON.hh>
 
+#include <cups/cups.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -425,6 +427,178 @@ TEST(PrintCommandLine, FitPrintableFitsTheSheetsOfAPrinterWithMargins)
     const int id = std::stoi(text_of(items(JSON::parse(plain.out), "print_jobs").at(0), "id"));
     ASSERT_EQ(server.wait_for_job(id), "completed") << server.error_log();
     EXPECT_EQ(server.spooled_document(id), read_bytes(dir / (stem + "-druckbogen.pdf")));
+}
+
+// The jobs the server holds, done or not.
+int jobs_on_server()
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(count, jobs);
+    return count;
+}
+
+// Sixteen pages on four sheets: fronts 16|1, 14|3, 12|5, 10|7, backs 2|15, 4|13, 6|11, 8|9; in two
+// signatures of two sheets: 8|1, 2|7, 6|3, 4|5 and 16|9, 10|15, 14|11, 12|13.
+constexpr int CHOSEN_PAGES = 16;
+
+// --sheets prints only the chosen sheets, front and back, as one two-sided job, read back from what the
+// virtual printer wrote; with signatures per signature, in their order.
+TEST(PrintCommandLine, SheetsPrintOnlyTheChosenSheetsAsOneJob)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const std::string stem = unique_stem("bogen");
+    write_numbered_pdf(dir / (stem + ".pdf"), CHOSEN_PAGES);
+    struct Case {
+        const char* name;
+        Args args;
+        std::string title;
+        std::vector<std::string> pages;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"sheets", {"--sheets", "4,2"}, stem + "-druckbogen-nachdruck.pdf", {"14 3", "4 13", "10 7", "8 9"},
+         "Nachdruck: Bögen 2, 4.\n"},
+        {"per signature", {"--signatures", "2", "--sheets", "2:2, 1:1"}, stem + "-bindelagen-nachdruck.pdf",
+         {"8 1", "2 7", "14 11", "12 13"}, "Nachdruck: Lage 1: Bogen 1; Lage 2: Bogen 2.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args args = {"--print", "--json", stem + ".pdf"};
+        args.insert(args.begin(), c.args.begin(), c.args.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(c.logged), std::string::npos) << run.err;
+        const std::vector<JSON> jobs = items(JSON::parse(run.out.substr(0, run.out.find('\n'))), "print_jobs");
+        ASSERT_EQ(jobs.size(), 1U) << run.out;
+        EXPECT_EQ(text_of(jobs[0], "file"), c.title);
+        const int id = std::stoi(text_of(jobs[0], "id"));
+        auto attributes = server.job_attributes(id);
+        EXPECT_EQ(attributes["job-name"], c.title);
+        EXPECT_EQ(attributes["sides"], "two-sided-short-edge");
+        ASSERT_EQ(server.wait_for_job(id), "completed");
+        // Each landscape sheet stands turned by a quarter on the portrait paper, all the same way.
+        std::vector<std::string> pages;
+        const std::vector<PrintedPage> printed = printed_pages(server.take_printed_pdf(c.title, id, dir / "printed.pdf"));
+        for (const PrintedPage& page : printed) {
+            pages.push_back(page.numbers);
+            EXPECT_TRUE(page.turn == 90 || page.turn == 270) << page.numbers;
+            EXPECT_EQ(page.turn, printed.front().turn) << page.numbers;
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_TRUE(fs::exists(dir / (stem + (c.args.size() > 2 ? "-bindelagen" : "-druckbogen.pdf"))))
+            << "the whole output is written as always";
+    }
+}
+
+// A sheet or signature that is not there: refused, with the reason, before anything is sent or split.
+TEST(PrintCommandLine, SheetsThatAreNotThereAreRefusedBeforeAnythingIsSent)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", CHOSEN_PAGES);
+    const std::vector<std::pair<Args, std::string>> cases = {
+        {{"--print", "--guide", "--sheets", "3-5"}, "Das Heft hat nur 4 Bögen; Bogen 5 gibt es nicht."},
+        {{"--print", "--signatures", "2", "--sheets", "2:1, 3:1"}, "Es gibt nur 2 Lage(n); Lage 3 gibt es nicht."},
+        {{"--split-duplex", "--sheets", "9"}, "Das Heft hat nur 4 Bögen; Bogen 9 gibt es nicht."},
+    };
+    for (const auto& [extra, reason] : cases) {
+        SCOPED_TRACE(reason);
+        Args args = {"-q", "heft.pdf"};
+        args.insert(args.begin(), extra.begin(), extra.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "bindorel-cli: heft.pdf: Diese Bögen gibt es nicht: " + reason + "\n");
+    }
+    EXPECT_EQ(jobs_on_server(), 0);
+    EXPECT_FALSE(fs::exists(dir / "heft-druckbogen-nachdruck-vorderseiten.pdf"));
+}
+
+// --split-duplex --sheets: the fronts and backs of the chosen sheets only, for the stack as it comes out.
+TEST(PrintCommandLine, SplitDuplexOfChosenSheets)
+{
+    const TempDir dir;
+    write_numbered_pdf(dir / "heft.pdf", CHOSEN_PAGES);
+    struct Case {
+        Args args;
+        fs::path fronts;
+        std::vector<std::string> front_pages;
+        std::vector<std::string> back_pages;
+    };
+    const std::vector<Case> cases = {
+        {{"--sheets", "2,4"}, "heft-druckbogen-nachdruck-vorderseiten.pdf", {"14 3", "10 7"}, {"4 13", "8 9"}},
+        {{"--sheets", "2,4", "--stack", "face-up"}, "heft-druckbogen-nachdruck-vorderseiten.pdf", {"14 3", "10 7"},
+         {"8 9", "4 13"}},
+        {{"--signatures", "2", "--sheets", "1:2,2:1"},
+         fs::path("heft-bindelagen") / "heft-bindelagen-nachdruck-vorderseiten.pdf", {"6 3", "16 9"},
+         {"4 5", "10 15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fronts.string());
+        Args args = {"--split-duplex", "--json", "-q", "heft.pdf"};
+        args.insert(args.begin(), c.args.begin(), c.args.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<JSON> halves = items(JSON::parse(run.out), "duplex_halves");
+        ASSERT_EQ(halves.size(), 1U) << run.out;
+        EXPECT_EQ(text_of(halves[0], "fronts"), c.fronts.string());
+        std::string backs = c.fronts.string();
+        backs.replace(backs.find("vorderseiten"), 12, "rueckseiten");
+        EXPECT_EQ(text_of(halves[0], "backs"), backs);
+        EXPECT_EQ(numbers(dir / c.fronts), c.front_pages);
+        EXPECT_EQ(numbers(dir / backs), c.back_pages);
+    }
+}
+
+// --guide: one upright, one-sided page before the booklet's jobs, named after the booklet, once.
+TEST(PrintCommandLine, TheGuideIsPrintedFirst)
+{
+    const CupsTestServer server;
+    const TempDir dir;
+    const std::string stem = unique_stem("guide");
+    write_numbered_pdf(dir / (stem + ".pdf"), CHOSEN_PAGES);
+    struct Case {
+        Args args;
+        std::string guide;
+        std::vector<std::string> then;
+        std::string facts;
+    };
+    const std::vector<Case> cases = {
+        {{"--signatures", "2"},
+         stem + "-bindelagen-anleitung.pdf",
+         {(fs::path(stem + "-bindelagen") / (stem + "-lage-01.pdf")).string(),
+          (fs::path(stem + "-bindelagen") / (stem + "-lage-02.pdf")).string()},
+         "4 Bögen A4 in 2 Lagen zu je 2 Bögen, 16 Seiten A5"},
+        {{"--sheets", "1"}, stem + "-druckbogen-anleitung.pdf", {stem + "-druckbogen-nachdruck.pdf"},
+         "4 Bögen A4, 16 Seiten A5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guide);
+        Args args = {"--print", "--guide", "--copies", "3", "--json", "-q", stem + ".pdf"};
+        args.insert(args.begin(), c.args.begin(), c.args.end());
+        const ProgramRun run = run_program(CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<JSON> jobs = items(JSON::parse(run.out), "print_jobs");
+        ASSERT_EQ(jobs.size(), 1 + c.then.size()) << run.out;
+        EXPECT_EQ(text_of(jobs[0], "file"), c.guide);
+        for (std::size_t i = 0; i < c.then.size(); ++i) {
+            EXPECT_EQ(text_of(jobs[i + 1], "file"), c.then[i]);
+            EXPECT_LT(std::stoi(text_of(jobs[i], "id")), std::stoi(text_of(jobs[i + 1], "id")));
+        }
+        const int id = std::stoi(text_of(jobs[0], "id"));
+        auto attributes = server.job_attributes(id);
+        EXPECT_EQ(attributes["job-name"], c.guide);
+        EXPECT_EQ(attributes["sides"], "one-sided");
+        EXPECT_EQ(attributes["copies"], "1");
+        ASSERT_EQ(server.wait_for_job(id), "completed");
+        const pdf::Path printed = server.take_printed_pdf(c.guide, id, dir / "guide.pdf");
+        EXPECT_EQ(printed_sizes(printed), std::vector<std::string>{"595x842"});
+        const std::string text = printed_text(printed);
+        EXPECT_NE(text.find("Anleitung: das Heft binden"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.facts), std::string::npos) << text;
+        EXPECT_EQ(server.job_attributes(std::stoi(text_of(jobs[1], "id")))["copies"], "3");
+    }
 }
 
 TEST(PrintCommandLine, PrintOptionsOutOfPlaceAreUsageErrors)

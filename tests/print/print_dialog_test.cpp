@@ -263,6 +263,120 @@ private slots:
         QCOMPARE(harness.window->status->text(), QStringLiteral("Drucken abgebrochen."));
     }
 
+    // "Nur Bögen …" is checked as it is typed, and only sheets that are there can be printed; printed by
+    // hand with the guide, the guide goes first, then the fronts and backs of the chosen sheets only.
+    void chosen_sheets_are_checked_as_typed_and_printed_after_the_guide()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gs");
+        QVERIFY(harness.run(folder, stem, false));
+        QStringList asked;
+        harness.window->print_hooks.confirm_reinsert = [&](QWidget*, const QString& file,
+                                                           const bindorel::print::PaperPath&) {
+            asked << file;
+            return true;
+        };
+        QStringList told;
+        bool offered_before = false;
+        bool closed_before = false;
+        bool refused = false;
+        std::vector<bool> offered;
+        harness.print([&](PrintDialog& dialog) {
+            offered_before = dialog.print_button->isEnabled();
+            closed_before = !dialog.sheets_edit->isEnabled() && dialog.sheets_message->isHidden();
+            dialog.sheets_check->click();
+            // Eight pages: two sheets.
+            for (const QString& entry : {QString(), QStringLiteral("1-x"), QStringLiteral("3"), QStringLiteral("2")}) {
+                dialog.sheets_edit->setText(entry);
+                told << dialog.sheets_message->text();
+                offered.push_back(dialog.print_button->isEnabled());
+                if (entry == QLatin1String("3")) {
+                    // Accepted another way than by the button, it still sends nothing.
+                    dialog.accept();
+                    refused = dialog.result() != QDialog::Accepted && dialog.message->text() == told.back();
+                }
+            }
+            dialog.printer_combo->setCurrentIndex(1);
+            dialog.guide_check->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(offered_before);
+        QVERIFY(closed_before);
+        QVERIFY(refused);
+        QCOMPARE(told, (QStringList{QStringLiteral("Keine Bögen angegeben, etwa „3-4, 7“."),
+                                    QStringLiteral("„1-x“ ist weder ein Bogen noch ein Bereich von Bögen (etwa „3-4, 7“)."),
+                                    QStringLiteral("Das Heft hat nur 2 Bögen; Bogen 3 gibt es nicht."),
+                                    QStringLiteral("Gedruckt werden: Bogen 2, Vorder- und Rückseite.")}));
+        QCOMPARE(offered, (std::vector<bool>{false, false, false, true}));
+
+        QVERIFY(QTest::qWaitFor([&] { return harness.window->print_session->job_ids().size() == 3 &&
+                                             !harness.window->print_session->submitting(); },
+                                SERVER_TIMEOUT_MS));
+        QCOMPARE(asked, QStringList{QString::fromStdString(stem) + QStringLiteral("-druckbogen-nachdruck.pdf")});
+        QVERIFY(harness.window->log->toPlainText().contains(QStringLiteral("Nachdruck: Bogen 2.")));
+        const std::vector<int> ids = harness.window->print_session->job_ids();
+        // Sheet 2 of 8 pages: front 6|3, back 4|5.
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"-druckbogen-anleitung.pdf", ""},
+            {"-druckbogen-nachdruck-vorderseiten.pdf", "6 3"},
+            {"-druckbogen-nachdruck-rueckseiten.pdf", "4 5"}};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            auto attributes = server->job_attributes(ids[i]);
+            QCOMPARE(attributes["job-name"], stem + expected[i].first);
+            QCOMPARE(attributes["sides"], std::string("one-sided"));
+            QCOMPARE(server->wait_for_job(ids[i]), std::string("completed"));
+            const bindorel::pdf::Path printed = server->take_printed_pdf(stem + expected[i].first, ids[i], folder / "printed.pdf");
+            if (expected[i].second.empty()) {
+                QCOMPARE(printed_sizes(printed), std::vector<std::string>{"595x842"});
+                QVERIFY(printed_text(printed).find("Anleitung: das Heft binden") != std::string::npos);
+                continue;
+            }
+            const std::vector<PrintedPage> pages = printed_pages(printed);
+            QCOMPARE(pages.size(), std::size_t(1));
+            QCOMPARE(pages[0].numbers, expected[i].second);
+        }
+    }
+
+    // With signatures the sheets are entered per signature and printed in one two-sided job.
+    void chosen_sheets_of_a_signature_print_as_one_job()
+    {
+        Harness harness;
+        const TempDir folder;
+        const std::string stem = unique_stem("gl");
+        QVERIFY(harness.run(folder, stem, true));
+        QString placeholder;
+        QStringList told;
+        harness.print([&](PrintDialog& dialog) {
+            placeholder = dialog.sheets_edit->placeholderText();
+            dialog.sheets_check->click();
+            for (const QString& entry : {QStringLiteral("1"), QStringLiteral("3:1"), QStringLiteral("2:1")}) {
+                dialog.sheets_edit->setText(entry);
+                told << dialog.sheets_message->text();
+            }
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(placeholder, QStringLiteral("Lage:Bögen, etwa 2:1-2, 4"));
+        QCOMPARE(told, (QStringList{QStringLiteral("Mit Bindelagen steht vor den Bögen ihre Lage, etwa „2:1-3“ für "
+                                                   "Lage 2, Bögen 1 bis 3."),
+                                    QStringLiteral("Es gibt nur 2 Lage(n); Lage 3 gibt es nicht."),
+                                    QStringLiteral("Gedruckt werden: Lage 2: Bogen 1, Vorder- und Rückseite.")}));
+        QVERIFY(harness.submitted());
+        const std::vector<int> ids = harness.window->print_session->job_ids();
+        QCOMPARE(ids.size(), std::size_t(1));
+        const std::string title = stem + "-bindelagen-nachdruck.pdf";
+        auto attributes = server->job_attributes(ids[0]);
+        QCOMPARE(attributes["job-name"], title);
+        QCOMPARE(attributes["sides"], std::string("two-sided-short-edge"));
+        QCOMPARE(server->wait_for_job(ids[0]), std::string("completed"));
+        // Signature 2 holds pages 5 to 8: front 8|5, back 6|7.
+        QStringList pages;
+        for (const PrintedPage& page : printed_pages(server->take_printed_pdf(title, ids[0], folder / "printed.pdf"))) {
+            pages << QString::fromStdString(page.numbers);
+        }
+        QCOMPARE(pages, (QStringList{QStringLiteral("8 5"), QStringLiteral("6 7")}));
+    }
+
     void no_printer_and_no_server_are_told_in_german()
     {
         Harness harness;

@@ -11,9 +11,9 @@ constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
     "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
-    "[--scale fit|actual|fill] [--trim-white] [--fold-marks] [--balance-signatures] "
-    "[--print [--printer NAME] [--copies N] [--fit-printable] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] "
-    "[--back-offset X,Y] EINGABE.pdf...";
+    "[--scale fit|actual|fill] [--trim-white] [--fold-marks] [--collation-marks] [--balance-signatures] "
+    "[--print [--printer NAME] [--copies N] [--guide] [--fit-printable] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] "
+    "[--sheets BÖGEN] [--back-offset X,Y] EINGABE.pdf...";
 
 int parse_sheets(std::string_view text)
 {
@@ -167,6 +167,8 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     bool alignment_sheet = false;
     // Every option given, by name, in order.
     std::vector<std::string> given;
+    bool guide_given = false;
+    std::optional<std::string> sheets_text;
     // The options that only druckfertige Bögen can carry out, in the order given.
     std::vector<std::string> sheets_only;
     const auto once = [&sheets_only](const std::string& name) {
@@ -248,6 +250,16 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             }
             copies_given = true;
             options.copies = parse_copies(value);
+        } else if (name == "--guide") {
+            refuse_attached();
+            guide_given = true;
+            options.guide = true;
+        } else if (name == "--sheets") {
+            std::string value = reader.value_for(name, attached);
+            if (sheets_text) {
+                throw UsageError("Option --sheets ist mehrfach angegeben.");
+            }
+            sheets_text = std::move(value);
         } else if (name == "--split-duplex") {
             refuse_attached();
             options.split_duplex = true;
@@ -331,6 +343,10 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
             refuse_attached();
             once(name);
             options.job.options.fold_marks = true;
+        } else if (name == "--collation-marks") {
+            refuse_attached();
+            once(name);
+            options.job.options.collation_marks = true;
         } else if (name == "--rtl") {
             refuse_attached();
             options.job.options.right_to_left = true;
@@ -381,6 +397,20 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     }
     if ((printer_given || copies_given) && !options.print) {
         throw UsageError("--printer und --copies gehen nur mit --print.");
+    }
+    if (guide_given && !options.print) {
+        throw UsageError("--guide geht nur mit --print.");
+    }
+    if (sheets_text) {
+        if (!options.print && !options.split_duplex) {
+            throw UsageError("--sheets geht nur mit --print oder --split-duplex.");
+        }
+        // The form now; whether the sheets exist tells the written booklet.
+        try {
+            options.sheets = print::read_sheet_choice(*sheets_text, options.job.uses_signatures());
+        } catch (const std::exception& error) {
+            throw UsageError(std::string("--sheets: ") + error.what());
+        }
     }
     if (stack_given && !options.split_duplex) {
         throw UsageError("--stack geht nur mit --split-duplex.");
@@ -448,6 +478,10 @@ std::string help_text()
            "                        die geraden Seiten; nicht mit --order\n"
            "  --fold-marks          Falzmarken: zwei kurze Striche an der Falz auf der Vorderseite jedes\n"
            "                        Bogens; die Seiten halten oben und unten 5 mm frei; nicht mit --order\n"
+           "  --collation-marks     Lagenmarken: ein kurzer schwarzer Balken auf dem Rücken jeder Lage, für\n"
+           "                        jede weitere Lage ein Stück tiefer; zusammengetragen ergeben sie eine\n"
+           "                        Treppe, eine fehlende oder vertauschte Lage fällt sofort auf. Die Seiten\n"
+           "                        halten an der Falz 1,5 mm frei; nicht mit --order\n"
            "  --check               nur prüfen: Seiten, Blätter und leere Seiten anzeigen, nichts schreiben\n"
            "  --json                das Ergebnis als JSON auf die Standardausgabe, ein Objekt je Eingabe\n"
            "                        und Zeile; eine abgelehnte Eingabe mit ihrer Meldung unter \"error\"\n"
@@ -456,6 +490,16 @@ std::string help_text()
            "  --printer NAME        auf diesem Drucker statt auf dem Standarddrucker\n"
            "  --copies N            N Exemplare (1 bis 999), sortiert; mit --signatures Lage für Lage:\n"
            "                        alle Exemplare einer Lage, dann die der nächsten\n"
+           "  --guide               zuerst eine Anleitung drucken: ein Blatt, das in Bildern zeigt, wie\n"
+           "                        die Bögen gefaltet, ineinandergelegt, die Lagen zusammengetragen und\n"
+           "                        geheftet oder genäht werden; einseitig, hochkant, auf dem Bogenformat\n"
+           "                        des Hefts, als eigener Auftrag vor denen des Hefts; nur mit --print\n"
+           "  --sheets BÖGEN        nur diese Bögen drucken (mit --print) oder aufteilen (mit den Hälften\n"
+           "                        von --split-duplex), Vorder- und Rückseite, alle in einem Auftrag:\n"
+           "                        etwa 3-4,7. Mit --signatures zählen die Bögen je Lage, die Lage steht\n"
+           "                        vor einem Doppelpunkt: 2:1-2,4 sind die Bögen 1, 2 und 4 der Lage 2,\n"
+           "                        2:1,3:2 Bogen 1 der Lage 2 und Bogen 2 der Lage 3. Mit --order ist\n"
+           "                        ein Bogen vier Seiten der Datei, zwei je Seite des Blatts\n"
            "  --split-duplex        für Drucker ohne Beidseitendruck: je Heft oder Lage die Vorderseiten\n"
            "                        NAME" + print::FRONTS_NAME_ENDING + " und die Rückseiten NAME" +
            print::BACKS_NAME_ENDING + "\n"

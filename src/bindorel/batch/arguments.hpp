@@ -3,6 +3,7 @@
 #include "bindorel/pdf/job.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/sheet_adjustment.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <optional>
 #include <stdexcept>
@@ -42,6 +43,9 @@ struct BatchOptions {
     // What the printed copies change on the sheets: --back-offset and --fit-printable.
     print::BackOffset back_offset;
     bool fit_printable = false;
+    // --sheets: only these sheets are printed or split, checked against the result once it is written.
+    std::optional<print::SheetChoice> sheets;
+    bool guide = false;                       // print the guide first
     std::vector<std::string> inputs;          // at least one
 };
 
@@ -63,10 +67,10 @@ public:
 // --help and --version answer at once, ignoring what follows them. Throws UsageError for an unknown
 // option, a missing or bad value, a repeated -o, --signatures, --sheet or --creep, no input, -o with
 // several inputs, -o together with --check, --print or --split-duplex with --check, both of them
-// together, --printer, --copies without --print or --stack, --feed without --split-duplex, --creep
-// together with --order, --back-offset without --print or --split-duplex, --fit-printable without
-// --print, both of them with --order, and --print-alignment-sheet with an input or any option but
-// --printer, --sheet and --quiet.
+// together, --printer, --copies, --guide without --print, --stack, --feed without --split-duplex,
+// --sheets without either or with a malformed list, --creep together with --order, --back-offset
+// without --print or --split-duplex, --fit-printable without --print, both of them with --order, and
+// --print-alignment-sheet with an input or any option but --printer, --sheet and --quiet.
 ParsedArguments parse_arguments(const std::vector<std::string>& args);
 
 // The text of --help, ending with a line feed.

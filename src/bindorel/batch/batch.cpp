@@ -6,11 +6,13 @@
 #include "bindorel/batch/terminal_progress.hpp"
 #include "bindorel/pdf.hpp"
 #include "bindorel/print/alignment_sheet.hpp"
+#include "bindorel/print/guide_sheet.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/printable_area.hpp"
 #include "bindorel/print/printers.hpp"
 #include "bindorel/print/sheet_adjustment.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -239,10 +241,32 @@ void log_adjustment(const print::SheetAdjustment& adjustment, TerminalProgress& 
     }
 }
 
-// Sends every file of result to the printer of options; returns the "printer" and "print_jobs"
-// members of the JSON line. A printer that cannot print both sides is refused before anything is sent:
-// a one-sided booklet cannot be folded. With --back-offset or --fit-printable a copy of each file made
-// for this printer is sent, under the file's own name; the written output stays as it is.
+// The --sheets of options checked against result: a sheet that is not there is refused before anything
+// is printed or written.
+void check_chosen_sheets(const BatchOptions& options, const pdf::BookletResult& result)
+{
+    try {
+        print::check_sheet_choice(*options.sheets, print::sheet_counts(result));
+    } catch (const std::exception& error) {
+        throw Refusal(std::string("Diese Bögen gibt es nicht: ") + error.what());
+    }
+}
+
+// The chosen sheets of result, written as one PDF into folder; the log names them.
+pdf::Path write_chosen_sheets(const BatchOptions& options, const pdf::BookletResult& result,
+                              const pdf::Path& folder, TerminalProgress& report)
+{
+    const pdf::Path reprint = folder / print::reprint_file_name(result);
+    print::write_reprint(result, *options.sheets, reprint);
+    report.log("Nachdruck: " + print::sheet_choice_text(*options.sheets) + ".");
+    return reprint;
+}
+
+// Sends every file of result to the printer of options, after the guide if asked for, or with --sheets
+// only those sheets as one job; returns the "printer" and "print_jobs" members of the JSON line. A
+// printer that cannot print both sides is refused before anything is sent: a one-sided booklet cannot
+// be folded. With --back-offset or --fit-printable a copy of each booklet file made for this printer is
+// sent, under the file's own name; the written output stays as it is.
 std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions& options,
                                                               const pdf::BookletResult& result,
                                                               TerminalProgress& report)
@@ -253,19 +277,47 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
                       "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
                       "Drucken von Hand.");
     }
+    if (options.sheets) {
+        check_chosen_sheets(options, result);
+    }
     print::SheetAdjustment adjustment{.back_offset = options.back_offset, .scale = 1};
     if (options.fit_printable) {
         adjustment.scale = fit_scale_for(printer.name, result, report);
     }
     log_adjustment(adjustment, report);
+    // The guide and the chosen sheets are made for this job only, and so are the copies for this printer.
+    std::optional<StreamFolder> made;
     const StreamFolder copies;
-    std::vector<SubmittedJob> submitted;
-    for (print::PrintJob job : print::duplex_jobs(result, options.copies)) {
+    // Each job beside the file the JSON line names for it.
+    std::vector<std::pair<print::PrintJob, pdf::Path>> jobs;
+    if (options.guide) {
+        made.emplace();
+        const pdf::Path guide = *made / print::guide_file_name(result);
+        print::write_guide_sheet(guide, result);
+        jobs.emplace_back(print::guide_sheet_job(guide, result.options().sheet), guide);
+    }
+    std::vector<print::PrintJob> booklet_jobs;
+    if (options.sheets) {
+        if (!made) {
+            made.emplace();
+        }
+        booklet_jobs.push_back(print::job_for(write_chosen_sheets(options, result, made->path(), report), result,
+                                              options.copies, true));
+    } else {
+        booklet_jobs = print::duplex_jobs(result, options.copies);
+    }
+    for (print::PrintJob& job : booklet_jobs) {
         const pdf::Path file = job.file;
         job.file = print::print_file(file, result.mode(), adjustment, copies.path());
+        jobs.emplace_back(std::move(job), file);
+    }
+    std::vector<SubmittedJob> submitted;
+    for (const auto& [job, file] : jobs) {
         const int id = print::submit(printer.name, job);
         report.log("Druckauftrag " + std::to_string(id) + " an " + printer.name + ": " + job.title);
-        submitted.push_back(SubmittedJob{id, file});
+        // A file made for the job only is gone afterwards: its name stands for it.
+        const bool kept = !made || file.parent_path() != made->path();
+        submitted.push_back(SubmittedJob{id, kept ? file : pdf::Path(job.title)});
     }
     return print_members(printer.name, submitted);
 }
@@ -289,8 +341,17 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
     const StreamFolder copies;
     std::vector<print::DuplexHalves> all_halves;
     pdf::StagedFiles staged;
-    for (const pdf::Path& file : print::files_to_print(result)) {
-        all_halves.push_back(print::duplex_half_names(file, file.parent_path()));
+    // With --sheets, the halves of the chosen sheets only, where the halves of the whole would lie.
+    std::optional<StreamFolder> made;
+    std::vector<pdf::Path> files = print::files_to_print(result);
+    const pdf::Path beside = files.empty() ? pdf::Path() : files.front().parent_path();
+    if (options.sheets) {
+        check_chosen_sheets(options, result);
+        made.emplace();
+        files = {write_chosen_sheets(options, result, made->path(), report)};
+    }
+    for (const pdf::Path& file : files) {
+        all_halves.push_back(print::duplex_half_names(file, beside));
         // The halves are made for printing: from the copy with the backs shifted, named after the file.
         const pdf::Path source = print::print_file(file, result.mode(), adjustment, copies.path());
         print::stage_duplex_halves(source, result.mode(), path, all_halves.back(), staged);

@@ -111,6 +111,10 @@ std::string options_json(const pdf::BookletOptions& options)
     add_member(json, first, "scale", json_string(pdf::to_text(options.scale)));
     add_member(json, first, "trim_white", options.trim_white ? "true" : "false");
     add_member(json, first, "fold_marks", options.fold_marks ? "true" : "false");
+    // A later member, named only when set: the objects of earlier option sets stay as they were.
+    if (options.collation_marks) {
+        add_member(json, first, "collation_marks", "true");
+    }
     add_member(json, first, "balance_signatures", options.balance_signatures ? "true" : "false");
     json += '}';
     return json;

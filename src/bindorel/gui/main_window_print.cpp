@@ -67,7 +67,7 @@ void MainWindow::_print()
     }
     print_session.reset();
     print_session = std::make_unique<PrintSession>(
-        this, dialog.request(), print::files_to_print(result), result.mode(), result.options().sheet,
+        this, dialog.request(), result,
         [this](const QString& file_name, const print::PaperPath& path) {
             return print_hooks.confirm_reinsert(this, file_name, path);
         });

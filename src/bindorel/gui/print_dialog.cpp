@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -159,7 +160,11 @@ void ReinsertPicture::paintEvent(QPaintEvent*)
 // ---- PrintDialog -----------------------------------------------------------------------------------
 
 PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSettings& settings)
-    : QDialog(parent), settings_(settings), sheet_(result.options().sheet)
+    : QDialog(parent)
+    , settings_(settings)
+    , sheet_counts_(print::sheet_counts(result))
+    , signatures_(result.sheets_per_signature().has_value())
+    , sheet_(result.options().sheet)
 {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(QStringLiteral("Drucken"));
@@ -175,6 +180,25 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     copies_spin->setRange(1, 999);
     copies_spin->setSuffix(QStringLiteral(" Exemplar(e), sortiert"));
     form->addRow(QStringLiteral("Anzahl"), copies_spin);
+    sheets_check = new QCheckBox(QStringLiteral("Nur Bögen …"));
+    sheets_check->setToolTip(QStringLiteral(
+        "Nur diese Bögen noch einmal drucken, Vorder- und Rückseite, etwa für einen gestauten oder verschmierten. "
+        "Ein Bogen ist ein Blatt Papier; in der Seitenreihenfolge sind das vier Seiten der Datei."));
+    sheets_edit = new QLineEdit;
+    sheets_edit->setObjectName(QStringLiteral("sheetsEdit"));
+    sheets_edit->setPlaceholderText(signatures_ ? QStringLiteral("Lage:Bögen, etwa 2:1-2, 4")
+                                                : QStringLiteral("etwa 3-4, 7"));
+    sheets_edit->setEnabled(false);
+    form->addRow(sheets_check, sheets_edit);
+    sheets_message = new QLabel;
+    sheets_message->setObjectName(QStringLiteral("sheetsMessage"));
+    sheets_message->setWordWrap(true);
+    sheets_message->setVisible(false);
+    form->addRow(QString(), sheets_message);
+    guide_check = new QCheckBox(QStringLiteral("Anleitung mitdrucken"));
+    guide_check->setToolTip(QStringLiteral("Vorher ein Blatt, das in Bildern zeigt, wie die Bögen gefaltet, "
+                                           "ineinandergelegt, zusammengetragen und geheftet oder genäht werden."));
+    form->addRow(QString(), guide_check);
     layout->addLayout(form);
 
     short_edge_radio = new QRadioButton(QStringLiteral("Beidseitig, über die kurze Kante"));
@@ -256,6 +280,8 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     connect(feed_combo, &QComboBox::currentIndexChanged, this, [this] { _on_paper_path_changed(); });
     connect(same_edge_check, &QCheckBox::toggled, this, [this] { _on_paper_path_changed(); });
     connect(test_sheet_button, &QPushButton::clicked, this, [this] { _print_test_sheet(); });
+    connect(sheets_check, &QCheckBox::toggled, this, [this] { _on_sheets_changed(); });
+    connect(sheets_edit, &QLineEdit::textChanged, this, [this] { _on_sheets_changed(); });
     _on_paper_path_changed();
 
     auto listed = std::make_shared<std::vector<print::Printer>>();
@@ -291,7 +317,7 @@ void PrintDialog::_on_printer_changed()
 {
     const int index = printer_combo->currentIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= printers.size()) {
-        print_button->setEnabled(false);
+        _update_print_button();
         return;
     }
     const print::Printer& printer = printers[static_cast<std::size_t>(index)];
@@ -309,7 +335,43 @@ void PrintDialog::_on_printer_changed()
     }
     _on_paper_path_changed();
     calibration->set_printer(printer.name, printer.short_edge_duplex);
-    print_button->setEnabled(true);
+    _update_print_button();
+}
+
+PrintDialog::SheetsEntry PrintDialog::_sheets_entry() const
+{
+    if (!sheets_check->isChecked()) {
+        return {};
+    }
+    try {
+        return {print::parse_sheet_choice(sheets_edit->text().toStdString(), sheet_counts_, signatures_), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, QString::fromStdString(error.what())};
+    }
+}
+
+void PrintDialog::_on_sheets_changed()
+{
+    sheets_edit->setEnabled(sheets_check->isChecked());
+    const SheetsEntry entry = _sheets_entry();
+    sheets_message->setVisible(sheets_check->isChecked());
+    if (entry.choice) {
+        sheets_message->setText(QStringLiteral("Gedruckt werden: %1, Vorder- und Rückseite.")
+                                    .arg(QString::fromStdString(print::sheet_choice_text(*entry.choice))));
+        sheets_message->setStyleSheet(QString());
+    } else {
+        sheets_message->setText(entry.problem);
+        sheets_message->setStyleSheet(QStringLiteral("color: #b00020;"));
+    }
+    _update_print_button();
+    adjustSize();
+}
+
+void PrintDialog::_update_print_button()
+{
+    const int index = printer_combo->currentIndex();
+    const bool printer = index >= 0 && static_cast<std::size_t>(index) < printers.size();
+    print_button->setEnabled(printer && (!sheets_check->isChecked() || _sheets_entry().choice.has_value()));
 }
 
 print::PaperPath PrintDialog::_selected_paper_path() const
@@ -336,7 +398,9 @@ PrintRequest PrintDialog::request() const
                         .copies = copies_spin->value(),
                         .way = manual_radio->isChecked() ? print::DuplexWay::MANUAL : print::DuplexWay::SHORT_EDGE,
                         .paper_path = _selected_paper_path(),
-                        .adjustment = calibration->adjustment()};
+                        .adjustment = calibration->adjustment(),
+                        .sheets = _sheets_entry().choice,
+                        .guide = guide_check->isChecked()};
 }
 
 void PrintDialog::accept()
@@ -347,6 +411,11 @@ void PrintDialog::accept()
     }
     if (calibration->busy()) {
         message->setText(QStringLiteral("Bitte warte, bis das Ausrichtungsblatt übergeben ist."));
+        return;
+    }
+    // Nothing is sent for sheets that are not there.
+    if (const SheetsEntry entry = _sheets_entry(); sheets_check->isChecked() && !entry.choice) {
+        message->setText(entry.problem);
         return;
     }
     const PrintRequest chosen = request();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The print dialog: printer, copies and the way to print both sides, and for manual two-sided printing
-// the printer's paper path, told once with the test sheet and kept per printer.
+// The print dialog: printer, copies, the sheets to print (all, or some again), the guide, the way to
+// print both sides, and for manual two-sided printing the printer's paper path, told once with the
+// test sheet and kept per printer.
 
 #include "bindorel/gui/print_calibration.hpp"
 #include "bindorel/gui/server_call.hpp"
@@ -9,6 +10,7 @@
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/printers.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <QDialog>
 #include <QSettings>
@@ -21,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -34,6 +37,10 @@ struct PrintRequest {
     print::PaperPath paper_path;
     // What the copies sent to this printer change on the sheets; nothing by default.
     print::SheetAdjustment adjustment;
+    // "Nur Bögen …": only these sheets, front and back, as one job; absent: the whole output.
+    std::optional<print::SheetChoice> sheets;
+    // "Anleitung mitdrucken": the guide first, a job of its own.
+    bool guide = false;
 };
 
 // The paper path kept for printer, face down and not turned when none is kept.
@@ -71,6 +78,11 @@ public:
 
     QComboBox* printer_combo = nullptr;
     QSpinBox* copies_spin = nullptr;
+    QCheckBox* sheets_check = nullptr;
+    QLineEdit* sheets_edit = nullptr;
+    // What the entry chooses, or why it cannot be printed.
+    QLabel* sheets_message = nullptr;
+    QCheckBox* guide_check = nullptr;
     QRadioButton* short_edge_radio = nullptr;
     QRadioButton* manual_radio = nullptr;
     QComboBox* stack_combo = nullptr;
@@ -97,6 +109,7 @@ public:
 
     void _on_printer_changed();
     void _on_paper_path_changed();
+    void _on_sheets_changed();
     void _print_test_sheet();
 
 signals:
@@ -104,7 +117,17 @@ signals:
 
 private:
     print::PaperPath _selected_paper_path() const;
+    // The sheets entered, read and checked against the output; the German reason when they cannot be.
+    struct SheetsEntry {
+        std::optional<print::SheetChoice> choice;
+        QString problem;
+    };
+    SheetsEntry _sheets_entry() const;
+    // "Drucken" is offered for a printer of the list and an entry of sheets that can be printed.
+    void _update_print_button();
     QSettings& settings_;
+    std::vector<int> sheet_counts_;
+    bool signatures_ = false;
     // The booklet's paper: the test sheet goes through the printer on the same.
     pdf::SheetSize sheet_;
     ServerCall call_;

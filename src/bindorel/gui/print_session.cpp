@@ -1,11 +1,14 @@
 #include "bindorel/gui/print_session.hpp"
 
 #include "bindorel/gui/path_text.hpp"
+#include "bindorel/print/guide_sheet.hpp"
 #include "bindorel/print/print_error.hpp"
 #include "bindorel/print/print_jobs.hpp"
 #include "bindorel/print/sheet_adjustment.hpp"
+#include "bindorel/print/sheet_reprint.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace bindorel::gui {
 namespace {
@@ -21,14 +24,15 @@ QString file_name_of(const pdf::Path& file)
 
 }  // namespace
 
-PrintSession::PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files,
-                           pdf::OutputMode mode, pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert)
+PrintSession::PrintSession(QObject* parent, PrintRequest request, const pdf::BookletResult& result,
+                           ConfirmReinsert confirm_reinsert)
     : QObject(parent)
     , confirm_reinsert_(std::move(confirm_reinsert))
     , request_(std::move(request))
-    , files_(std::move(files))
-    , mode_(mode)
-    , sheet_(sheet)
+    , result_(result)
+    , files_(print::files_to_print(result))
+    , mode_(result.mode())
+    , sheet_(result.options().sheet)
 {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
@@ -46,11 +50,58 @@ void PrintSession::start()
     if (print::adjusts(request_.adjustment, mode_)) {
         emit log_line(QString::fromStdString(print::adjustment_text(request_.adjustment)));
     }
+    if (request_.guide || request_.sheets) {
+        _prepare();
+    } else {
+        _submit();
+    }
+}
+
+void PrintSession::_submit()
+{
     if (request_.way == print::DuplexWay::SHORT_EDGE) {
         _submit_duplex();
     } else {
         _submit_fronts();
     }
+}
+
+void PrintSession::_prepare()
+{
+    const pdf::BookletResult result = result_;
+    const std::optional<print::SheetChoice> sheets = request_.sheets;
+    const bool guide = request_.guide;
+    const pdf::Path folder = path_from_text(made_dir_.path());
+    const pdf::Path guide_file = folder / print::guide_file_name(result);
+    const pdf::Path reprint = folder / print::reprint_file_name(result);
+    call_.run(
+        this,
+        [result, sheets, guide, guide_file, reprint] {
+            if (guide) {
+                print::write_guide_sheet(guide_file, result);
+            }
+            if (sheets) {
+                print::write_reprint(result, *sheets, reprint);
+            }
+        },
+        [this, sheets, guide, guide_file, reprint](const std::optional<std::string>& error) {
+            if (error) {
+                _failed(*error);
+                return;
+            }
+            if (_ended_by_close()) {
+                return;
+            }
+            if (guide) {
+                guide_job_ = print::guide_sheet_job(guide_file, sheet_);
+            }
+            if (sheets) {
+                files_ = {reprint};
+                emit log_line(QStringLiteral("Nachdruck: %1.")
+                                  .arg(QString::fromStdString(print::sheet_choice_text(*sheets))));
+            }
+            _submit();
+        });
 }
 
 void PrintSession::_accepted(int id, const QString& file_name)
@@ -92,6 +143,9 @@ void PrintSession::_failed(const std::string& failure)
 void PrintSession::_submit_duplex()
 {
     std::vector<print::PrintJob> jobs;
+    if (guide_job_) {
+        jobs.push_back(*std::exchange(guide_job_, std::nullopt));
+    }
     for (const pdf::Path& file : files_) {
         jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_));
     }
@@ -99,14 +153,17 @@ void PrintSession::_submit_duplex()
     const std::string printer = request_.printer;
     const print::SheetAdjustment adjustment = request_.adjustment;
     const pdf::OutputMode mode = mode_;
-    const pdf::Path copies = path_from_text(halves_dir_.path());
+    const pdf::Path copies = path_from_text(copies_dir_.path());
+    const bool with_guide = jobs.size() > files_.size();
     call_.run(
         this,
-        [printer, jobs, ids, adjustment, mode, copies] {
+        [printer, jobs, ids, adjustment, mode, copies, with_guide] {
             for (print::PrintJob job : jobs) {
                 // A copy made for this printer where it shifts the backs or cannot print to the edge; the
-                // output itself otherwise.
-                job.file = print::print_file(job.file, mode, adjustment, copies);
+                // output itself otherwise. The guide is printed as it is.
+                if (!with_guide || !ids->empty()) {
+                    job.file = print::print_file(job.file, mode, adjustment, copies);
+                }
                 ids->push_back(print::submit(printer, job));
             }
         },
@@ -127,23 +184,32 @@ void PrintSession::_submit_fronts()
 {
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves =
-        print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+        print::duplex_half_names(file, path_from_text(made_dir_.path()));
     const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
     const print::SheetAdjustment adjustment = request_.adjustment;
-    const pdf::Path copies = path_from_text(halves_dir_.path());
+    const pdf::Path copies = path_from_text(copies_dir_.path());
+    // The guide goes before the first fronts.
+    const std::optional<print::PrintJob> guide = std::exchange(guide_job_, std::nullopt);
     auto id = std::make_shared<int>(0);
+    auto guide_id = std::make_shared<int>(0);
     emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
-        [file, halves, job, printer, path, mode, adjustment, copies, id] {
+        [file, halves, job, printer, path, mode, adjustment, copies, guide, id, guide_id] {
+            if (guide) {
+                *guide_id = print::submit(printer, *guide);
+            }
             // The halves come from the copy made for this printer, when it needs one.
             print::write_duplex_halves(print::print_file(file, mode, adjustment, copies), mode, path, halves);
             *id = print::submit(printer, job);
         },
-        [this, job, id](const std::optional<std::string>& error) {
+        [this, job, guide, id, guide_id](const std::optional<std::string>& error) {
+            if (*guide_id != 0) {
+                _accepted(*guide_id, QString::fromStdString(guide->title));
+            }
             if (error) {
                 _failed(*error);
                 return;
@@ -171,7 +237,7 @@ void PrintSession::_ask_for_backs(int fronts_id)
 void PrintSession::_submit_backs(int fronts_id)
 {
     const pdf::Path file = files_.at(next_file_);
-    const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(halves_dir_.path()));
+    const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(made_dir_.path()));
     const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_);
     const std::string printer = request_.printer;
     auto id = std::make_shared<int>(0);

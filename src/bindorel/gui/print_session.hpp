@@ -10,13 +10,15 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace bindorel::gui {
 
 // One print request, from the first submission to the last job's end: every call to the print server
-// off the GUI thread; for manual two-sided printing per file the fronts, the stack put back (confirmed
-// through confirm_reinsert), then the backs. It reports through its signals and knows no window.
+// off the GUI thread; the guide first when asked for; for manual two-sided printing per file the
+// fronts, the stack put back (confirmed through confirm_reinsert), then the backs. Chosen sheets are
+// printed as one file of their own. It reports through its signals and knows no window.
 // Destroying it never waits for a call still running: its answer is dropped.
 class PrintSession : public QObject {
     Q_OBJECT
@@ -24,8 +26,9 @@ public:
     // Asks whether the stack of fronts of file_name is back in the tray; true when the backs shall print.
     using ConfirmReinsert = std::function<bool(const QString& file_name, const print::PaperPath& path)>;
 
-    PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode,
-                 pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert);
+    // Prints the files of result (print::files_to_print) as request asks.
+    PrintSession(QObject* parent, PrintRequest request, const pdf::BookletResult& result,
+                 ConfirmReinsert confirm_reinsert);
     ~PrintSession() override;
 
     void start();
@@ -50,6 +53,9 @@ signals:
     void message(QMessageBox::Icon icon, const QString& title, const QString& text);
 
 private:
+    // Writes the guide and the chosen sheets, then submits.
+    void _prepare();
+    void _submit();
     void _submit_duplex();
     void _submit_fronts();
     void _ask_for_backs(int fronts_id);
@@ -67,7 +73,10 @@ private:
 
     ConfirmReinsert confirm_reinsert_;
     PrintRequest request_;
+    pdf::BookletResult result_;
     std::vector<pdf::Path> files_;
+    // The guide's job, until it is sent before the first file.
+    std::optional<print::PrintJob> guide_job_;
     pdf::OutputMode mode_;
     pdf::SheetSize sheet_;
     std::size_t next_file_ = 0;
@@ -76,7 +85,11 @@ private:
     bool submitting_ = false;
     bool closing_ = false;
     int watch_rounds_ = 0;
-    QTemporaryDir halves_dir_;
+    // The halves, the guide and the chosen sheets: made for this request only.
+    QTemporaryDir made_dir_;
+    // The copies adjusted for this printer, under their files' own names: a folder apart, so that a copy
+    // never lands on the file it is made from.
+    QTemporaryDir copies_dir_;
     QTimer watch_timer_;
     ServerCall call_;
 };

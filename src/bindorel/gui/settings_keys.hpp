@@ -35,6 +35,7 @@ inline const QString MARGIN_MM = QStringLiteral("margin_mm");
 inline const QString PAGE_SCALE = QStringLiteral("page_scale");
 inline const QString TRIM_WHITE = QStringLiteral("trim_white");
 inline const QString FOLD_MARKS = QStringLiteral("fold_marks");
+inline const QString COLLATION_MARKS = QStringLiteral("collation_marks");
 inline const QString OPTIONS_EXPANDED = QStringLiteral("options_expanded");
 
 }  // namespace bindorel::gui::settings_keys

@@ -102,6 +102,9 @@ void check_booklet_options(const BookletOptions& options, bool sheets_mode)
         if (options.fold_marks) {
             throw InvalidValueError(messages::FOLD_MARKS_IN_ORDER);
         }
+        if (options.collation_marks) {
+            throw InvalidValueError(messages::COLLATION_MARKS_IN_ORDER);
+        }
     }
 }
 
@@ -196,6 +199,9 @@ std::string options_summary(const BookletOptions& options)
     }
     if (options.fold_marks) {
         add("Falzmarken");
+    }
+    if (options.collation_marks) {
+        add("Lagenmarken");
     }
     if (options.balance_signatures) {
         add("Lagen ausgeglichen");

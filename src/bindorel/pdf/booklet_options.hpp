@@ -2,7 +2,7 @@
 
 // Choices beyond the plain A5 booklet: the sheet the booklet is printed on, turned landscape pages,
 // creep compensation, right-to-left binding, the free space in the cells, the page scale, trimmed white
-// margins and fold marks. Default-constructed options give the plain booklet,
+// margins, fold marks and collation marks. Default-constructed options give the plain booklet,
 // and every output, log line and text is then exactly what it is without them.
 
 #include <optional>
@@ -60,6 +60,9 @@ struct BookletOptions {
     bool trim_white = false;
     // "Falzmarken": two short lines at the fold on the front of each sheet; mode SHEETS only.
     bool fold_marks = false;
+    // "Lagenmarken": a short black bar on the spine fold of each signature's outer sheet, lower for each
+    // later signature, so that gathered signatures show a staircase; mode SHEETS only.
+    bool collation_marks = false;
     // "Lagen ausgleichen": the sheets are spread over the signatures as evenly as the maximum allows
     // (13 sheets, at most 3: 3, 3, 3, 2, 2); without signatures it changes nothing.
     bool balance_signatures = false;
@@ -70,7 +73,7 @@ struct BookletOptions {
 // Refuses options that cannot be carried out, with InvalidValueError: a paper thickness outside 0 to
 // 1 mm ("Die Papierstärke muss zwischen 0 und 1 mm liegen."), a thickness in mode ORDER, which keeps
 // the pages as they are ("Die Papierstärke gilt nur für druckfertige Bögen."), a gutter or margin
-// outside 0 to 20 mm, and gutter, margin, scale, trimming or fold marks in mode ORDER.
+// outside 0 to 20 mm, and gutter, margin, scale, trimming, fold marks or collation marks in mode ORDER.
 void check_booklet_options(const BookletOptions& options, bool sheets_mode);
 
 // The size of the landscape sheet in points, width first; A4 is A4_LANDSCAPE_WIDTH by
@@ -95,7 +98,7 @@ std::string paper_thickness_text(int hundredths);
 
 // The options that are set, named for the print plan, in this order: "Bogen A3", "Querformat gedreht",
 // "Papierstärke 0,10 mm", "Bindung rechts", "Bundsteg 5 mm", "Rand 10 mm", "Originalgröße" or
-// "Füllen", "Weiße Ränder entfernt", "Falzmarken", "Lagen ausgeglichen", joined by ", "; empty for the default options.
+// "Füllen", "Weiße Ränder entfernt", "Falzmarken", "Lagenmarken", "Lagen ausgeglichen", joined by ", "; empty for the default options.
 std::string options_summary(const BookletOptions& options);
 
 }  // namespace bindorel::pdf

@@ -3,6 +3,7 @@
 #include "bindorel/pdf/booklet_options.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/booklet_layout.hpp"
+#include "bindorel/pdf/internal/collation_marks.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/foreign_copy.hpp"
@@ -292,7 +293,10 @@ CellInsets cell_insets(const BookletOptions& options)
 {
     const double margin = options.margin_mm * MM_TO_PT;
     const double top_bottom = options.fold_marks ? std::max(margin, FOLD_MARK_LENGTH) : margin;
-    return {options.gutter_mm * MM_TO_PT, margin, top_bottom, top_bottom};
+    const double gutter = options.gutter_mm * MM_TO_PT;
+    // Every cell keeps the bar's half free, so that all pages keep one scale.
+    const double fold = options.collation_marks ? std::max(gutter, COLLATION_MARK_WIDTH / 2) : gutter;
+    return {fold, margin, top_bottom, top_bottom};
 }
 
 // The part of each page of input that is placed: its ink box when white margins are trimmed, else
@@ -359,6 +363,11 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         }
         if (options.fold_marks && pair_number % 2 == 1) {
             draw_fold_marks(output, sheet, sheet_size);
+        }
+        // The first front of a signature is the outside of its outer sheet once folded.
+        if (options.collation_marks && pair_number == 1) {
+            sheet.addPageContents(
+                QPDFObjectHandle::newStream(&output, _collation_mark_content(signature.index(), sheet_size)), false);
         }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
         emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +

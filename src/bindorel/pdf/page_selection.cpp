@@ -11,9 +11,22 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <cstdlib>
+#include <memory>
 
 namespace bindorel::pdf {
 namespace {
+
+void add_pages(QPDFPageDocumentHelper& made_pages, const std::vector<QPDFPageObjectHelper>& pages,
+               const std::vector<int>& numbers)
+{
+    for (const int number : numbers) {
+        // A page of another document is copied into this one by addPage.
+        made_pages.addPage(pages.at(static_cast<std::size_t>(std::abs(number) - 1)), false);
+        if (number < 0) {
+            made_pages.getAllPages().back().rotatePage(180, true);
+        }
+    }
+}
 
 void stage_selection(QPDF& source, const std::vector<QPDFPageObjectHelper>& pages, const PageSelection& selection,
                      StagedFiles& staged)
@@ -22,13 +35,7 @@ void stage_selection(QPDF& source, const std::vector<QPDFPageObjectHelper>& page
     _silence(made);
     made.emptyPDF();
     QPDFPageDocumentHelper made_pages(made);
-    for (const int number : selection.pages) {
-        // A page of another document is copied into this one by addPage.
-        made_pages.addPage(pages.at(static_cast<std::size_t>(std::abs(number) - 1)), false);
-        if (number < 0) {
-            made_pages.getAllPages().back().rotatePage(180, true);
-        }
-    }
+    add_pages(made_pages, pages, selection.pages);
     _write_document(made, selection.target, staged, [&source](QPDFWriter& writer) {
         writer.setMinimumPDFVersion(source.getPDFVersion(), source.getExtensionLevel());
     });
@@ -51,6 +58,36 @@ void stage_page_selections(const Path& source, const std::function<std::vector<P
         }
     } catch (...) {
         _rethrow_worded(source);
+    }
+}
+
+void stage_joined_pages(const std::vector<SourcePages>& parts, const Path& target, StagedFiles& staged)
+{
+    QPDF made;
+    _silence(made);
+    made.emptyPDF();
+    QPDFPageDocumentHelper made_pages(made);
+    // The copied pages read their streams from their sources when the joined PDF is written.
+    std::vector<std::unique_ptr<QPDF>> sources;
+    for (const SourcePages& part : parts) {
+        try {
+            sources.push_back(std::make_unique<QPDF>());
+            QPDF& pdf = *sources.back();
+            _silence(pdf);
+            pdf.processFile(utf8_text(part.source).c_str());
+            add_pages(made_pages, QPDFPageDocumentHelper(pdf).getAllPages(), part.pages);
+        } catch (...) {
+            _rethrow_worded(part.source);
+        }
+    }
+    try {
+        _write_document(made, target, staged, [&sources](QPDFWriter& writer) {
+            for (const auto& pdf : sources) {
+                writer.setMinimumPDFVersion(pdf->getPDFVersion(), pdf->getExtensionLevel());
+            }
+        });
+    } catch (...) {
+        _rethrow_worded(parts.empty() ? Path() : parts.front().source);
     }
 }
 

@@ -24,6 +24,16 @@ struct PageSelection {
 void stage_page_selections(const Path& source, const std::function<std::vector<PageSelection>(int pages)>& select,
                            StagedFiles& staged);
 
+// Pages of one source for a PDF joined from several, numbered as in PageSelection.
+struct SourcePages {
+    Path source;
+    std::vector<int> pages;
+};
+
+// Writes the pages of every part, one part after another, as one PDF for target into staged: the sheets
+// of several signatures to be printed in one go.
+void stage_joined_pages(const std::vector<SourcePages>& parts, const Path& target, StagedFiles& staged);
+
 // Puts what staged holds in place (StagedFiles::commit), a failure worded in German.
 void commit_staged(StagedFiles& staged);
 

@@ -1,12 +1,7 @@
 #include "bindorel/print/alignment_sheet.hpp"
 
-#include "bindorel/pdf/safe_file.hpp"
+#include "bindorel/print/drawn_page.hpp"
 #include "bindorel/print/sheet_adjustment.hpp"
-#include "bindorel/print/sheet_text.hpp"
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <cmath>
 #include <string>
@@ -26,14 +21,9 @@ constexpr double FIVE_TICK_MM = 5;
 constexpr double MARK_INSIDE_MM = 8;
 constexpr double MARK_OUTSIDE_MM = 4;
 
-std::string number(double value)
-{
-    return std::to_string(value);
-}
-
 std::string line(double x1, double y1, double x2, double y2)
 {
-    return number(x1) + " " + number(y1) + " m " + number(x2) + " " + number(y2) + " l S\n";
+    return number_text(x1) + " " + number_text(y1) + " m " + number_text(x2) + " " + number_text(y2) + " l S\n";
 }
 
 std::string scale_label(int whole_mm)
@@ -49,7 +39,7 @@ std::string scale_label(int whole_mm)
 // half a millimetre and reaching inwards along (in_x, in_y); labels every five millimetres.
 std::string scale(double x, double y, double along_x, double along_y, double in_x, double in_y)
 {
-    std::string c = number(TICK_WIDTH_MM * MM) + " w\n";
+    std::string c = number_text(TICK_WIDTH_MM * MM) + " w\n";
     const double reach = MAX_BACK_OFFSET_MM * MM;
     c += line(x - along_x * reach, y - along_y * reach, x + along_x * reach, y + along_y * reach);
     const int steps = static_cast<int>(std::lround(MAX_BACK_OFFSET_MM / BACK_OFFSET_STEP_MM));
@@ -111,7 +101,7 @@ std::string front(double width, double height)
 std::string back(double width, double height)
 {
     const double inset = ALIGNMENT_SCALE_INSET_MM * MM;
-    std::string c = "0 G 0 g " + number(MARK_WIDTH_MM * MM) + " w\n";
+    std::string c = "0 G 0 g " + number_text(MARK_WIDTH_MM * MM) + " w\n";
     // Behind the zero of each scale: the back is mirrored about the fold's direction, so the marks for the
     // side scales change sides; the top and bottom ones stay in the middle.
     c += line(width / 2, height - inset + MARK_OUTSIDE_MM * MM, width / 2, height - inset - MARK_INSIDE_MM * MM);
@@ -134,24 +124,7 @@ PrintJob alignment_sheet_job(const pdf::Path& path, pdf::SheetSize sheet)
 void write_alignment_sheet(const pdf::Path& path, pdf::SheetSize sheet)
 {
     const pdf::SheetDimensions size = pdf::sheet_dimensions(sheet);
-    QPDF pdf;
-    pdf.emptyPDF();
-    const QPDFObjectHandle resources = text_resources(pdf);
-    for (const std::string& content : {front(size.width, size.height), back(size.width, size.height)}) {
-        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-        page.replaceKey("/MediaBox",
-                        QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, size.width, size.height)));
-        page.replaceKey("/Resources", resources);
-        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
-        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
-    }
-    pdf::write_file_atomically(path, [&](std::FILE* file) {
-        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
-        const std::string name = path.string();
-        QPDFWriter writer(pdf, name.c_str(), file, false);
-        writer.setDeterministicID(true);
-        writer.write();
-    });
+    write_drawn_pages(path, size.width, size.height, {front(size.width, size.height), back(size.width, size.height)});
 }
 
 }  // namespace bindorel::print

@@ -95,6 +95,16 @@ std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result)
     return files;
 }
 
+std::string output_stem(const pdf::BookletResult& result)
+{
+    const std::vector<pdf::Path>& outputs = result.output_paths();
+    if (outputs.empty()) {
+        return "heft";
+    }
+    // With signatures the outputs lie in the run's folder, which names the booklet.
+    return (result.sheets_per_signature() ? outputs.front().parent_path() : outputs.front()).stem().string();
+}
+
 PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
 {
     return PrintJob{.file = file,

@@ -41,6 +41,10 @@ std::string media_name(pdf::SheetSize sheet);
 // The files of a finished result to print, in order: the booklet, or each signature's file.
 std::vector<pdf::Path> files_to_print(const pdf::BookletResult& result);
 
+// What result's output is called, without its suffix: "Heft-druckbogen", with signatures the folder's
+// "Heft-bindelagen"; the files printed beside it for one request are named after it.
+std::string output_stem(const pdf::BookletResult& result);
+
 // One job per file of result, in order, printed on both sides by the printer, on result's sheet.
 std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies);
 

@@ -1,12 +1,7 @@
 #include "bindorel/print/test_sheet.hpp"
 
 #include "bindorel/pdf/booklet_options.hpp"
-#include "bindorel/pdf/safe_file.hpp"
-#include "bindorel/print/sheet_text.hpp"
-
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+#include "bindorel/print/drawn_page.hpp"
 
 #include <algorithm>
 #include <string>
@@ -68,20 +63,7 @@ void write_test_sheet(const pdf::Path& path, pdf::SheetSize sheet)
     const pdf::SheetDimensions landscape = pdf::sheet_dimensions(sheet);
     const double width = landscape.height;
     const double height = landscape.width;
-    QPDF pdf;
-    pdf.emptyPDF();
-    QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
-    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height)));
-    page.replaceKey("/Resources", text_resources(pdf));
-    page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content(width, height)));
-    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
-    pdf::write_file_atomically(path, [&](std::FILE* file) {
-        // QPDFWriter keeps the pointer to its description, so the name must outlive it.
-        const std::string name = path.string();
-        QPDFWriter writer(pdf, name.c_str(), file, false);
-        writer.setDeterministicID(true);
-        writer.write();
-    });
+    write_drawn_page(path, width, height, content(width, height));
 }
 
 }  // namespace bindorel::print

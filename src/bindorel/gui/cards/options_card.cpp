@@ -118,6 +118,12 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
     body->addWidget(fold_marks_check_);
     body->addWidget(labelled(QStringLiteral("Zwei kurze Striche an der Falz auf der Vorderseite jedes Bogens."),
                              "hint", true));
+    collation_marks_check_ = new QCheckBox(QStringLiteral("Lagenmarken"));
+    body->addWidget(collation_marks_check_);
+    body->addWidget(labelled(QStringLiteral("Ein kurzer Balken auf dem Rücken jeder Lage, je Lage ein Stück tiefer: "
+                                            "Zusammengetragen ergeben sie eine Treppe, eine fehlende oder "
+                                            "vertauschte Lage fällt sofort auf."),
+                             "hint", true));
 
     options_body_->setVisible(false);
     layout->addWidget(options_body_);
@@ -136,6 +142,7 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
     connect(scale_combo_, &QComboBox::currentIndexChanged, this, react);
     connect(trim_check_, &QCheckBox::toggled, this, react);
     connect(fold_marks_check_, &QCheckBox::toggled, this, react);
+    connect(collation_marks_check_, &QCheckBox::toggled, this, react);
     update_controls();
 }
 
@@ -154,6 +161,7 @@ pdf::BookletOptions OptionsCard::options() const
                             .value_or(pdf::PageScale::FIT);
         options.trim_white = trim_check_->isChecked();
         options.fold_marks = fold_marks_check_->isChecked();
+        options.collation_marks = collation_marks_check_->isChecked();
     }
     return options;
 }
@@ -185,6 +193,7 @@ void OptionsCard::restore()
     set_combo_value(scale_combo_, settings_.value(settings_keys::PAGE_SCALE, QStringLiteral("fit")).toString());
     trim_check_->setChecked(stored_flag(settings_, settings_keys::TRIM_WHITE));
     fold_marks_check_->setChecked(stored_flag(settings_, settings_keys::FOLD_MARKS));
+    collation_marks_check_->setChecked(stored_flag(settings_, settings_keys::COLLATION_MARKS));
     set_expanded(stored_flag(settings_, settings_keys::OPTIONS_EXPANDED));
     update_controls();
 }
@@ -200,6 +209,7 @@ void OptionsCard::save() const
     settings_.setValue(settings_keys::PAGE_SCALE, scale_combo_->currentData().toString());
     settings_.setValue(settings_keys::TRIM_WHITE, trim_check_->isChecked());
     settings_.setValue(settings_keys::FOLD_MARKS, fold_marks_check_->isChecked());
+    settings_.setValue(settings_keys::COLLATION_MARKS, collation_marks_check_->isChecked());
     settings_.setValue(settings_keys::OPTIONS_EXPANDED, options_toggle_->isChecked());
 }
 
@@ -208,7 +218,8 @@ void OptionsCard::update_controls()
     // The controls keep their values in mode "order"; they count again when mode "sheets" returns.
     const bool sheets = mode_() == pdf::OutputMode::SHEETS;
     for (QWidget* control : std::initializer_list<QWidget*>{thickness_spin_, gutter_spin_, margin_spin_,
-                                                            scale_combo_, trim_check_, fold_marks_check_}) {
+                                                            scale_combo_, trim_check_, fold_marks_check_,
+                                                            collation_marks_check_}) {
         control->setEnabled(sheets);
     }
     sheets_only_hint_->setVisible(!sheets);

@@ -17,10 +17,10 @@ class QWidget;
 namespace bindorel::gui {
 
 // The card "Erweitert": sheet size, turned landscape pages, paper thickness, right-to-left binding,
-// gutter, margin, page scale, trimmed white margins and fold marks. Collapsed when built, its controls
+// gutter, margin, page scale, trimmed white margins, fold marks and collation marks. Collapsed when built, its controls
 // at the plain booklet's values; while collapsed, it names the options that are set. Keeps
 // "sheet_size", "turn_landscape", "paper_thickness_hundredths", "right_to_left", "gutter_mm",
-// "margin_mm", "page_scale", "trim_white", "fold_marks" and "options_expanded"; missing or unreadable
+// "margin_mm", "page_scale", "trim_white", "fold_marks", "collation_marks" and "options_expanded"; missing or unreadable
 // ones give the plain booklet.
 class OptionsCard : public QFrame {
     Q_OBJECT
@@ -51,6 +51,7 @@ public:
     QComboBox* scale_combo() const { return scale_combo_; }
     QCheckBox* trim_check() const { return trim_check_; }
     QCheckBox* fold_marks_check() const { return fold_marks_check_; }
+    QCheckBox* collation_marks_check() const { return collation_marks_check_; }
     // Says, in mode "order", that the controls of the page layout do not apply.
     QLabel* sheets_only_hint() const { return sheets_only_hint_; }
 
@@ -75,6 +76,7 @@ private:
     QComboBox* scale_combo_ = nullptr;
     QCheckBox* trim_check_ = nullptr;
     QCheckBox* fold_marks_check_ = nullptr;
+    QCheckBox* collation_marks_check_ = nullptr;
     QLabel* sheets_only_hint_ = nullptr;
 };
 

@@ -27,6 +27,7 @@ inline constexpr const char* SCALE_IN_ORDER = "Die Skalierung gilt nur für druc
 inline constexpr const char* TRIM_WHITE_IN_ORDER = "Weiße Ränder werden nur auf druckfertigen Bögen entfernt.";
 inline constexpr const char* TRIM_WHITE_FAILED = "Die weißen Ränder der Seiten ließen sich nicht ermitteln.";
 inline constexpr const char* FOLD_MARKS_IN_ORDER = "Falzmarken gibt es nur auf druckfertigen Bögen.";
+inline constexpr const char* COLLATION_MARKS_IN_ORDER = "Lagenmarken gibt es nur auf druckfertigen Bögen.";
 
 // What failed when the PDF library or the file system refused: the kinds the user can act on. Which
 // failure is which kind is decided by QPDF's error code and the system's error number (failures.cpp).
