@@ -179,7 +179,7 @@ bool signal_while_writing(ChildProcess& child, const std::filesystem::path& fina
         pollfd events{.fd = watch, .events = POLLIN, .revents = 0};
         if (::poll(&events, 1, 1000) > 0) {
             char buffer[64 * 1024];
-            static_cast<void>(::read(watch, buffer, sizeof buffer));
+            [[maybe_unused]] const ssize_t drained = ::read(watch, buffer, sizeof buffer);
         }
     }
     ::close(watch);

@@ -44,7 +44,9 @@ void PreviewBuilder::start(PreviewJob job)
         QString message;
         try {
             const pdf::BookletResult plan = pdf::create_preview_pdf(job.request, job.pages, path_from_text(job.path));
-            facts = PreviewFacts{.output_pages = plan.output_pages(), .input_pages = plan.input_pages()};
+            facts.emplace();
+            facts->output_pages = plan.output_pages();
+            facts->input_pages = plan.input_pages();
             for (const pdf::SignatureInfo& signature : plan.signatures()) {
                 facts->signature_sheets.push_back(signature.sheets());
                 facts->signature_first_pages.push_back(signature.first_page());
