@@ -10,14 +10,17 @@
 #include "bindorel/print/print_error.hpp"
 #include "support/gui_test_env.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -188,6 +191,41 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));
         QVERIFY(!harness.window->open_button->isEnabled());
         QVERIFY(!harness.window->print_button->isEnabled());
+    }
+
+    // On a low screen the dialog keeps every row whole and scrolls, instead of drawing rows into each
+    // other: the paper path's picture, its instructions and the test sheet's button stay apart.
+    void rows_stay_apart_on_a_low_screen()
+    {
+        Harness harness;
+        const TempDir folder;
+        QVERIFY(harness.run(folder, unique_stem("gl"), true));
+        QRect picture;
+        QRect instructions;
+        QRect button;
+        QSize dialog_size;
+        harness.print([&](PrintDialog& dialog) {
+            dialog.printer_combo->setCurrentIndex(1);
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog)) {
+                return int(QDialog::Rejected);
+            }
+            QApplication::processEvents();
+            const auto in_dialog = [&](QWidget* widget) {
+                return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            };
+            picture = in_dialog(dialog.picture);
+            instructions = in_dialog(dialog.instructions);
+            button = in_dialog(dialog.test_sheet_button);
+            dialog_size = dialog.size();
+            return int(QDialog::Rejected);
+        });
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(dialog_size.height() <= screen.height(), qPrintable(QString::number(dialog_size.height())));
+        QVERIFY(picture.height() >= dialog_size.height() / 8);
+        QVERIFY2(button.top() >= picture.bottom(), qPrintable(QStringLiteral("%1 %2").arg(button.top()).arg(picture.bottom())));
+        QVERIFY(button.top() >= instructions.bottom());
+        QVERIFY(!picture.intersects(instructions));
     }
 
     void manual_duplex_prints_fronts_then_backs_and_remembers_the_paper_path()

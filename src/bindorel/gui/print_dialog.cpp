@@ -17,8 +17,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace bindorel::gui {
@@ -168,7 +172,12 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
 {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(QStringLiteral("Drucken"));
-    auto* layout = new QVBoxLayout(this);
+    // Everything but the buttons lies in a body that scrolls when the screen is too low for it.
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(10);
+    body_ = new QWidget;
+    auto* layout = new QVBoxLayout(body_);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
     auto* form = new QFormLayout;
@@ -253,7 +262,7 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
         &gui::confirm_reinsert);
     layout->addWidget(calibration);
     // Its texts change as the printer's answers come: the dialog grows with them.
-    connect(calibration, &PrintCalibration::area_checked, this, [this] { adjustSize(); });
+    connect(calibration, &PrintCalibration::area_checked, this, [this] { _fit_to_contents(); });
 
     const QStringList steps = print_plan_steps(result);
     plan = new QLabel(QStringLiteral("Druckplan:\n") + steps.join(QLatin1Char('\n')));
@@ -270,7 +279,14 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     print_button = buttons->addButton(QStringLiteral("Drucken"), QDialogButtonBox::AcceptRole);
     print_button->setEnabled(false);
     buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("printDialogScroll"));
+    scroll_->setWidget(body_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll_, 1);
+    outer->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &PrintDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PrintDialog::reject);
@@ -364,7 +380,7 @@ void PrintDialog::_on_sheets_changed()
         sheets_message->setStyleSheet(QStringLiteral("color: #b00020;"));
     }
     _update_print_button();
-    adjustSize();
+    _fit_to_contents();
 }
 
 void PrintDialog::_update_print_button()
@@ -389,7 +405,27 @@ void PrintDialog::_on_paper_path_changed()
     const print::PaperPath path = _selected_paper_path();
     picture->set_paper_path(path);
     instructions->setText(QStringLiteral("Nach den Vorderseiten: ") + reinsert_instructions(path));
-    adjustSize();
+    _fit_to_contents();
+}
+
+void PrintDialog::_fit_to_contents()
+{
+    // As wide as the body asks, at least MINIMUM_WIDTH so that the texts wrap into few lines, and as high
+    // as the body then needs, up to the screen's free height (the body scrolls beyond it).
+    // QWidget::adjustSize stops at two thirds of the screen and would squeeze the rows into each other.
+    constexpr int MINIMUM_WIDTH = 560;
+    const QRect screen_area = screen()->availableGeometry();
+    const QMargins margins = layout()->contentsMargins();
+    const int scroll_bar = scroll_->verticalScrollBar()->sizeHint().width();
+    const int body_width = std::max(body_->minimumSizeHint().width(), MINIMUM_WIDTH);
+    const int body_height =
+        body_->hasHeightForWidth() ? body_->heightForWidth(body_width) : body_->sizeHint().height();
+    const int buttons_height = layout()->itemAt(layout()->count() - 1)->sizeHint().height();
+    const int width = body_width + scroll_bar + margins.left() + margins.right();
+    const int height = body_height + layout()->spacing() + buttons_height + margins.top() + margins.bottom();
+    // Room for the window's frame and title.
+    constexpr int FRAME_ALLOWANCE = 60;
+    resize(std::min(width, screen_area.width()), std::min(height, screen_area.height() - FRAME_ALLOWANCE));
 }
 
 PrintRequest PrintDialog::request() const

@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 
 namespace bindorel::gui {
@@ -123,6 +124,10 @@ private:
         QString problem;
     };
     SheetsEntry _sheets_entry() const;
+    // Sizes the dialog to its contents as far as the screen allows.
+    void _fit_to_contents();
+    QWidget* body_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     // "Drucken" is offered for a printer of the list and an entry of sheets that can be printed.
     void _update_print_button();
     QSettings& settings_;
