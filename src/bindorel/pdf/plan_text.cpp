@@ -19,7 +19,11 @@ std::string live_check_text(const BookletResult& plan)
     } else {
         text += std::to_string(plan.sheets()) + " Blatt/Blätter";
     }
-    return text + separator + std::to_string(plan.output_pages()) + " " + output_kind + separator + blanks;
+    text += separator + std::to_string(plan.output_pages()) + " " + output_kind + separator + blanks;
+    if (const std::string layout = booklet_layout_short_name(plan.options().layout); !layout.empty()) {
+        text += separator + layout;
+    }
+    return text;
 }
 
 std::string printing_sides_text(const BookletOptions& options)
@@ -71,8 +75,12 @@ std::string result_summary_text(const BookletResult& result)
     if (result.sheets_per_signature()) {
         text += std::to_string(result.signature_count()) + " Bindelage(n), ";
     }
-    return text + std::to_string(result.sheets()) + " Blatt/Blätter, " + std::to_string(result.output_pages()) +
-           " " + output_kind + ".";
+    text += std::to_string(result.sheets()) + " Blatt/Blätter, " + std::to_string(result.output_pages()) + " " +
+            output_kind;
+    if (const std::string layout = booklet_layout_short_name(result.options().layout); !layout.empty()) {
+        text += ", " + layout;
+    }
+    return text + ".";
 }
 
 }  // namespace bindorel::pdf

@@ -11,7 +11,8 @@ namespace bindorel::pdf {
 
 // The live check of a planned input, items separated by " · ", e.g.
 // "10 Eingabeseite(n) · 3 Blatt/Blätter · 6 A4-Seiten · 2 leere Seite(n)"; the output pages of mode
-// SHEETS are named by the plan's sheet ("A3-Seiten").
+// SHEETS are named by the plan's sheet ("A3-Seiten"); a layout other than the folded booklet is named
+// last (" · Zine").
 std::string live_check_text(const BookletResult& plan);
 
 // How the printed signatures become the book block: the last step of the print plan and of the
@@ -33,7 +34,8 @@ std::string printing_line(const BookletOptions& options, const std::optional<std
 // line's hint ("Danach die Blätter mittig falten." for the folded booklet).
 std::string finishing_text(const BookletOptions& options, bool signatures);
 
-// The summary of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."
+// The summary of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."; a layout
+// other than the folded booklet is named last (", Zine.").
 std::string result_summary_text(const BookletResult& result);
 
 }  // namespace bindorel::pdf
