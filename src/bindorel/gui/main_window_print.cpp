@@ -70,7 +70,8 @@ void MainWindow::_print()
         this, dialog.request(), print::files_to_print(result), result.mode(), result.options().sheet,
         [this](const QString& file_name, const print::PaperPath& path) {
             return print_hooks.confirm_reinsert(this, file_name, path);
-        });
+        },
+        result.options().layout);
     connect(print_session.get(), &PrintSession::status_changed, status, &QLabel::setText);
     connect(print_session.get(), &PrintSession::log_line, this, &MainWindow::_append_log);
     connect(print_session.get(), &PrintSession::message, this, &MainWindow::_show_message);

@@ -21,13 +21,15 @@ QString file_name_of(const pdf::Path& file)
 }  // namespace
 
 PrintSession::PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files,
-                           pdf::OutputMode mode, pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert)
+                           pdf::OutputMode mode, pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert,
+                           pdf::BookletLayout layout)
     : QObject(parent)
     , confirm_reinsert_(std::move(confirm_reinsert))
     , request_(std::move(request))
     , files_(std::move(files))
     , mode_(mode)
     , sheet_(sheet)
+    , layout_(layout)
 {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
@@ -89,7 +91,7 @@ void PrintSession::_submit_duplex()
 {
     std::vector<print::PrintJob> jobs;
     for (const pdf::Path& file : files_) {
-        jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_));
+        jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_, layout_));
     }
     auto ids = std::make_shared<std::vector<int>>();
     const std::string printer = request_.printer;
@@ -118,16 +120,17 @@ void PrintSession::_submit_fronts()
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves =
         print::duplex_half_names(file, path_from_text(halves_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_);
+    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_, layout_);
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
+    const bool long_edge = print::turns_over_long_edge(layout_);
     auto id = std::make_shared<int>(0);
     emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
-        [file, halves, job, printer, path, mode, id] {
-            print::write_duplex_halves(file, mode, path, halves);
+        [file, halves, job, printer, path, mode, long_edge, id] {
+            print::write_duplex_halves(file, mode, path, halves, long_edge);
             *id = print::submit(printer, job);
         },
         [this, job, id](const std::optional<std::string>& error) {
@@ -159,7 +162,7 @@ void PrintSession::_submit_backs(int fronts_id)
 {
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(halves_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_);
+    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_, layout_);
     const std::string printer = request_.printer;
     auto id = std::make_shared<int>(0);
     call_.run(

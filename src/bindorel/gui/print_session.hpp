@@ -25,7 +25,8 @@ public:
     using ConfirmReinsert = std::function<bool(const QString& file_name, const print::PaperPath& path)>;
 
     PrintSession(QObject* parent, PrintRequest request, std::vector<pdf::Path> files, pdf::OutputMode mode,
-                 pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert);
+                 pdf::SheetSize sheet, ConfirmReinsert confirm_reinsert,
+                 pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
     ~PrintSession() override;
 
     void start();
@@ -70,6 +71,7 @@ private:
     std::vector<pdf::Path> files_;
     pdf::OutputMode mode_;
     pdf::SheetSize sheet_;
+    pdf::BookletLayout layout_;
     std::size_t next_file_ = 0;
     std::vector<int> job_ids_;
     std::vector<int> watched_;
