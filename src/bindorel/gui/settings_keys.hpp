@@ -25,6 +25,7 @@ inline const QString RECENT_INPUTS = QStringLiteral("recent_inputs");
 // Per printer: "paper_path/{printer}/stack" ("face-down" or "face-up") and ".../turn_backs".
 inline const QString PAPER_PATH = QStringLiteral("paper_path");
 // The booklet options of the card "Erweitert", and whether the card is open.
+inline const QString BOOKLET_LAYOUT = QStringLiteral("booklet_layout");
 inline const QString SHEET_SIZE = QStringLiteral("sheet_size");
 inline const QString TURN_LANDSCAPE = QStringLiteral("turn_landscape");
 inline const QString PAPER_THICKNESS_HUNDREDTHS = QStringLiteral("paper_thickness_hundredths");
