@@ -333,7 +333,9 @@ std::pair<PaperPile, PaperPile> PaperPile::cut(Axis axis, double at) const
     }
     for (Piece piece : pieces_) {
         const Part part = part_of[piece.id];
-        std::erase_if(piece.joints, [&](const auto& joint) { return part_of[joint.first] != part; });
+        piece.joints.erase(std::remove_if(piece.joints.begin(), piece.joints.end(),
+                                          [&](const auto& joint) { return part_of[joint.first] != part; }),
+                           piece.joints.end());
         (part == Part::LOW ? low : high).pieces_.push_back(piece);
     }
     return {low, high};
@@ -351,7 +353,9 @@ void PaperPile::slit(const Segment& segment)
         return inside(s.x0, s.y0) && inside(s.x1, s.y1);
     };
     for (Piece& piece : pieces_) {
-        std::erase_if(piece.joints, [&](const auto& joint) { return on_segment(joint.second); });
+        piece.joints.erase(std::remove_if(piece.joints.begin(), piece.joints.end(),
+                                          [&](const auto& joint) { return on_segment(joint.second); }),
+                           piece.joints.end());
     }
 }
 
