@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -250,6 +251,35 @@ TEST(LayoutTexts, LogPlanAndCheckNameTheLayout)
     const std::vector<std::string> order_log =
         run(eight, dir / "order.pdf", {.layout = BookletLayout::CUT_STACK}, OutputMode::ORDER);
     EXPECT_EQ(order_log.at(2), "Modus: Nur Seitenreihenfolge umsortieren (Einzelblätter).");
+}
+
+// A link follows its page into a zine cell, turned half round with it: the top left corner of page 2
+// lies at the bottom right of the upper row's last cell.
+TEST(LayoutLinks, ALinkFollowsItsPageTurnedIntoTheZine)
+{
+    TempDir dir;
+    DocumentRecipe recipe = testing::numbered_pages(8);
+    recipe.pages.at(1).annotations.push_back(
+        {{0, 742, 100, 842}, "", 4, "/Link", "/Border [0 0 0] /A << /S /URI /URI (https://morvelan.example/) >>"});
+    const Path input = dir / "Heft.pdf";
+    write_pdf(input, recipe);
+    const Path output = dir / "zine.pdf";
+    run(input, output, {.layout = BookletLayout::ZINE});
+
+    QPDF written;
+    written.processFile(output.string().c_str());
+    QPDFObjectHandle annots = QPDFPageDocumentHelper(written).getAllPages().at(0).getObjectHandle().getKey("/Annots");
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArrayNItems(), 1);
+    const QPDFObjectHandle::Rectangle rect = annots.getArrayItem(0).getKey("/Rect").getArrayAsRectangle();
+    const double width = A4_LANDSCAPE_WIDTH / 4;
+    const double scale = std::min(width / 595, A4_LANDSCAPE_HEIGHT / 2 / 842);
+    const double right = 3 * width + (width + 595 * scale) / 2;  // the page's right edge, centred in its cell
+    const double bottom = A4_LANDSCAPE_HEIGHT / 2 + (A4_LANDSCAPE_HEIGHT / 2 - 842 * scale) / 2;
+    EXPECT_NEAR(rect.urx, right, 1e-3);
+    EXPECT_NEAR(rect.llx, right - 100 * scale, 1e-3);
+    EXPECT_NEAR(rect.lly, bottom, 1e-3);
+    EXPECT_NEAR(rect.ury, bottom + 100 * scale, 1e-3);
 }
 
 // In mode "order" the leaves come in the order of their sheets, two pages a side, so that a printer's
