@@ -2,7 +2,8 @@
 //
 //   bindorel_screenshot --output shot.png [--input file.pdf] [--mode sheets|order]
 //                       [--signatures SHEETS] [--size 1280x820] [--settle 1500]
-//                       [--expand-options] [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
+//                       [--expand-options] [--layout booklet|small|cut-stack|zine]
+//                       [--sheet a4|a3|letter|legal] [--thickness HUNDREDTHS_OF_MM]
 //                       [--turn-landscape] [--right-to-left] [--scroll-to-options] [--scroll-to-layout]
 //                       [--run [--run-output PATH]] [--scene menu|folder-dialog|closing|output|heft]
 //                       [--page-steps N]
@@ -72,6 +73,7 @@ struct Options {
     QString printer;
     // The card "Erweitert": shown open, and some of its choices made.
     bool expand_options = false;
+    QString layout;
     QString sheet;
     int thickness = 0;
     bool turn_landscape = false;
@@ -130,6 +132,9 @@ Options parse(const QApplication& app)
     parser.addOptions({print_dialog, printer});
     const QCommandLineOption expand_options(QStringLiteral("expand-options"),
                                             QStringLiteral("Open the card \"Erweitert\"."));
+    const QCommandLineOption layout(QStringLiteral("layout"),
+                                    QStringLiteral("\"Heftform\": booklet, small, cut-stack or zine."),
+                                    QStringLiteral("layout"));
     const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet size: a4, a3, letter or legal."),
                                    QStringLiteral("size"));
     const QCommandLineOption thickness(QStringLiteral("thickness"),
@@ -142,7 +147,7 @@ Options parse(const QApplication& app)
                                                QStringLiteral("Scroll the control panel to the card \"Erweitert\"."));
     const QCommandLineOption scroll_to_layout(QStringLiteral("scroll-to-layout"),
                                               QStringLiteral("Scroll the controls to the end of \"Erweitert\"."));
-    parser.addOptions({expand_options, sheet, thickness, turn_landscape, right_to_left, scroll_to_options,
+    parser.addOptions({expand_options, layout, sheet, thickness, turn_landscape, right_to_left, scroll_to_options,
                        scroll_to_layout});
     parser.process(app);
     const bool wants_run = parser.isSet(run);
@@ -195,6 +200,10 @@ Options parse(const QApplication& app)
         fail(QStringLiteral("--scene closing needs --input"));
     }
     options.expand_options = parser.isSet(expand_options);
+    options.layout = parser.value(layout);
+    if (!options.layout.isEmpty() && !bindorel::pdf::booklet_layout_from_text(options.layout.toStdString())) {
+        fail(QStringLiteral("--layout must be booklet, small, cut-stack or zine"));
+    }
     options.sheet = parser.value(sheet);
     if (!options.sheet.isEmpty() && !bindorel::pdf::sheet_size_from_text(options.sheet.toStdString())) {
         fail(QStringLiteral("--sheet must be a4, a3, letter or legal"));
@@ -231,6 +240,10 @@ void fill_window(bindorel::gui::MainWindow& window, const Options& options)
     }
     if (options.expand_options) {
         window.options_card()->options_toggle()->click();
+    }
+    if (!options.layout.isEmpty()) {
+        window.options_card()->layout_combo()->setCurrentIndex(
+            window.options_card()->layout_combo()->findData(options.layout));
     }
     if (!options.sheet.isEmpty()) {
         window.options_card()->sheet_combo()->setCurrentIndex(

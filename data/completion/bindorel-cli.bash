@@ -24,6 +24,10 @@ _bindorel_cli()
             COMPREPLY=($(compgen -W $'a4\na3\nletter\nlegal' -- "$cur"))
             return
             ;;
+        --layout)
+            COMPREPLY=($(compgen -W $'booklet\nsmall\ncut-stack\nzine' -- "$cur"))
+            return
+            ;;
         --stack | --feed)
             COMPREPLY=($(compgen -W $'face-down\nface-up' -- "$cur"))
             return
@@ -51,7 +55,7 @@ _bindorel_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--order\n--signatures\n--balance-signatures\n-o\n--output\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--gutter\n--margin\n--scale\n--trim-white\n--fold-marks\n--collation-marks\n--check\n--json\n--print\n--printer\n--copies\n--guide\n--sheets\n--split-duplex\n--stack\n--feed\n--fit-printable\n--back-offset\n--print-alignment-sheet\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--order\n--signatures\n--balance-signatures\n-o\n--output\n--layout\n--sheet\n--rotate-landscape\n--creep\n--rtl\n--gutter\n--margin\n--scale\n--trim-white\n--fold-marks\n--collation-marks\n--check\n--json\n--print\n--printer\n--copies\n--guide\n--sheets\n--split-duplex\n--stack\n--feed\n--fit-printable\n--back-offset\n--print-alignment-sheet\n-q\n--quiet\n-h\n--help\n--version' -- "$cur"))
         return
     fi
     # Inputs: PDFs, whatever the letter case of their suffix, and the folders on the way to them.

@@ -114,7 +114,7 @@ private slots:
 
         QCOMPARE(texts_of(panel->findChildren<QLabel*>(QStringLiteral("fieldLabel"))),
                  (QStringList{QStringLiteral("Eingabe"), QStringLiteral("Ausgabe"), QStringLiteral("Blätter pro Lage"),
-                              QStringLiteral("Bogenformat"), QStringLiteral("Papierstärke"),
+                              QStringLiteral("Heftform"), QStringLiteral("Bogenformat"), QStringLiteral("Papierstärke"),
                               QStringLiteral("Seiten auf den Bögen"), QStringLiteral("Bundsteg"),
                               QStringLiteral("Rand"), QStringLiteral("Skalierung")}));
         // The check card right under the fields.

@@ -40,6 +40,12 @@ using bindorel::testing::text_of;
 
 namespace {
 
+void choose_layout(MainWindow& window, const QString& value)
+{
+    QComboBox* combo = window.options_card()->layout_combo();
+    combo->setCurrentIndex(combo->findData(value));
+}
+
 void choose_sheet(MainWindow& window, const QString& value)
 {
     window.options_card()->sheet_combo()->setCurrentIndex(window.options_card()->sheet_combo()->findData(value));
@@ -279,6 +285,53 @@ private slots:
         QTest::keyClicks(editor, typed);
         window->options_card()->thickness_spin()->interpretText();
         QCOMPARE(window->options_card()->thickness_spin()->value(), hundredths < 0 ? 40 : hundredths);
+    }
+
+    // "Heftform": the choice reaches the request, the texts and the check name it, the options that need
+    // folded sheets wait while it makes leaves or a zine, the reading view is not offered for it, a
+    // refused combination shows the engine's words, and the choice is kept.
+    void the_layout_is_chosen_named_and_kept()
+    {
+        bindorel::testing::TempDir dir;
+        bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 10);
+        {
+            auto window = quiet_window();
+            window->paths_card()->input_edit()->setText(text_of(dir / "Heft.pdf"));
+            QCOMPARE(window->options_card()->layout_combo()->currentText(),
+                     QStringLiteral("Gefaltetes Heft (Bögen in der Mitte falten)"));
+            window->options_card()->thickness_spin()->setValue(10);
+            window->options_card()->fold_marks_check()->click();
+
+            choose_layout(*window, QStringLiteral("small"));
+            QCOMPARE(window->request().options,
+                     (BookletOptions{.layout = bindorel::pdf::BookletLayout::SMALL, .paper_thickness_hundredths = 10,
+                                     .fold_marks = true}));
+            QCOMPARE(window->mode_card()->sheets_radio()->text(), QStringLiteral("Druckfertige A4-Bögen, Kleines Heft"));
+            QVERIFY(window->print_card()->print_guide()->text().startsWith(
+                QStringLiteral("A4 hoch, beidseitig drucken, an der langen Seite spiegeln.")));
+            QTRY_VERIFY(window->check_card()->analysis_label()->text().endsWith(QStringLiteral(" · Kleines Heft")));
+
+            choose_layout(*window, QStringLiteral("cut-stack"));
+            QVERIFY(!window->options_card()->thickness_spin()->isEnabled());
+            QVERIFY(!window->options_card()->fold_marks_check()->isEnabled());
+            QCOMPARE(window->request().options, (BookletOptions{.layout = bindorel::pdf::BookletLayout::CUT_STACK}));
+            window->options_card()->options_toggle()->click();
+            QCOMPARE(window->options_card()->options_summary()->text(), QStringLiteral("Einzelblätter"));
+
+            choose_layout(*window, QStringLiteral("zine"));
+            QTRY_COMPARE(window->check_card()->analysis_label()->text().contains(QStringLiteral("Ein Zine hat höchstens 8 Seiten.")),
+                         true);
+            window->mode_card()->order_radio()->click();
+            QCOMPARE(window->mode_card()->mode_hint()->text(),
+                     QStringLiteral("Diese Heftform gibt es nur als druckfertige Bögen: zwei Seiten pro Blatt reichen "
+                                    "dafür nicht."));
+            window->mode_card()->sheets_radio()->click();
+            window->close();
+        }
+        QCOMPARE(QSettings().value(QStringLiteral("booklet_layout")).toString(), QStringLiteral("zine"));
+        auto window = quiet_window();
+        QCOMPARE(window->options_card()->layout_combo()->currentData().toString(), QStringLiteral("zine"));
+        QCOMPARE(window->request().options.layout, bindorel::pdf::BookletLayout::ZINE);
     }
 
     void a_run_writes_with_the_options()

@@ -37,6 +37,7 @@ expect "long options from --s" $'--scale\n--sheet\n--sheets\n--signatures\n--spl
 expect "sheets" $'a3\na4\nlegal\nletter' --sheet ''
 expect "sheets after =" $'legal\nletter' --sheet = l
 expect "stacks" $'face-down\nface-up' --stack ''
+expect "layouts" $'booklet\ncut-stack\nsmall\nzine' --layout ''
 expect "signatures" "$(seq 1 25 | sort)" --signatures ''
 expect "no guess for a number" "" --creep ''
 expect "scales" $'actual\nfill\nfit' --scale ''
@@ -55,6 +56,10 @@ expect "an output may be any file" $'Alt.PDF\nHeft.pdf\nNotiz.txt\nOrdner' -o ''
 for sheet in $(offered --sheet ''); do
   status=0; "$cli" --check --sheet "$sheet" fehlt.pdf 2>/dev/null || status=$?
   [ "$status" = 1 ] || fail "--sheet $sheet: bindorel-cli ends with $status"
+done
+for layout in $(offered --layout ''); do
+  status=0; "$cli" --check --layout "$layout" fehlt.pdf 2>/dev/null || status=$?
+  [ "$status" = 1 ] || fail "--layout $layout: bindorel-cli ends with $status"
 done
 for scale in $(offered --scale ''); do
   status=0; "$cli" --check --scale "$scale" fehlt.pdf 2>/dev/null || status=$?

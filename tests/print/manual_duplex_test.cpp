@@ -61,10 +61,12 @@ struct Sheet {
 };
 
 // Prints the fronts, lets the stack come out as path says, handles it as the instruction says and
-// prints the backs on it. The pages of a side stand as the booklet needs them when positive.
-std::vector<Sheet> print_on_paper(int page_count, OutputMode mode, const PaperPath& path)
+// prints the backs on it. The pages of a side stand as the booklet needs them when positive. Sheets
+// read by turning them over their long edge (the small booklet's portrait ones) keep their leading
+// edge when turned.
+std::vector<Sheet> print_on_paper(int page_count, OutputMode mode, const PaperPath& path, bool over_long_edge = false)
 {
-    const print::HalfOrder order = print::half_order(page_count, mode, path);
+    const print::HalfOrder order = print::half_order(page_count, mode, path, over_long_edge);
     const auto side = static_cast<std::size_t>(print::pages_per_side(mode));
     std::vector<Sheet> sheets;
     for (std::size_t at = 0; at < order.fronts.size(); at += side) {
@@ -93,9 +95,9 @@ std::vector<Sheet> print_on_paper(int page_count, OutputMode mode, const PaperPa
     EXPECT_EQ(order.backs.size() % side, 0u);
     for (std::size_t k = 0; k * side < order.backs.size(); ++k) {
         std::vector<int> printed(order.backs.begin() + k * side, order.backs.begin() + (k + 1) * side);
-        if (handling.same_edge_first) {
-            // The printer puts the page's top on the leading edge, which is now the front's top: on
-            // the sheet the side stands on its head, its pages swapped.
+        if (handling.same_edge_first != over_long_edge) {
+            // The printer puts the page's top on the leading edge, which is now the front's bottom as
+            // the sheet is read: on the sheet the side stands on its head, its pages swapped.
             std::reverse(printed.begin(), printed.end());
             std::transform(printed.begin(), printed.end(), printed.begin(), [](int page) { return -page; });
         }
@@ -124,6 +126,19 @@ TEST(ManualDuplex, EveryPaperPathHandledAsToldReadsOneToN)
                 EXPECT_EQ(read, expected);
             }
         }
+    }
+}
+
+TEST(ManualDuplex, SheetsTurnedOverTheirLongEdgeReadOneToNOnEveryPaperPath)
+{
+    for (const PathCase& path_case : every_paper_path()) {
+        SCOPED_TRACE(path_case.name);
+        std::vector<int> read;
+        for (const Sheet& sheet : print_on_paper(6, OutputMode::SHEETS, path_case.path, true)) {
+            read.insert(read.end(), sheet.front.begin(), sheet.front.end());
+            read.insert(read.end(), sheet.back.begin(), sheet.back.end());
+        }
+        EXPECT_EQ(read, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 namespace bindorel::testing {
 namespace {
@@ -256,6 +257,71 @@ TEST(PrintRequests, JobsAskForTheSheetOfTheBooklet)
     }
     // Without a sheet named, the plain booklet's A4.
     EXPECT_EQ(print::job_for("/out/x.pdf", OutputMode::SHEETS, 1, true).options.front().second, "iso_a4_210x297mm");
+}
+
+// Each layout reaches the printer with its own sides and orientation: the small booklet's portrait
+// sheets over the long edge, the leaves' landscape sheets as the folded booklet's, the zine on one side,
+// even of a printer without two-sided printing.
+TEST(PrintRequests, EachLayoutIsSentWithItsSidesAndOrientation)
+{
+    struct LayoutCase {
+        pdf::BookletLayout layout;
+        std::string printer;
+        std::string sides;
+        std::optional<std::string> orientation;
+        // The numbers each printed page carries, in rising order.
+        std::vector<std::string> numbers;
+        bool landscape;
+    };
+    const std::vector<LayoutCase> cases = {
+        {pdf::BookletLayout::SMALL, DUPLEX_PRINTER, "two-sided-long-edge", "portrait", {"1 3 6 8", "2 4 5 7"}, false},
+        {pdf::BookletLayout::CUT_STACK, DUPLEX_PRINTER, "two-sided-short-edge", std::nullopt,
+         {"1 5", "2 6", "3 7", "4 8"}, true},
+        {pdf::BookletLayout::ZINE, SIMPLEX_PRINTER, "one-sided", std::nullopt, {"1 2 3 4 5 6 7 8"}, true},
+    };
+    const CupsTestServer server;
+    const TempDir dir;
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(pdf::to_text(c.layout));
+        const std::string stem = unique_stem("layout");
+        const pdf::Path input = dir / (stem + ".pdf");
+        write_numbered_pdf(input, 8);
+        const pdf::BookletResult result =
+            pdf::create_booklet_pdf(pdf::JobRequest{.input = input,
+                                                    .output = dir / (stem + "-druckbogen.pdf"),
+                                                    .options = {.layout = c.layout}});
+        const std::vector<print::PrintJob> jobs = print::duplex_jobs(result, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        const int id = print::submit(c.printer, jobs[0]);
+        EXPECT_EQ(server.wait_for_job(id), "completed") << server.error_log();
+        auto attributes = server.job_attributes(id);
+        EXPECT_EQ(attributes["sides"], c.sides);
+        EXPECT_EQ(attributes["print-scaling"], "none");
+        EXPECT_EQ(attributes.contains("orientation-requested") ? std::optional(attributes["orientation-requested"])
+                                                                : std::nullopt,
+                  c.orientation);
+        const pdf::Path printed = server.take_printed_pdf(jobs[0].title, id, dir / "printed.pdf");
+        const std::vector<PrintedPage> pages = printed_pages(printed);
+        ASSERT_EQ(pages.size(), c.numbers.size());
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            std::vector<int> numbers;
+            std::istringstream words(pages[i].numbers);
+            for (int number = 0; words >> number;) {
+                numbers.push_back(number);
+            }
+            std::sort(numbers.begin(), numbers.end());
+            std::string sorted;
+            for (const int number : numbers) {
+                sorted += (sorted.empty() ? "" : " ") + std::to_string(number);
+            }
+            EXPECT_EQ(sorted, c.numbers[i]);
+            if (c.landscape && numbers.size() == 2) {
+                // Two pages of a landscape sheet side by side stand turned by a quarter on the paper.
+                EXPECT_TRUE(pages[i].turn == 90 || pages[i].turn == 270) << pages[i].turn;
+            }
+        }
+        EXPECT_EQ(printed_sizes(printed), Sides(c.numbers.size(), "595x842")) << "A4 paper";
+    }
 }
 
 // The test sheet goes through the printer on the booklet's own paper, upright.

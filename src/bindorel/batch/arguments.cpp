@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view PROGRAM = "bindorel-cli";
 constexpr std::string_view SYNOPSIS =
     "Aufruf: bindorel-cli [--order] [--signatures BLÄTTER] [-o AUSGABE] [--check] [--json] [--quiet] "
-    "[--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
+    "[--layout booklet|small|cut-stack|zine] [--sheet FORMAT] [--rotate-landscape] [--creep MM] [--rtl] [--gutter MM] [--margin MM] "
     "[--scale fit|actual|fill] [--trim-white] [--fold-marks] [--collation-marks] [--balance-signatures] "
     "[--print [--printer NAME] [--copies N] [--guide] [--fit-printable] | --split-duplex [--stack face-down|face-up] [--feed face-down|face-up]] "
     "[--sheets BÖGEN] [--back-offset X,Y] EINGABE.pdf...";
@@ -94,6 +94,14 @@ int parse_millimetres(std::string_view option, std::string_view text)
     return value;
 }
 
+pdf::BookletLayout parse_layout(std::string_view text)
+{
+    if (const std::optional<pdf::BookletLayout> layout = pdf::booklet_layout_from_text(text)) {
+        return *layout;
+    }
+    throw UsageError("--layout erwartet booklet, small, cut-stack oder zine, nicht „" + std::string(text) + "“.");
+}
+
 pdf::PageScale parse_scale(std::string_view text)
 {
     if (const std::optional<pdf::PageScale> scale = pdf::page_scale_from_text(text)) {
@@ -169,6 +177,7 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     std::vector<std::string> given;
     bool guide_given = false;
     std::optional<std::string> sheets_text;
+    bool layout_given = false;
     // The options that only druckfertige Bögen can carry out, in the order given.
     std::vector<std::string> sheets_only;
     const auto once = [&sheets_only](const std::string& name) {
@@ -309,6 +318,14 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
         } else if (name == "--balance-signatures") {
             refuse_attached();
             options.job.options.balance_signatures = true;
+        } else if (name == "--layout") {
+            // Which layouts go with --order and with --signatures is the engine's to say, per input.
+            const std::string value = reader.value_for(name, attached);
+            if (layout_given) {
+                throw UsageError("Option --layout ist mehrfach angegeben.");
+            }
+            layout_given = true;
+            options.job.options.layout = parse_layout(value);
         } else if (name == "--sheet") {
             const std::string value = reader.value_for(name, attached);
             if (sheet_given) {
@@ -457,6 +474,15 @@ std::string help_text()
            "                        NAME-druckbogen.pdf, mit --order NAME-seitenfolge.pdf,\n"
            "                        mit --signatures der Ordner NAME-bindelagen.\n"
            "                        Mit AUSGABE - geht die PDF auf die Standardausgabe.\n"
+           "  --layout booklet|small|cut-stack|zine\n"
+           "                        Heftform: booklet (Vorgabe) faltet die Bögen in der Mitte; small\n"
+           "                        druckt zwei Bögen untereinander auf ein Blatt hoch (aus A4 ein\n"
+           "                        A6-Heft), quer durchschneiden, die oberen Hälften auf die unteren\n"
+           "                        legen, falten; cut-stack druckt Einzelblätter zum Kleben oder\n"
+           "                        Binden, längs durchschneiden, den rechten Stapel unter den linken;\n"
+           "                        zine legt bis zu 8 Seiten einseitig auf ein Blatt, einschneiden und\n"
+           "                        falten. small und zine nicht mit --order, cut-stack und zine nicht\n"
+           "                        mit --signatures, --creep oder --fold-marks\n"
            "  --sheet FORMAT        Bogenformat a4 (Vorgabe, A5-Heft), a3 (A4-Heft), letter (US-Letter,\n"
            "                        Halb-Letter-Heft) oder legal (US-Legal, Halb-Legal-Heft)\n"
            "  --rotate-landscape    querformatige Seiten gegen den Uhrzeigersinn drehen, damit sie die\n"

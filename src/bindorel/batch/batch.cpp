@@ -272,7 +272,7 @@ std::vector<std::pair<std::string, std::string>> print_result(const BatchOptions
                                                               TerminalProgress& report)
 {
     const print::Printer printer = print::find_printer(options.printer);
-    if (!printer.short_edge_duplex) {
+    if (!printer.short_edge_duplex && print::printed_on_both_sides(result.options().layout)) {
         throw Refusal("Der Drucker „" + printer.name +
                       "“ druckt nicht beidseitig. Mit --split-duplex entstehen Vorder- und Rückseiten zum "
                       "Drucken von Hand.");
@@ -354,7 +354,8 @@ std::vector<std::pair<std::string, std::string>> split_result(const BatchOptions
         all_halves.push_back(print::duplex_half_names(file, beside));
         // The halves are made for printing: from the copy with the backs shifted, named after the file.
         const pdf::Path source = print::print_file(file, result.mode(), adjustment, copies.path());
-        print::stage_duplex_halves(source, result.mode(), path, all_halves.back(), staged);
+        print::stage_duplex_halves(source, result.mode(), path, all_halves.back(), staged,
+                                   print::turns_over_long_edge(result.options().layout));
     }
     print::commit_duplex_halves(staged);
     for (const print::DuplexHalves& halves : all_halves) {
@@ -401,6 +402,9 @@ void process(const BatchOptions& options, const std::string& input, std::ostream
                       " wurde in diesem Aufruf schon aus einer anderen Eingabe erzeugt.");
     }
     if (options.split_duplex) {
+        if (!print::printed_on_both_sides(request.options.layout)) {
+            throw Refusal("Ein Zine wird einseitig gedruckt: Vorder- und Rückseiten von Hand braucht es nicht.");
+        }
         request.print_hint = print::split_duplex_hint(paper_path(options));
     }
     const pdf::BookletResult result = pdf::create_booklet_pdf(

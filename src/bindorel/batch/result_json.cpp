@@ -100,6 +100,9 @@ std::string options_json(const pdf::BookletOptions& options)
     const int thickness = options.paper_thickness_hundredths;
     std::string json = "{";
     bool first = true;
+    if (options.layout != pdf::BookletLayout::BOOKLET) {
+        add_member(json, first, "layout", json_string(pdf::to_text(options.layout)));
+    }
     add_member(json, first, "sheet", json_string(pdf::to_text(options.sheet)));
     add_member(json, first, "rotate_landscape", options.turn_landscape ? "true" : "false");
     add_member(json, first, "creep_mm",

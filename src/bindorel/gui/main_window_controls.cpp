@@ -157,10 +157,12 @@ void MainWindow::_on_cards_changed(CardChange change)
         paths_card_->kind_changed();
     }
     if (change != CardChange::KIND) {
-        const pdf::SheetSize sheet = options_card_->options().sheet;
-        mode_card_->set_sheet(sheet);
-        binding_card_->set_sheet(sheet);
-        print_card_->set_sheet(sheet);
+        const pdf::BookletOptions options = options_card_->options();
+        mode_card_->set_layout(options.layout);
+        mode_card_->set_sheet(options.sheet);
+        binding_card_->set_sheet(options.sheet);
+        print_card_->set_layout(options.layout);
+        print_card_->set_sheet(options.sheet);
     }
     check_card_->check(request());
     _refresh_output_preview();

@@ -184,8 +184,23 @@ void MainWindow::_load_input_preview()
     _update_preview_controls();
 }
 
+// The reading view follows the folded booklet's sheets: for the other layouts, whose sheets are cut
+// apart first, it is not offered.
+namespace {
+
+bool heft_applies(const std::optional<pdf::JobRequest>& request)
+{
+    return request && request->options.layout == pdf::BookletLayout::BOOKLET;
+}
+
+}  // namespace
+
 void MainWindow::_show_document(const QString& source)
 {
+    if (source == QLatin1String("heft") && preview_facts && !heft_applies(preview_request_)) {
+        preview_source->setCurrentIndex(preview_source->findData(QStringLiteral("output")));  // back here
+        return;
+    }
     const bool heft = source == QLatin1String("heft") && preview_facts.has_value();
     int page = 0;
     if (source == QLatin1String("output") && _written_output_current()) {
@@ -292,7 +307,7 @@ void MainWindow::_update_preview_controls()
             item->setEnabled(output_preview_available(last_preview_pdf) || preview_facts.has_value());
         }
         if (QStandardItem* item = model->item(preview_source->findData(QStringLiteral("heft")))) {
-            item->setEnabled(preview_facts.has_value());
+            item->setEnabled(preview_facts.has_value() && heft_applies(preview_request_));
         }
     }
 }

@@ -169,6 +169,7 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     , sheet_counts_(print::sheet_counts(result))
     , signatures_(result.sheets_per_signature().has_value())
     , sheet_(result.options().sheet)
+    , layout_(result.options().layout)
 {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(QStringLiteral("Drucken"));
@@ -210,7 +211,13 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     form->addRow(QString(), guide_check);
     layout->addLayout(form);
 
-    short_edge_radio = new QRadioButton(QStringLiteral("Beidseitig, über die kurze Kante"));
+    // The printer's way of printing the layout's sheets: both sides over the short edge, over the long
+    // edge (the small booklet), or one side only (the zine, which has no backs to put back by hand).
+    const pdf::BookletLayout layout_kind = result.options().layout;
+    short_edge_radio = new QRadioButton(
+        !print::printed_on_both_sides(layout_kind)    ? QStringLiteral("Einseitig")
+        : print::turns_over_long_edge(layout_kind) ? QStringLiteral("Beidseitig, über die lange Kante")
+                                                   : QStringLiteral("Beidseitig, über die kurze Kante"));
     manual_radio = new QRadioButton(QStringLiteral("Manuell beidseitig"));
     short_edge_radio->setChecked(true);
     layout->addWidget(short_edge_radio);
@@ -338,8 +345,10 @@ void PrintDialog::_on_printer_changed()
     }
     const print::Printer& printer = printers[static_cast<std::size_t>(index)];
     // What the printer declares decides the preselection; a printer without it cannot be asked for it.
-    short_edge_radio->setEnabled(printer.short_edge_duplex);
-    (printer.short_edge_duplex ? short_edge_radio : manual_radio)->setChecked(true);
+    const bool one_sided = !print::printed_on_both_sides(layout_);
+    short_edge_radio->setEnabled(printer.short_edge_duplex || one_sided);
+    manual_radio->setEnabled(!one_sided);
+    (printer.short_edge_duplex || one_sided ? short_edge_radio : manual_radio)->setChecked(true);
     const print::PaperPath path = remembered_paper_path(settings_, QString::fromStdString(printer.name));
     {
         const QSignalBlocker stack_blocker(stack_combo);

@@ -135,6 +135,8 @@ private:
     bool signatures_ = false;
     // The booklet's paper: the test sheet goes through the printer on the same.
     pdf::SheetSize sheet_;
+    // The booklet's layout: whether its sheets have backs, and over which edge they turn.
+    pdf::BookletLayout layout_;
     ServerCall call_;
     QTemporaryDir test_sheet_dir_;
     bool printers_answered_ = false;

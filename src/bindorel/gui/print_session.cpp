@@ -33,6 +33,7 @@ PrintSession::PrintSession(QObject* parent, PrintRequest request, const pdf::Boo
     , files_(print::files_to_print(result))
     , mode_(result.mode())
     , sheet_(result.options().sheet)
+    , layout_(result.options().layout)
 {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
     connect(&watch_timer_, &QTimer::timeout, this, [this] { _watch(); });
@@ -147,7 +148,7 @@ void PrintSession::_submit_duplex()
         jobs.push_back(*std::exchange(guide_job_, std::nullopt));
     }
     for (const pdf::Path& file : files_) {
-        jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_));
+        jobs.push_back(print::job_for(file, mode_, request_.copies, true, sheet_, layout_));
     }
     auto ids = std::make_shared<std::vector<int>>();
     const std::string printer = request_.printer;
@@ -185,10 +186,11 @@ void PrintSession::_submit_fronts()
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves =
         print::duplex_half_names(file, path_from_text(made_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_);
+    const print::PrintJob job = print::job_for(halves.fronts, mode_, request_.copies, false, sheet_, layout_);
     const std::string printer = request_.printer;
     const print::PaperPath path = request_.paper_path;
     const pdf::OutputMode mode = mode_;
+    const bool long_edge = print::turns_over_long_edge(layout_);
     const print::SheetAdjustment adjustment = request_.adjustment;
     const pdf::Path copies = path_from_text(copies_dir_.path());
     // The guide goes before the first fronts.
@@ -198,12 +200,13 @@ void PrintSession::_submit_fronts()
     emit status_changed(QStringLiteral("Vorderseiten von %1 werden übergeben ...").arg(file_name_of(file)));
     call_.run(
         this,
-        [file, halves, job, printer, path, mode, adjustment, copies, guide, id, guide_id] {
+        [file, halves, job, printer, path, mode, long_edge, adjustment, copies, guide, id, guide_id] {
             if (guide) {
                 *guide_id = print::submit(printer, *guide);
             }
             // The halves come from the copy made for this printer, when it needs one.
-            print::write_duplex_halves(print::print_file(file, mode, adjustment, copies), mode, path, halves);
+            print::write_duplex_halves(print::print_file(file, mode, adjustment, copies), mode, path, halves,
+                                       long_edge);
             *id = print::submit(printer, job);
         },
         [this, job, guide, id, guide_id](const std::optional<std::string>& error) {
@@ -238,7 +241,7 @@ void PrintSession::_submit_backs(int fronts_id)
 {
     const pdf::Path file = files_.at(next_file_);
     const print::DuplexHalves halves = print::duplex_half_names(file, path_from_text(made_dir_.path()));
-    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_);
+    const print::PrintJob job = print::job_for(halves.backs, mode_, request_.copies, false, sheet_, layout_);
     const std::string printer = request_.printer;
     auto id = std::make_shared<int>(0);
     call_.run(

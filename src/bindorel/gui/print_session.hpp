@@ -79,6 +79,7 @@ private:
     std::optional<print::PrintJob> guide_job_;
     pdf::OutputMode mode_;
     pdf::SheetSize sheet_;
+    pdf::BookletLayout layout_;
     std::size_t next_file_ = 0;
     std::vector<int> job_ids_;
     std::vector<int> watched_;

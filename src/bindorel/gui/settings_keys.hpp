@@ -26,6 +26,7 @@ inline const QString RECENT_INPUTS = QStringLiteral("recent_inputs");
 // offset ".../back_offset_x_mm" and ".../back_offset_y_mm" and ".../fit_printable".
 inline const QString PAPER_PATH = QStringLiteral("paper_path");
 // The booklet options of the card "Erweitert", and whether the card is open.
+inline const QString BOOKLET_LAYOUT = QStringLiteral("booklet_layout");
 inline const QString SHEET_SIZE = QStringLiteral("sheet_size");
 inline const QString TURN_LANDSCAPE = QStringLiteral("turn_landscape");
 inline const QString PAPER_THICKNESS_HUNDREDTHS = QStringLiteral("paper_thickness_hundredths");

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's texts that name the sheet or the booklet page. With A4 they are the texts of the plain
-// A5 booklet, word for word.
+// The window's texts that name the sheet or the booklet page, and the layout. With A4 and the folded
+// booklet they are the texts of the plain A5 booklet, word for word.
 
 #include "bindorel/pdf.hpp"
 
@@ -10,18 +10,19 @@
 namespace bindorel::gui {
 
 // The label of mode "sheets": "Druckfertige A4-Bögen".
-QString sheets_mode_label(pdf::SheetSize sheet);
+QString sheets_mode_label(pdf::SheetSize sheet, pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
 // The hint under the mode buttons for the selected mode.
-QString mode_hint_text(pdf::OutputMode mode, pdf::SheetSize sheet);
+QString mode_hint_text(pdf::OutputMode mode, pdf::SheetSize sheet,
+                       pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
 // The hint of the binding card: "... 5 Blätter ergeben 20 A5-Seiten."
 QString binding_hint_text(pdf::SheetSize sheet);
 
 // The short printing guide of the printing card: "A4 quer, beidseitig, ...".
-QString print_guide_text(pdf::SheetSize sheet);
+QString print_guide_text(pdf::SheetSize sheet, pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
 // The six printing instructions that "Hinweis kopieren" puts on the clipboard: "Papier: A4", ...
-QString print_hint_text(pdf::SheetSize sheet);
+QString print_hint_text(pdf::SheetSize sheet, pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
 }  // namespace bindorel::gui

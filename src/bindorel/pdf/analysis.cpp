@@ -16,7 +16,9 @@ BookletResult analyze_pdf(const Path& input_pdf, OutputMode mode, std::optional<
     check_booklet_options(options, mode == OutputMode::SHEETS);
     try {
         const OpenedInput input = _open_checked_input(input_pdf, mode, options);
-        return _plan_for_page_count(static_cast<int>(input.pages.size()), mode, normalized, options.balance_signatures).with_options(options);
+        return _plan_for_page_count(static_cast<int>(input.pages.size()), mode, normalized, options.balance_signatures,
+                                    options.layout)
+            .with_options(options);
     } catch (...) {
         _rethrow_worded(input_pdf);
     }

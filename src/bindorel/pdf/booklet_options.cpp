@@ -11,6 +11,62 @@ constexpr double INCH = 72;
 
 }  // namespace
 
+std::string to_text(BookletLayout layout)
+{
+    switch (layout) {
+    case BookletLayout::SMALL:
+        return "small";
+    case BookletLayout::CUT_STACK:
+        return "cut-stack";
+    case BookletLayout::ZINE:
+        return "zine";
+    case BookletLayout::BOOKLET:
+        break;
+    }
+    return "booklet";
+}
+
+std::optional<BookletLayout> booklet_layout_from_text(std::string_view text)
+{
+    for (BookletLayout layout :
+         {BookletLayout::BOOKLET, BookletLayout::SMALL, BookletLayout::CUT_STACK, BookletLayout::ZINE}) {
+        if (text == to_text(layout)) {
+            return layout;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string booklet_layout_name(BookletLayout layout)
+{
+    switch (layout) {
+    case BookletLayout::SMALL:
+        return "Kleines Heft (zwei Bögen je Blatt, schneiden)";
+    case BookletLayout::CUT_STACK:
+        return "Einzelblätter zum Schneiden und Stapeln";
+    case BookletLayout::ZINE:
+        return "Zine (8 Seiten auf einem Blatt)";
+    case BookletLayout::BOOKLET:
+        break;
+    }
+    return "Gefaltetes Heft (Bögen in der Mitte falten)";
+}
+
+std::string booklet_layout_short_name(BookletLayout layout)
+{
+    switch (layout) {
+    case BookletLayout::SMALL:
+        return "Kleines Heft";
+    case BookletLayout::CUT_STACK:
+        return "Einzelblätter";
+    case BookletLayout::ZINE:
+        return "Zine";
+    case BookletLayout::BOOKLET:
+        break;
+    }
+    return "";
+}
+
 std::string to_text(SheetSize size)
 {
     switch (size) {
@@ -86,7 +142,23 @@ void check_booklet_options(const BookletOptions& options, bool sheets_mode)
     if (options.margin_mm < 0 || options.margin_mm > MAX_CELL_SPACE_MM) {
         throw InvalidValueError(messages::MARGIN_RANGE);
     }
+    const bool nested = options.layout == BookletLayout::BOOKLET || options.layout == BookletLayout::SMALL;
+    if (options.paper_thickness_hundredths > 0 && !nested) {
+        throw InvalidValueError(messages::PAPER_THICKNESS_NOT_NESTED);
+    }
+    if (options.fold_marks && !nested) {
+        throw InvalidValueError(messages::FOLD_MARKS_NOT_FOLDED);
+    }
+    if (options.collation_marks && options.layout != BookletLayout::BOOKLET) {
+        throw InvalidValueError(messages::COLLATION_MARKS_NOT_BOOKLET);
+    }
     if (!sheets_mode) {
+        if (options.layout == BookletLayout::SMALL) {
+            throw InvalidValueError(messages::SMALL_IN_ORDER);
+        }
+        if (options.layout == BookletLayout::ZINE) {
+            throw InvalidValueError(messages::ZINE_IN_ORDER);
+        }
         if (options.gutter_mm > 0) {
             throw InvalidValueError(messages::GUTTER_IN_ORDER);
         }
@@ -158,6 +230,13 @@ std::string sheets_mode_name(SheetSize size)
     return "Druckfertige " + sheet_name(size) + "-Bögen";
 }
 
+std::string mode_label(bool sheets_mode, const BookletOptions& options)
+{
+    const std::string mode = sheets_mode ? sheets_mode_name(options.sheet) : std::string("Nur Seitenreihenfolge");
+    const std::string layout = booklet_layout_short_name(options.layout);
+    return layout.empty() ? mode : mode + ", " + layout;
+}
+
 std::string paper_thickness_text(int hundredths)
 {
     std::string fraction = std::to_string(hundredths % 100);
@@ -173,6 +252,9 @@ std::string options_summary(const BookletOptions& options)
     const auto add = [&summary](const std::string& item) {
         summary += summary.empty() ? item : ", " + item;
     };
+    if (const std::string layout = booklet_layout_short_name(options.layout); !layout.empty()) {
+        add(layout);
+    }
     if (options.sheet != SheetSize::A4) {
         add("Bogen " + sheet_name(options.sheet));
     }

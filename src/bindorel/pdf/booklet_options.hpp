@@ -1,8 +1,8 @@
 #pragma once
 
-// Choices beyond the plain A5 booklet: the sheet the booklet is printed on, turned landscape pages,
-// creep compensation, right-to-left binding, the free space in the cells, the page scale, trimmed white
-// margins, fold marks and collation marks. Default-constructed options give the plain booklet,
+// Choices beyond the plain A5 booklet: the kind of booklet, the sheet it is printed on, turned landscape
+// pages, creep compensation, right-to-left binding, the free space in the cells, the page scale, trimmed
+// white margins, fold marks and collation marks. Default-constructed options give the plain booklet,
 // and every output, log line and text is then exactly what it is without them.
 
 #include <optional>
@@ -40,7 +40,31 @@ std::optional<PageScale> page_scale_from_text(std::string_view text);
 // How texts name the scale: "Einpassen", "Originalgröße", "Füllen".
 std::string page_scale_name(PageScale scale);
 
+// How the pages become a booklet ("Heftform"): BOOKLET folds the sheets in the middle, two pages a side;
+// SMALL prints two of those sheets on one sheet of paper, one above the other, cut apart before folding;
+// CUT_STACK prints leaves for glue or spiral binding, two a side, cut apart and stacked; ZINE puts eight
+// pages on one side of one sheet, slit and folded into a little booklet.
+enum class BookletLayout { BOOKLET, SMALL, CUT_STACK, ZINE };
+
+// "booklet", "small", "cut-stack" or "zine": the value the command line and the settings store use.
+std::string to_text(BookletLayout layout);
+
+// Accepts exactly the four values of to_text; absent for any other text.
+std::optional<BookletLayout> booklet_layout_from_text(std::string_view text);
+
+// How the window names the layout: "Gefaltetes Heft (Bögen in der Mitte falten)", "Kleines Heft (zwei
+// Bögen je Blatt, schneiden)", "Einzelblätter zum Schneiden und Stapeln", "Zine (8 Seiten auf einem Blatt)".
+std::string booklet_layout_name(BookletLayout layout);
+
+// The short name of a layout other than BOOKLET in mode labels and summaries: "Kleines Heft",
+// "Einzelblätter", "Zine"; empty for BOOKLET.
+std::string booklet_layout_short_name(BookletLayout layout);
+
+// The pages a zine holds; a longer document is refused.
+inline constexpr int ZINE_PAGES = 8;
+
 struct BookletOptions {
+    BookletLayout layout = BookletLayout::BOOKLET;
     SheetSize sheet = SheetSize::A4;
     // "Querformatige Seiten drehen": a page shown wider than high is turned 90° counter-clockwise
     // (its top to the left) to fill the portrait booklet page.
@@ -73,7 +97,10 @@ struct BookletOptions {
 // Refuses options that cannot be carried out, with InvalidValueError: a paper thickness outside 0 to
 // 1 mm ("Die Papierstärke muss zwischen 0 und 1 mm liegen."), a thickness in mode ORDER, which keeps
 // the pages as they are ("Die Papierstärke gilt nur für druckfertige Bögen."), a gutter or margin
-// outside 0 to 20 mm, and gutter, margin, scale, trimming, fold marks or collation marks in mode ORDER.
+// outside 0 to 20 mm, and gutter, margin, scale, trimming, fold marks or collation marks in mode ORDER;
+// a small booklet or a zine in mode ORDER, which a printer's two pages per sheet cannot lay out, a paper
+// thickness for leaves or a zine, which are not nested, and collation marks for any layout but the
+// folded booklet, whose signatures alone are gathered at a spine.
 void check_booklet_options(const BookletOptions& options, bool sheets_mode);
 
 // The size of the landscape sheet in points, width first; A4 is A4_LANDSCAPE_WIDTH by
@@ -93,10 +120,14 @@ std::string booklet_page_name(SheetSize size);
 // The name of mode SHEETS: "Druckfertige A4-Bögen", "Druckfertige A3-Bögen", ...
 std::string sheets_mode_name(SheetSize size);
 
+// The mode as the texts name it for these options: sheets_mode_name or "Nur Seitenreihenfolge", followed
+// for a layout other than BOOKLET by its short name: "Druckfertige A4-Bögen, Zine".
+std::string mode_label(bool sheets_mode, const BookletOptions& options);
+
 // A thickness in hundredths of a millimetre as the texts write it: "0,10 mm".
 std::string paper_thickness_text(int hundredths);
 
-// The options that are set, named for the print plan, in this order: "Bogen A3", "Querformat gedreht",
+// The options that are set, named for the print plan, in this order: the layout's short name, "Bogen A3", "Querformat gedreht",
 // "Papierstärke 0,10 mm", "Bindung rechts", "Bundsteg 5 mm", "Rand 10 mm", "Originalgröße" or
 // "Füllen", "Weiße Ränder entfernt", "Falzmarken", "Lagenmarken", "Lagen ausgeglichen", joined by ", "; empty for the default options.
 std::string options_summary(const BookletOptions& options);

@@ -398,6 +398,12 @@ Box turned_counter_clockwise(const Box& f)
     return {1 - f.top, f.left, 1 - f.bottom, f.right};
 }
 
+// The trim fractions of a page as shown, after the page is turned half round.
+Box turned_half(const Box& f)
+{
+    return {1 - f.right, 1 - f.top, 1 - f.left, 1 - f.bottom};
+}
+
 Box trimmed(const Box& box, const Box& f)
 {
     const double w = box.width();
@@ -424,6 +430,13 @@ PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell)
         turn = upright(visible, rotation);
         if (trim) {
             trim = turned_counter_clockwise(*trim);
+        }
+    }
+    if (cell.upside_down) {
+        rotation = (rotation + 180) % 360;
+        turn = upright(visible, rotation);
+        if (trim) {
+            trim = turned_half(*trim);
         }
     }
     const Box placed = trim ? trimmed(turn.box, *trim) : turn.box;

@@ -160,7 +160,7 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     // Created on the first page with annotations: building one costs a walk over all form fields.
     std::unique_ptr<QPDFAcroFormDocumentHelper> input_form;
     std::unique_ptr<QPDFAcroFormDocumentHelper> output_form;
-    for (int number : _printed_order(signature.input_pages(), options.right_to_left)) {
+    for (int number : _printed_order(options.layout, signature.input_pages(), options.right_to_left)) {
         if (keep && !keep(++index)) {
             continue;
         }
@@ -277,15 +277,41 @@ private:
     std::vector<int> pages_;
 };
 
-// Two short lines on the fold, from the top and the bottom edge of the sheet, in the strip the cells
-// keep free for them.
-void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const SheetDimensions& size)
+// Two short lines on each fold, from the fold's two ends, in the strip the cells keep free for them.
+void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const std::vector<SheetLine>& folds)
 {
-    const std::string x = _pdf_number(size.width / 2);
-    const std::string content = "q 0 G 0.5 w " + x + " 0 m " + x + " " + _pdf_number(FOLD_MARK_LENGTH) + " l S " + x +
-                                " " + _pdf_number(size.height - FOLD_MARK_LENGTH) + " m " + x + " " +
-                                _pdf_number(size.height) + " l S Q\n";
-    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content), false);
+    std::string content = "q 0 G 0.5 w";
+    for (const SheetLine& fold : folds) {
+        const std::string x = _pdf_number(fold.x0);
+        content += " " + x + " " + _pdf_number(fold.y0) + " m " + x + " " + _pdf_number(fold.y0 + FOLD_MARK_LENGTH) +
+                   " l S " + x + " " + _pdf_number(fold.y1 - FOLD_MARK_LENGTH) + " m " + x + " " +
+                   _pdf_number(fold.y1) + " l S";
+    }
+    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content + " Q\n"), false);
+}
+
+// A thin dashed line along each cut, drawn over the cells, so that the cut is found on every sheet.
+void draw_cut_lines(QPDF& output, QPDFPageObjectHelper sheet, const std::vector<SheetLine>& cuts)
+{
+    std::string content = "q 0.5 G 0.3 w [3 3] 0 d";
+    for (const SheetLine& cut : cuts) {
+        content += " " + _pdf_number(cut.x0) + " " + _pdf_number(cut.y0) + " m " + _pdf_number(cut.x1) + " " +
+                   _pdf_number(cut.y1) + " l S";
+    }
+    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content + " Q\n"), false);
+}
+
+// "5 und 1", "16, 1, 32 und 17": the pages of a printed side as the log names them.
+std::string side_pages_text(const PrintedSide& side, int input_pages, int global_offset)
+{
+    std::string text;
+    for (std::size_t i = 0; i < side.cells.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == side.cells.size() ? " und " : ", ";
+        }
+        text += _display_page_number(side.cells[i].page, input_pages, global_offset);
+    }
+    return text;
 }
 
 // What the options keep free in every cell, in points.
@@ -333,46 +359,49 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         }
         return source_pages.at(static_cast<std::size_t>(local_number - 1));
     };
-    const SheetDimensions sheet_size = sheet_dimensions(options.sheet);
-    const double half = sheet_size.width / 2;
+    const SheetDimensions paper = _paper_dimensions(options);
+    const std::vector<SheetLine> folds = _fold_lines(options.layout, paper);
+    const std::vector<SheetLine> cut_lines = _cut_lines(options.layout, paper);
     FoldCuts cuts;
-    int pair_number = 0;
-    for (const auto& [left, right] : _printed_pairs(input_pages, options.right_to_left)) {
-        ++pair_number;
-        if (keep && !keep(pair_number - 1)) {
+    int side_number = 0;
+    for (const PrintedSide& side : _printed_sides(options.layout, input_pages, options.right_to_left, paper)) {
+        ++side_number;
+        if (keep && !keep(side_number - 1)) {
             continue;
         }
-        const int sheet_number = _sheet_of_pair(pair_number);
-        // Both cells move towards the fold, the left one to the right and the right one to the left.
-        const double creep = _creep_shift(sheet_number, options.paper_thickness_hundredths);
-        QPDFPageObjectHelper sheet = new_page(output, sheet_size.width, sheet_size.height);
-        for (const auto& [number, cell] :
-             {std::pair{left, Cell{0, 0, half, sheet_size.height, options.turn_landscape, creep, true, insets,
-                                   options.scale, trim_of(left)}},
-              std::pair{right, Cell{half, 0, half, sheet_size.height, options.turn_landscape, -creep, false,
-                                    insets, options.scale, trim_of(right)}}}) {
-            const std::optional<QPDFPageObjectHelper> source = source_of(number);
+        QPDFPageObjectHelper sheet = new_page(output, paper.width, paper.height);
+        for (const LaidCell& laid : side.cells) {
+            // Both cells of a folded sheet move towards its fold, the left one to the right and the right
+            // one to the left.
+            const double creep =
+                laid.nested_sheet > 0 ? _creep_shift(laid.nested_sheet, options.paper_thickness_hundredths) : 0;
+            const Cell cell{laid.x,           laid.y, laid.width, laid.height, options.turn_landscape,
+                            laid.binding_on_right ? creep : -creep, laid.binding_on_right, insets, options.scale,
+                            trim_of(laid.page), laid.upside_down};
+            const std::optional<QPDFPageObjectHelper> source = source_of(laid.page);
             const std::optional<PagePlacement> placement = _place_page(sheet, source, cell);
-            cuts.note(sheet_number, placement);
+            cuts.note(side.sheet, placement);
             if (options.scale == PageScale::ACTUAL) {
-                cut_pages.note(global_offset + number, placement);
+                cut_pages.note(global_offset + laid.page, placement);
             }
             if (source) {
                 targets.add_cell(*source, sheet.getObjectHandle(), cell);
             }
         }
-        if (options.fold_marks && pair_number % 2 == 1) {
-            draw_fold_marks(output, sheet, sheet_size);
+        if (options.fold_marks && side.front) {
+            draw_fold_marks(output, sheet, folds);
+        }
+        if (!cut_lines.empty() && side.front) {
+            draw_cut_lines(output, sheet, cut_lines);
         }
         // The first front of a signature is the outside of its outer sheet once folded.
-        if (options.collation_marks && pair_number == 1) {
+        if (options.collation_marks && side_number == 1) {
             sheet.addPageContents(
-                QPDFObjectHandle::newStream(&output, _collation_mark_content(signature.index(), sheet_size)), false);
+                QPDFObjectHandle::newStream(&output, _collation_mark_content(signature.index(), paper)), false);
         }
         QPDFPageDocumentHelper(output).addPage(sheet, false);
-        emit(std::string(pair_number % 2 == 1 ? "Vorderseite" : "Rückseite") + ": Seiten " +
-             _display_page_number(left, input_pages, global_offset) + " und " +
-             _display_page_number(right, input_pages, global_offset) + ".");
+        emit(std::string(side.front ? "Vorderseite" : "Rückseite") + ": Seiten " +
+             side_pages_text(side, input_pages, global_offset) + ".");
         advance();
     }
     cuts.report(emit);
@@ -385,8 +414,9 @@ OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const Bo
 {
     OpenedInput input = _open_input(input_pdf);
     if (mode == OutputMode::SHEETS) {
-        const SheetDimensions sheet = sheet_dimensions(options.sheet);
-        const Cell cell{0, 0, sheet.width / 2, sheet.height, options.turn_landscape};
+        const LaidCell laid =
+            _printed_sides(options.layout, 1, options.right_to_left, _paper_dimensions(options)).front().cells.front();
+        const Cell cell{0, 0, laid.width, laid.height, options.turn_landscape};
         for (std::size_t i = 0; i < input.pages.size(); ++i) {
             try {
                 _page_placement(input.pages[i], cell);
@@ -424,10 +454,11 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
-        emit("Modus: Nur Seitenreihenfolge umsortieren.");
+        const std::string layout = booklet_layout_short_name(options.layout);
+        emit("Modus: Nur Seitenreihenfolge umsortieren" + (layout.empty() ? "" : " (" + layout + ")") + ".");
         write_order_pages(output, source_pages, signature, options, advance, keep, targets);
     } else {
-        emit("Modus: " + sheets_mode_name(options.sheet) + " erzeugen.");
+        emit("Modus: " + mode_label(true, options) + " erzeugen.");
         write_sheet_pages(output, source_pages, signature, global_offset, options, trims, emit, advance, keep,
                           targets);
     }
@@ -583,7 +614,8 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
     const std::vector<QPDFPageObjectHelper>& pages = opened.pages;
     InputNavigation navigation(*input);
     const BookletResult plan =
-        _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized, options.balance_signatures)
+        _plan_for_page_count(static_cast<int>(pages.size()), mode, normalized, options.balance_signatures,
+                             options.layout)
             .with_options(options);
     // Writing over the input would lose the document the booklet is made from.
     _refuse_output_that_is_input(input_pdf, output_pdf, plan);
@@ -660,7 +692,7 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
         const std::vector<QPDFPageObjectHelper>& source_pages = opened.pages;
         InputNavigation navigation(*input);
         const BookletResult plan = _plan_for_page_count(static_cast<int>(source_pages.size()), request.mode, normalized,
-                                                                request.options.balance_signatures)
+                                                        request.options.balance_signatures, request.options.layout)
                                        .with_options(request.options);
         _prepare_printed_appearances(*input);
         const PageTrims trims = page_trims(*input, request.options);

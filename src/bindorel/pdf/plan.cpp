@@ -1,6 +1,7 @@
 #include "bindorel/pdf/internal/plan.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/booklet_layout.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
 #include "bindorel/pdf/page_order.hpp"
 
@@ -26,11 +27,12 @@ namespace {
 // Balanced, the sheets the document needs are shared among the same number of signatures, the first
 // ones taking one sheet more where they do not divide evenly.
 std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<int> sheets_per_signature,
-                                                bool balanced)
+                                                bool balanced, int pages_per_sheet)
 {
-    // Computed in 64 bits: four times a huge sheet count must not overflow.
-    const std::int64_t per_signature =
-        sheets_per_signature ? std::int64_t{4} * *sheets_per_signature : std::int64_t{input_pages};
+    // Computed in 64 bits: the pages of a huge sheet count must not overflow.
+    const std::int64_t per_signature = sheets_per_signature
+                                           ? std::int64_t{pages_per_sheet} * *sheets_per_signature
+                                           : std::int64_t{input_pages};
     const std::int64_t count = (input_pages + per_signature - 1) / per_signature;
     std::vector<std::int64_t> pages;
     if (!balanced || !sheets_per_signature) {
@@ -39,11 +41,11 @@ std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<i
         }
         return pages;
     }
-    const std::int64_t sheets = (input_pages + 3) / 4;
+    const std::int64_t sheets = (input_pages + pages_per_sheet - 1) / pages_per_sheet;
     std::int64_t remaining = input_pages;
     for (std::int64_t index = 0; index < count; ++index) {
         const std::int64_t share = sheets / count + (index < sheets % count ? 1 : 0);
-        pages.push_back(std::min<std::int64_t>(4 * share, remaining));
+        pages.push_back(std::min<std::int64_t>(pages_per_sheet * share, remaining));
         remaining -= pages.back();
     }
     return pages;
@@ -52,15 +54,27 @@ std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<i
 }  // namespace
 
 std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
-                                                  std::optional<int> sheets_per_signature, bool balanced)
+                                                  std::optional<int> sheets_per_signature, bool balanced,
+                                                  BookletLayout layout)
 {
     padded_page_count(input_pages);  // refuses a document without pages before anything is built
+    if (layout == BookletLayout::ZINE && input_pages > ZINE_PAGES) {
+        throw InvalidValueError(messages::ZINE_TOO_LONG);
+    }
+    if (sheets_per_signature && layout == BookletLayout::CUT_STACK) {
+        throw InvalidValueError(messages::SIGNATURES_FOR_LEAVES);
+    }
+    if (sheets_per_signature && layout == BookletLayout::ZINE) {
+        throw InvalidValueError(messages::SIGNATURES_FOR_ZINE);
+    }
 
+    const int per_sheet = _pages_per_sheet(layout);
     std::vector<SignatureInfo> signatures;
     int first = 1;
-    for (const std::int64_t pages : signature_page_counts(input_pages, sheets_per_signature, balanced)) {
+    for (const std::int64_t pages : signature_page_counts(input_pages, sheets_per_signature, balanced, per_sheet)) {
         const int count = static_cast<int>(pages);
-        const int padded = padded_page_count(count);
+        const int padded = (padded_page_count(count) + per_sheet - 1) / per_sheet * per_sheet;
+        const int sheets = padded / per_sheet;
         signatures.emplace_back(SignatureInfo::Fields{
             .index = static_cast<int>(signatures.size()) + 1,
             .first_page = first,
@@ -68,8 +82,8 @@ std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mo
             .input_pages = count,
             .padded_pages = padded,
             .blanks_added = padded - count,
-            .sheets = padded / 4,
-            .output_pages = mode == OutputMode::ORDER ? padded : static_cast<int>(booklet_pairs(count).size()),
+            .sheets = sheets,
+            .output_pages = mode == OutputMode::ORDER ? padded : sheets * _sides_per_sheet(layout),
         });
         first += count;
     }
@@ -106,10 +120,10 @@ BookletResult _summarize_result(OutputMode mode, std::optional<int> sheets_per_s
 }
 
 BookletResult _plan_for_page_count(int page_count, OutputMode mode, std::optional<int> sheets_per_signature,
-                                   bool balanced)
+                                   bool balanced, BookletLayout layout)
 {
     return _summarize_result(mode, sheets_per_signature,
-                             _build_signature_infos(page_count, mode, sheets_per_signature, balanced));
+                             _build_signature_infos(page_count, mode, sheets_per_signature, balanced, layout));
 }
 
 }  // namespace bindorel::pdf

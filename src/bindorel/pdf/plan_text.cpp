@@ -19,7 +19,52 @@ std::string live_check_text(const BookletResult& plan)
     } else {
         text += std::to_string(plan.sheets()) + " Blatt/Blätter";
     }
-    return text + separator + std::to_string(plan.output_pages()) + " " + output_kind + separator + blanks;
+    text += separator + std::to_string(plan.output_pages()) + " " + output_kind + separator + blanks;
+    if (const std::string layout = booklet_layout_short_name(plan.options().layout); !layout.empty()) {
+        text += separator + layout;
+    }
+    return text;
+}
+
+std::string printing_sides_text(const BookletOptions& options)
+{
+    switch (options.layout) {
+    case BookletLayout::SMALL:
+        return "beidseitig drucken, an der langen Seite spiegeln.";
+    case BookletLayout::ZINE:
+        return "einseitig drucken.";
+    case BookletLayout::BOOKLET:
+    case BookletLayout::CUT_STACK:
+        break;
+    }
+    return "beidseitig drucken, an der kurzen Seite spiegeln.";
+}
+
+std::string printing_line(const BookletOptions& options, const std::optional<std::string>& print_hint)
+{
+    const char* orientation = options.layout == BookletLayout::SMALL ? " hoch, " : " quer, ";
+    return sheet_name(options.sheet) + orientation + print_hint.value_or(printing_sides_text(options));
+}
+
+std::string finishing_text(const BookletOptions& options, bool signatures)
+{
+    switch (options.layout) {
+    case BookletLayout::SMALL:
+        return signatures ? "Jede Bindelage einzeln quer in der Mitte durchschneiden, die oberen Hälften auf die "
+                            "unteren legen und mittig falten; die Lagen sortieren und danach zum Buchblock "
+                            "zusammenlegen."
+                          : "Danach den Stapel quer in der Mitte durchschneiden, die oberen Hälften auf die "
+                            "unteren legen und mittig falten.";
+    case BookletLayout::CUT_STACK:
+        return "Danach den Stapel längs in der Mitte durchschneiden und den rechten Stapel unter den linken "
+               "legen: die Blätter liegen in Lesereihenfolge.";
+    case BookletLayout::ZINE:
+        return "Danach zwischen den beiden mittleren Spalten die Mittellinie entlang einschneiden, das Blatt "
+               "längs falten, die Enden zusammenschieben und zum Heft falten.";
+    case BookletLayout::BOOKLET:
+        break;
+    }
+    return signatures ? SIGNATURE_FOLDING_STEP : "Danach die Blätter mittig falten.";
 }
 
 std::string result_summary_text(const BookletResult& result)
@@ -30,8 +75,12 @@ std::string result_summary_text(const BookletResult& result)
     if (result.sheets_per_signature()) {
         text += std::to_string(result.signature_count()) + " Bindelage(n), ";
     }
-    return text + std::to_string(result.sheets()) + " Blatt/Blätter, " + std::to_string(result.output_pages()) +
-           " " + output_kind + ".";
+    text += std::to_string(result.sheets()) + " Blatt/Blätter, " + std::to_string(result.output_pages()) + " " +
+            output_kind;
+    if (const std::string layout = booklet_layout_short_name(result.options().layout); !layout.empty()) {
+        text += ", " + layout;
+    }
+    return text + ".";
 }
 
 }  // namespace bindorel::pdf

@@ -14,11 +14,6 @@
 namespace bindorel::pdf {
 namespace {
 
-std::string mode_text(OutputMode mode, SheetSize sheet)
-{
-    return mode == OutputMode::ORDER ? "Nur Seitenreihenfolge" : sheets_mode_name(sheet);
-}
-
 int largest_signature(const BookletResult& result)
 {
     int largest = 0;
@@ -60,7 +55,7 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     line("Druckplan Bindorel");
     line("");
     line("Eingabe: " + last_component(utf8_text(input_path), flavor));
-    line("Modus: " + mode_text(result.mode(), result.options().sheet));
+    line("Modus: " + mode_label(result.mode() == OutputMode::SHEETS, result.options()));
     if (const std::string options = options_summary(result.options()); !options.empty()) {
         line("Optionen: " + options);
     }
@@ -80,9 +75,8 @@ std::string _print_plan_text(const Path& input_path, const BookletResult& result
     }
     line("");
     line("Druckhinweis:");
-    line(sheet_name(result.options().sheet) + " quer, " +
-         print_hint.value_or("beidseitig drucken, an der kurzen Seite spiegeln."));
-    line(SIGNATURE_FOLDING_STEP);
+    line(printing_line(result.options(), print_hint));
+    line(finishing_text(result.options(), true));
     if (!stale_files.empty()) {
         line(_stale_files_line(stale_files));
     }

@@ -27,10 +27,10 @@ public:
         int first_page;     // 1-based, in the numbering of the whole input
         int last_page;      // inclusive
         int input_pages;    // last_page - first_page + 1
-        int padded_pages;   // input_pages raised to a multiple of four
-        int blanks_added;   // padded_pages - input_pages, 0 to 3
-        int sheets;         // padded_pages / 4
-        int output_pages;   // padded_pages (ORDER) or padded_pages / 2 (SHEETS)
+        int padded_pages;   // input_pages raised to a multiple of the pages of a sheet (4; 8 for small, zine)
+        int blanks_added;   // padded_pages - input_pages
+        int sheets;         // sheets of paper: padded_pages divided by the pages of a sheet
+        int output_pages;   // padded_pages (ORDER) or the printed sides (SHEETS)
         std::optional<Path> output_path = std::nullopt;  // set only by a job
 
         bool operator==(const Fields&) const = default;

@@ -75,8 +75,9 @@ int pages_per_side(pdf::OutputMode mode)
     return mode == pdf::OutputMode::SHEETS ? 1 : 2;
 }
 
-HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path)
+HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path, bool over_long_edge)
 {
+    const bool turned = path.turn_backs != over_long_edge;
     const int side = pages_per_side(mode);
     HalfOrder order;
     std::vector<std::vector<int>> backs;
@@ -88,7 +89,7 @@ HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path
                 back.push_back(first + side + i);
             }
         }
-        if (path.turn_backs) {
+        if (turned) {
             std::reverse(back.begin(), back.end());
             std::transform(back.begin(), back.end(), back.begin(), [](int number) { return -number; });
         }
@@ -104,22 +105,22 @@ HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path
 }
 
 void stage_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
-                         const DuplexHalves& halves, pdf::StagedFiles& staged)
+                         const DuplexHalves& halves, pdf::StagedFiles& staged, bool over_long_edge)
 {
     pdf::stage_page_selections(
         file,
         [&](int pages) {
-            const HalfOrder order = half_order(pages, mode, path);
+            const HalfOrder order = half_order(pages, mode, path, over_long_edge);
             return std::vector<pdf::PageSelection>{{halves.fronts, order.fronts}, {halves.backs, order.backs}};
         },
         staged);
 }
 
 void write_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
-                         const DuplexHalves& halves)
+                         const DuplexHalves& halves, bool over_long_edge)
 {
     pdf::StagedFiles staged;
-    stage_duplex_halves(file, mode, path, halves, staged);
+    stage_duplex_halves(file, mode, path, halves, staged, over_long_edge);
     commit_duplex_halves(staged);
 }
 

@@ -78,19 +78,21 @@ struct HalfOrder {
     std::vector<int> fronts;
     std::vector<int> backs;
 };
-HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path);
+// Sheets that turn over their long edge (the small booklet's) keep their leading edge when turned, so
+// their backs are turned by 180 degrees exactly when those of the other sheets are not.
+HalfOrder half_order(int page_count, pdf::OutputMode mode, const PaperPath& path, bool over_long_edge = false);
 
 // Writes the fronts and the backs of file (a booklet of mode) as two PDFs for halves into staged, under
 // temporary names that they leave only when staged is committed. The library's warnings are silenced;
 // a file that cannot be read or written throws with a German message (LibraryError).
 void stage_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
-                         const DuplexHalves& halves, pdf::StagedFiles& staged);
+                         const DuplexHalves& halves, pdf::StagedFiles& staged, bool over_long_edge = false);
 
 // Puts the staged halves in place (StagedFiles::commit); a failure throws with a German message.
 void commit_duplex_halves(pdf::StagedFiles& staged);
 
 // The same as a set of its own: both halves take their names together, or neither does.
 void write_duplex_halves(const pdf::Path& file, pdf::OutputMode mode, const PaperPath& path,
-                         const DuplexHalves& halves);
+                         const DuplexHalves& halves, bool over_long_edge = false);
 
 }  // namespace bindorel::print

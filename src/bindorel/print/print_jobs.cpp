@@ -57,7 +57,18 @@ std::string media_name(pdf::SheetSize sheet)
     return "iso_a4_210x297mm";
 }
 
-JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
+bool printed_on_both_sides(pdf::BookletLayout layout)
+{
+    return layout != pdf::BookletLayout::ZINE;
+}
+
+bool turns_over_long_edge(pdf::BookletLayout layout)
+{
+    return layout == pdf::BookletLayout::SMALL;
+}
+
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet,
+                       pdf::BookletLayout layout)
 {
     JobOptions options{{"media", media_name(sheet)}};
     // Every attribute that shapes the page is sent, whatever the queue's own defaults say: a default of
@@ -66,6 +77,10 @@ JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::Sh
         // The sheets are already the size of the paper; "fit" would shrink them by the printer's margins.
         options.emplace_back("print-scaling", "none");
         options.emplace_back("number-up", "1");
+        if (turns_over_long_edge(layout)) {
+            // The small booklet's sheets are portrait; asked for, no queue default turns them.
+            options.emplace_back("orientation-requested", "3");
+        }
     } else {
         // Each page fills its half as in SHEETS; without "fit" the filters shrink every page that is not
         // the sheet's own size.
@@ -75,7 +90,8 @@ JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::Sh
         // Asking for landscape ("orientation-requested") would turn each page first and swap the pair.
         options.emplace_back("orientation-requested", "3");
     }
-    options.emplace_back("sides", two_sided ? "two-sided-short-edge" : "one-sided");
+    const char* both_sides = turns_over_long_edge(layout) ? "two-sided-long-edge" : "two-sided-short-edge";
+    options.emplace_back("sides", two_sided && printed_on_both_sides(layout) ? both_sides : "one-sided");
     options.emplace_back("copies", std::to_string(copies));
     options.emplace_back("multiple-document-handling", "separate-documents-collated-copies");
     return options;
@@ -105,16 +121,17 @@ std::string output_stem(const pdf::BookletResult& result)
     return (result.sheets_per_signature() ? outputs.front().parent_path() : outputs.front()).stem().string();
 }
 
-PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet)
+PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet,
+                 pdf::BookletLayout layout)
 {
     return PrintJob{.file = file,
                     .title = file.filename().string(),
-                    .options = job_options(mode, copies, two_sided, sheet)};
+                    .options = job_options(mode, copies, two_sided, sheet, layout)};
 }
 
 PrintJob job_for(const pdf::Path& file, const pdf::BookletResult& result, int copies, bool two_sided)
 {
-    return job_for(file, result.mode(), copies, two_sided, result.options().sheet);
+    return job_for(file, result.mode(), copies, two_sided, result.options().sheet, result.options().layout);
 }
 
 std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies)

@@ -31,8 +31,17 @@ struct PrintJob {
 // SHEETS: the landscape sheets as they are, one to a side, without scaling by the printer. ORDER: two
 // pages to a landscape sheet, the printer doing the imposition (number-up=2), each page fitted to its
 // half, portrait so that the pair keeps its order. two_sided: "sides=two-sided-short-edge", else
-// "one-sided" (a half of a manual duplex).
-JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet = pdf::SheetSize::A4);
+// "one-sided" (a half of a manual duplex). The layout's sheets: the small booklet's are portrait
+// ("orientation-requested=3") and turn over the long edge ("two-sided-long-edge"); a zine is always
+// one-sided.
+JobOptions job_options(pdf::OutputMode mode, int copies, bool two_sided, pdf::SheetSize sheet = pdf::SheetSize::A4,
+                       pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
+
+// Whether the sheets of layout have a back: all but the zine's.
+bool printed_on_both_sides(pdf::BookletLayout layout);
+
+// Whether the sheets of layout turn over their long edge between the sides: the small booklet's.
+bool turns_over_long_edge(pdf::BookletLayout layout);
 
 // The IPP media name of sheet: "iso_a4_210x297mm", "iso_a3_297x420mm", "na_letter_8.5x11in",
 // "na_legal_8.5x14in".
@@ -50,7 +59,7 @@ std::vector<PrintJob> duplex_jobs(const pdf::BookletResult& result, int copies);
 
 // A job for file, named after it.
 PrintJob job_for(const pdf::Path& file, pdf::OutputMode mode, int copies, bool two_sided,
-                 pdf::SheetSize sheet = pdf::SheetSize::A4);
+                 pdf::SheetSize sheet = pdf::SheetSize::A4, pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 // A job for file, a file of result or a half of one, as result was made: in its mode, on its sheet.
 PrintJob job_for(const pdf::Path& file, const pdf::BookletResult& result, int copies, bool two_sided);
 

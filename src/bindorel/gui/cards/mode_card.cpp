@@ -54,8 +54,14 @@ pdf::OutputMode ModeCard::mode() const
 void ModeCard::set_sheet(pdf::SheetSize sheet)
 {
     sheet_ = sheet;
-    sheets_radio_->setText(sheets_mode_label(sheet));
+    sheets_radio_->setText(sheets_mode_label(sheet, layout_));
     update_hint();
+}
+
+void ModeCard::set_layout(pdf::BookletLayout layout)
+{
+    layout_ = layout;
+    set_sheet(sheet_);
 }
 
 void ModeCard::restore()
@@ -75,7 +81,7 @@ void ModeCard::save() const
 
 void ModeCard::update_hint()
 {
-    mode_hint_->setText(mode_hint_text(mode(), sheet_));
+    mode_hint_->setText(mode_hint_text(mode(), sheet_, layout_));
 }
 
 }  // namespace bindorel::gui

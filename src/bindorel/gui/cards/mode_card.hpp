@@ -21,6 +21,8 @@ public:
     pdf::OutputMode mode() const;
     // The label of mode "sheets" and the hint name the sheet.
     void set_sheet(pdf::SheetSize sheet);
+    // ... and the layout ("Heftform") when it is not the folded booklet.
+    void set_layout(pdf::BookletLayout layout);
 
     // Set without a signal, as a click would not be.
     void restore();
@@ -40,6 +42,7 @@ private:
 
     QSettings& settings_;
     pdf::SheetSize sheet_ = pdf::SheetSize::A4;
+    pdf::BookletLayout layout_ = pdf::BookletLayout::BOOKLET;
     QRadioButton* sheets_radio_ = nullptr;
     QRadioButton* order_radio_ = nullptr;
     QButtonGroup* mode_group_ = nullptr;

@@ -27,6 +27,12 @@ QSpinBox* millimetre_spin()
     return spin;
 }
 
+// Whether the layout's sheets are folded and nested, so that paper thickness and fold marks apply.
+bool folded_layout(pdf::BookletLayout layout)
+{
+    return layout == pdf::BookletLayout::BOOKLET || layout == pdf::BookletLayout::SMALL;
+}
+
 }  // namespace
 
 OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> mode, QWidget* parent)
@@ -52,6 +58,17 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
     auto* body = new QVBoxLayout(options_body_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(9);
+
+    layout_combo_ = new QComboBox;
+    for (pdf::BookletLayout kind : {pdf::BookletLayout::BOOKLET, pdf::BookletLayout::SMALL,
+                                    pdf::BookletLayout::CUT_STACK, pdf::BookletLayout::ZINE}) {
+        layout_combo_->addItem(QString::fromStdString(pdf::booklet_layout_name(kind)),
+                               QString::fromStdString(pdf::to_text(kind)));
+    }
+    body->addLayout(labelled_row(QStringLiteral("Heftform"), layout_combo_));
+    body->addWidget(labelled(QStringLiteral("Das kleine Heft und das Zine gibt es nur als druckfertige Bögen; "
+                                            "Einzelblätter und Zine werden nicht in Bindelagen aufgeteilt."),
+                             "hint", true));
 
     sheet_combo_ = new QComboBox;
     const std::pair<pdf::SheetSize, const char*> sheets[] = {
@@ -133,6 +150,7 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
         update_controls();
         emit changed();
     };
+    connect(layout_combo_, &QComboBox::currentIndexChanged, this, react);
     connect(sheet_combo_, &QComboBox::currentIndexChanged, this, react);
     connect(turn_check_, &QCheckBox::toggled, this, react);
     connect(thickness_spin_, &QSpinBox::valueChanged, this, react);
@@ -149,19 +167,23 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
 pdf::BookletOptions OptionsCard::options() const
 {
     pdf::BookletOptions options;
+    options.layout = pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString())
+                         .value_or(pdf::BookletLayout::BOOKLET);
     options.sheet = pdf::sheet_size_from_text(sheet_combo_->currentData().toString().toStdString())
                         .value_or(pdf::SheetSize::A4);
     options.turn_landscape = turn_check_->isChecked();
     options.right_to_left = rtl_check_->isChecked();
     if (mode_() == pdf::OutputMode::SHEETS) {
-        options.paper_thickness_hundredths = thickness_spin_->value();
+        const bool folded = folded_layout(options.layout);
+        options.paper_thickness_hundredths = folded ? thickness_spin_->value() : 0;
         options.gutter_mm = gutter_spin_->value();
         options.margin_mm = margin_spin_->value();
         options.scale = pdf::page_scale_from_text(scale_combo_->currentData().toString().toStdString())
                             .value_or(pdf::PageScale::FIT);
         options.trim_white = trim_check_->isChecked();
-        options.fold_marks = fold_marks_check_->isChecked();
-        options.collation_marks = collation_marks_check_->isChecked();
+        options.fold_marks = folded && fold_marks_check_->isChecked();
+        // Only the folded booklet gathers signatures at a spine.
+        options.collation_marks = options.layout == pdf::BookletLayout::BOOKLET && collation_marks_check_->isChecked();
     }
     return options;
 }
@@ -184,6 +206,7 @@ void OptionsCard::set_expanded(bool expanded)
 
 void OptionsCard::restore()
 {
+    set_combo_value(layout_combo_, settings_.value(settings_keys::BOOKLET_LAYOUT, QStringLiteral("booklet")).toString());
     set_combo_value(sheet_combo_, settings_.value(settings_keys::SHEET_SIZE, QStringLiteral("a4")).toString());
     turn_check_->setChecked(stored_flag(settings_, settings_keys::TURN_LANDSCAPE));
     thickness_spin_->setValue(stored_whole_number(settings_, settings_keys::PAPER_THICKNESS_HUNDREDTHS).value_or(0));
@@ -200,6 +223,7 @@ void OptionsCard::restore()
 
 void OptionsCard::save() const
 {
+    settings_.setValue(settings_keys::BOOKLET_LAYOUT, layout_combo_->currentData().toString());
     settings_.setValue(settings_keys::SHEET_SIZE, sheet_combo_->currentData().toString());
     settings_.setValue(settings_keys::TURN_LANDSCAPE, turn_check_->isChecked());
     settings_.setValue(settings_keys::PAPER_THICKNESS_HUNDREDTHS, thickness_spin_->value());
@@ -217,11 +241,16 @@ void OptionsCard::update_controls()
 {
     // The controls keep their values in mode "order"; they count again when mode "sheets" returns.
     const bool sheets = mode_() == pdf::OutputMode::SHEETS;
-    for (QWidget* control : std::initializer_list<QWidget*>{thickness_spin_, gutter_spin_, margin_spin_,
-                                                            scale_combo_, trim_check_, fold_marks_check_,
-                                                            collation_marks_check_}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{gutter_spin_, margin_spin_, scale_combo_, trim_check_}) {
         control->setEnabled(sheets);
     }
+    const bool folded = folded_layout(
+        pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString()).value_or(pdf::BookletLayout::BOOKLET));
+    thickness_spin_->setEnabled(sheets && folded);
+    fold_marks_check_->setEnabled(sheets && folded);
+    collation_marks_check_->setEnabled(
+        sheets && pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString()) ==
+                      pdf::BookletLayout::BOOKLET);
     sheets_only_hint_->setVisible(!sheets);
     const QString summary = QString::fromStdString(pdf::options_summary(options()));
     options_summary_->setText(summary);

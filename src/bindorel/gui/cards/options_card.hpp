@@ -16,11 +16,12 @@ class QWidget;
 
 namespace bindorel::gui {
 
-// The card "Erweitert": sheet size, turned landscape pages, paper thickness, right-to-left binding,
-// gutter, margin, page scale, trimmed white margins, fold marks and collation marks. Collapsed when built, its controls
-// at the plain booklet's values; while collapsed, it names the options that are set. Keeps
-// "sheet_size", "turn_landscape", "paper_thickness_hundredths", "right_to_left", "gutter_mm",
-// "margin_mm", "page_scale", "trim_white", "fold_marks", "collation_marks" and "options_expanded"; missing or unreadable
+// The card "Erweitert": the kind of booklet ("Heftform"), sheet size, turned landscape pages, paper
+// thickness, right-to-left binding, gutter, margin, page scale, trimmed white margins, fold marks and
+// collation marks. Collapsed when built, its controls at the plain booklet's values; while collapsed, it
+// names the options that are set. Keeps "booklet_layout", "sheet_size", "turn_landscape",
+// "paper_thickness_hundredths", "right_to_left", "gutter_mm", "margin_mm", "page_scale", "trim_white",
+// "fold_marks", "collation_marks" and "options_expanded"; missing or unreadable
 // ones give the plain booklet.
 class OptionsCard : public QFrame {
     Q_OBJECT
@@ -29,7 +30,8 @@ public:
     OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> mode, QWidget* parent = nullptr);
 
     // The options of the controls; in mode "order" none of those that change pages (paper thickness,
-    // gutter, margin, scale, trimming, fold marks), as they do not apply there.
+    // gutter, margin, scale, trimming, fold marks), as they do not apply there, and for leaves or a
+    // zine neither paper thickness nor fold marks, which are not folded.
     pdf::BookletOptions options() const;
     // Those options can be changed, and are named in the summary, only in mode "sheets": called when
     // the mode was chosen.
@@ -42,6 +44,7 @@ public:
     QPushButton* options_toggle() const { return options_toggle_; }
     QLabel* options_summary() const { return options_summary_; }
     QWidget* options_body() const { return options_body_; }
+    QComboBox* layout_combo() const { return layout_combo_; }
     QComboBox* sheet_combo() const { return sheet_combo_; }
     QCheckBox* turn_check() const { return turn_check_; }
     QSpinBox* thickness_spin() const { return thickness_spin_; }
@@ -67,6 +70,7 @@ private:
     QPushButton* options_toggle_ = nullptr;
     QLabel* options_summary_ = nullptr;
     QWidget* options_body_ = nullptr;
+    QComboBox* layout_combo_ = nullptr;
     QComboBox* sheet_combo_ = nullptr;
     QCheckBox* turn_check_ = nullptr;
     QSpinBox* thickness_spin_ = nullptr;

@@ -30,12 +30,18 @@ PrintCard::PrintCard(QWidget* parent) : QFrame(parent)
 void PrintCard::set_sheet(pdf::SheetSize sheet)
 {
     sheet_ = sheet;
-    print_guide_->setText(print_guide_text(sheet));
+    print_guide_->setText(print_guide_text(sheet, layout_));
+}
+
+void PrintCard::set_layout(pdf::BookletLayout layout)
+{
+    layout_ = layout;
+    set_sheet(sheet_);
 }
 
 void PrintCard::copy_hint()
 {
-    QGuiApplication::clipboard()->setText(print_hint_text(sheet_));
+    QGuiApplication::clipboard()->setText(print_hint_text(sheet_, layout_));
     emit reported(QStringLiteral("Druckhinweis wurde in die Zwischenablage kopiert."));
 }
 

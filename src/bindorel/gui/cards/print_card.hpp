@@ -17,6 +17,8 @@ public:
     explicit PrintCard(QWidget* parent = nullptr);
 
     void set_sheet(pdf::SheetSize sheet);
+    // The guide and the instructions follow the layout ("Heftform") too.
+    void set_layout(pdf::BookletLayout layout);
     // Puts the instructions for the chosen sheet on the clipboard and reports that.
     void copy_hint();
 
@@ -29,6 +31,7 @@ signals:
 
 private:
     pdf::SheetSize sheet_ = pdf::SheetSize::A4;
+    pdf::BookletLayout layout_ = pdf::BookletLayout::BOOKLET;
     QLabel* print_guide_ = nullptr;
     QPushButton* copy_button_ = nullptr;
 };

@@ -69,6 +69,8 @@ struct Cell {
     // The part of the page, as shown (its /Rotate applied, before any turn), that is placed instead of
     // the whole page: fractions of its width and height from its lower left corner.
     std::optional<Box> trim = std::nullopt;
+    // The page, after any turn above, is turned 180 degrees in the cell (a zine's upper row).
+    bool upside_down = false;
 };
 
 // The part of the cell that pages are scaled into: the cell less its insets.
@@ -78,7 +80,7 @@ Box _free_area(const Cell& cell);
 // has to follow the page into the cell. A point p of the source page goes to fit.matrix * (upright * p).
 struct PagePlacement {
     Box visible;                    // the source's visible box
-    int rotation;                   // clockwise degrees the page is shown turned by: /Rotate, plus 270 if turned
+    int rotation;                   // clockwise degrees the page is shown turned by: /Rotate, plus 270 if turned, plus 180 upside down
     std::array<double, 6> upright;  // carries the visible box, turned by rotation, onto upright_box
     Box upright_box;                // [0 0 w h] (the visible box itself when not turned)
     Placement fit;                  // the fit of upright_box (trimmed) into the free area, moved by the shift

@@ -26,8 +26,19 @@ inline constexpr const char* MARGIN_IN_ORDER = "Der Rand gilt nur für druckfert
 inline constexpr const char* SCALE_IN_ORDER = "Die Skalierung gilt nur für druckfertige Bögen.";
 inline constexpr const char* TRIM_WHITE_IN_ORDER = "Weiße Ränder werden nur auf druckfertigen Bögen entfernt.";
 inline constexpr const char* TRIM_WHITE_FAILED = "Die weißen Ränder der Seiten ließen sich nicht ermitteln.";
+inline constexpr const char* PAPER_THICKNESS_NOT_NESTED =
+    "Die Papierstärke gilt nur für gefaltete Hefte, nicht für Einzelblätter oder ein Zine.";
+inline constexpr const char* SMALL_IN_ORDER =
+    "Das kleine Heft gibt es nur als druckfertige Bögen: zwei Seiten pro Blatt reichen dafür nicht.";
+inline constexpr const char* ZINE_IN_ORDER =
+    "Ein Zine gibt es nur als druckfertigen Bogen: zwei Seiten pro Blatt reichen dafür nicht.";
+inline constexpr const char* FOLD_MARKS_NOT_FOLDED = "Falzmarken gibt es nur für gefaltete Hefte.";
+inline constexpr const char* ZINE_TOO_LONG = "Ein Zine hat höchstens 8 Seiten.";
+inline constexpr const char* SIGNATURES_FOR_LEAVES = "Einzelblätter werden nicht in Bindelagen aufgeteilt.";
+inline constexpr const char* SIGNATURES_FOR_ZINE = "Ein Zine wird nicht in Bindelagen aufgeteilt.";
 inline constexpr const char* FOLD_MARKS_IN_ORDER = "Falzmarken gibt es nur auf druckfertigen Bögen.";
 inline constexpr const char* COLLATION_MARKS_IN_ORDER = "Lagenmarken gibt es nur auf druckfertigen Bögen.";
+inline constexpr const char* COLLATION_MARKS_NOT_BOOKLET = "Lagenmarken gibt es nur für das gefaltete Heft.";
 
 // What failed when the PDF library or the file system refused: the kinds the user can act on. Which
 // failure is which kind is decided by QPDF's error code and the system's error number (failures.cpp).
