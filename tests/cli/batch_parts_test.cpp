@@ -245,6 +245,16 @@ TEST(Arguments, ChosenSheetsAndTheGuide)
         {{"--guide", "a.pdf"}, "--guide geht nur mit --print."},
         {{"--split-duplex", "--guide", "a.pdf"}, "--guide geht nur mit --print."},
         {{"--print", "--guide=ja", "a.pdf"}, "Option --guide nimmt keinen Wert."},
+        {{"--print", "--guide", "--layout", "zine", "a.pdf"},
+         "--guide zeigt, wie das gefaltete Heft gebunden wird; mit --layout zine gibt es keine Anleitung."},
+        {{"--layout", "cut-stack", "--print", "--guide", "a.pdf"},
+         "--guide zeigt, wie das gefaltete Heft gebunden wird; mit --layout cut-stack gibt es keine Anleitung."},
+        {{"--layout", "small", "--print", "--fit-printable", "a.pdf"},
+         "--back-offset und --fit-printable gelten nur für Bögen, die über die kurze Kante wenden; das kleine Heft "
+         "wendet über die lange."},
+        {{"--layout", "small", "--split-duplex", "--back-offset", "1,0", "a.pdf"},
+         "--back-offset und --fit-printable gelten nur für Bögen, die über die kurze Kante wenden; das kleine Heft "
+         "wendet über die lange."},
     };
     for (const auto& [args, message] : refused) {
         expect_usage_error(args, message);

@@ -301,8 +301,12 @@ private slots:
                      QStringLiteral("Gefaltetes Heft (Bögen in der Mitte falten)"));
             window->options_card()->thickness_spin()->setValue(10);
             window->options_card()->fold_marks_check()->click();
+            window->options_card()->collation_marks_check()->click();
+            QVERIFY(window->request().options.collation_marks);
 
+            // Collation marks wait for the folded booklet, whose signatures alone meet at a spine.
             choose_layout(*window, QStringLiteral("small"));
+            QVERIFY(!window->options_card()->collation_marks_check()->isEnabled());
             QCOMPARE(window->request().options,
                      (BookletOptions{.layout = bindorel::pdf::BookletLayout::SMALL, .paper_thickness_hundredths = 10,
                                      .fold_marks = true}));

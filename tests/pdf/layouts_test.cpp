@@ -207,6 +207,10 @@ TEST(LayoutRefusals, AnalysisAndRunRefuseWhatALayoutCannotDo)
          std::nullopt, 8, "Die Papierstärke gilt nur für gefaltete Hefte, nicht für Einzelblätter oder ein Zine."},
         {"fold marks on a zine", {.layout = BookletLayout::ZINE, .fold_marks = true}, OutputMode::SHEETS, std::nullopt,
          8, "Falzmarken gibt es nur für gefaltete Hefte."},
+        {"collation marks on leaves", {.layout = BookletLayout::CUT_STACK, .collation_marks = true}, OutputMode::SHEETS,
+         std::nullopt, 8, "Lagenmarken gibt es nur für das gefaltete Heft."},
+        {"collation marks on a small booklet", {.layout = BookletLayout::SMALL, .collation_marks = true},
+         OutputMode::SHEETS, 2, 16, "Lagenmarken gibt es nur für das gefaltete Heft."},
     };
     TempDir dir;
     for (const Case& c : cases) {

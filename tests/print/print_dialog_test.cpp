@@ -3,6 +3,7 @@
 // printing step by step, refusals, a cancelled job and closing during a submission.
 
 #include "bindorel/gui/cards/cards.hpp"
+#include "bindorel/gui/cards/options_card.hpp"
 #include "bindorel/gui/main_window.hpp"
 #include "bindorel/gui/path_text.hpp"
 #include "print/cups_test_server.hpp"
@@ -191,6 +192,35 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return harness.boxes.size() > before; }, RUN_TIMEOUT_MS));
         QVERIFY(!harness.window->open_button->isEnabled());
         QVERIFY(!harness.window->print_button->isEnabled());
+    }
+
+    // The guide draws the folded booklet only; the back offset and the fit, measured on sheets that turn
+    // over the short edge, wait while the small booklet turns over the long one.
+    void the_layout_decides_what_the_dialog_offers()
+    {
+        struct Case {
+            const char* layout;
+            bool guide;
+            bool offset;
+        };
+        for (const Case& c : {Case{"booklet", true, true}, Case{"cut-stack", false, true}, Case{"small", false, false},
+                              Case{"zine", false, true}}) {
+            Harness harness;
+            QComboBox* layouts = harness.window->options_card()->layout_combo();
+            layouts->setCurrentIndex(layouts->findData(QString::fromLatin1(c.layout)));
+            const TempDir folder;
+            QVERIFY(harness.run(folder, unique_stem("gf"), false));
+            bool guide = !c.guide;
+            bool offset = !c.offset;
+            harness.print([&](PrintDialog& dialog) {
+                dialog.guide_check->setChecked(true);
+                guide = dialog.guide_check->isEnabled() && dialog.request().guide;
+                offset = dialog.calibration->offset_x_spin->isEnabled();
+                return int(QDialog::Rejected);
+            });
+            QCOMPARE(guide, c.guide);
+            QCOMPARE(offset, c.offset);
+        }
     }
 
     // On a low screen the dialog keeps every row whole and scrolls, instead of drawing rows into each

@@ -107,6 +107,10 @@ TEST(SheetChoicePages, TwoPagesASheetOrFourInThePageOrder)
 {
     EXPECT_EQ(print::sheet_pages({2, 4}, pdf::OutputMode::SHEETS), (std::vector<int>{3, 4, 7, 8}));
     EXPECT_EQ(print::sheet_pages({1, 3}, pdf::OutputMode::ORDER), (std::vector<int>{1, 2, 3, 4, 9, 10, 11, 12}));
+    // Leaves and the small booklet print both sides of a sheet as the folded booklet does; a zine one.
+    EXPECT_EQ(print::sheet_pages({2}, pdf::OutputMode::SHEETS, pdf::BookletLayout::CUT_STACK), (std::vector<int>{3, 4}));
+    EXPECT_EQ(print::sheet_pages({2}, pdf::OutputMode::SHEETS, pdf::BookletLayout::SMALL), (std::vector<int>{3, 4}));
+    EXPECT_EQ(print::sheet_pages({1}, pdf::OutputMode::SHEETS, pdf::BookletLayout::ZINE), (std::vector<int>{1}));
 }
 
 // The chosen sheets of a written booklet, front and back, in the choice's order, across signatures.

@@ -442,6 +442,15 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args)
     if (!options.back_offset.is_zero() && !options.print && !options.split_duplex) {
         throw UsageError("--back-offset geht nur mit --print oder --split-duplex.");
     }
+    const pdf::BookletLayout layout = options.job.options.layout;
+    if (guide_given && layout != pdf::BookletLayout::BOOKLET) {
+        throw UsageError("--guide zeigt, wie das gefaltete Heft gebunden wird; mit --layout " + pdf::to_text(layout) +
+                         " gibt es keine Anleitung.");
+    }
+    if (layout == pdf::BookletLayout::SMALL && (options.fit_printable || !options.back_offset.is_zero())) {
+        throw UsageError("--back-offset und --fit-printable gelten nur für Bögen, die über die kurze Kante wenden; "
+                         "das kleine Heft wendet über die lange.");
+    }
     if (options.job.options.balance_signatures && !options.job.uses_signatures()) {
         throw UsageError("--balance-signatures geht nur mit --signatures.");
     }

@@ -70,7 +70,7 @@ PrintCalibration::PrintCalibration(const pdf::BookletResult& result, QSettings& 
     , confirm_reinsert(std::move(confirm))
     , settings_(settings)
     , sheet_(result.options().sheet)
-    , sheets_(result.mode() == pdf::OutputMode::SHEETS)
+    , sheets_(result.mode() == pdf::OutputMode::SHEETS && result.options().layout != pdf::BookletLayout::SMALL)
     , manual_path_(std::move(manual_path))
 {
     setObjectName(QStringLiteral("printCalibration"));
@@ -95,9 +95,12 @@ PrintCalibration::PrintCalibration(const pdf::BookletResult& result, QSettings& 
                                  "Wo die kräftigen Striche der Rückseite auf den Skalen stehen, steht der Versatz "
                                  "(X nach rechts, Y nach oben, in halben Millimetern). Bindorel verschiebt die "
                                  "Rückseiten bei diesem Drucker um das Gegenteil.")
-                : QStringLiteral("Bei „Nur Seitenreihenfolge“ legt der Drucker die Seiten selbst auf den Bogen und "
-                                 "passt sie in seinen Druckbereich ein; ein Versatz der Rückseiten wird nur bei "
-                                 "druckfertigen Bögen ausgeglichen."));
+        : result.mode() == pdf::OutputMode::ORDER
+            ? QStringLiteral("Bei „Nur Seitenreihenfolge“ legt der Drucker die Seiten selbst auf den Bogen und "
+                             "passt sie in seinen Druckbereich ein; ein Versatz der Rückseiten wird nur bei "
+                             "druckfertigen Bögen ausgeglichen.")
+            : QStringLiteral("Das kleine Heft wendet über die lange Kante: Versatz und Druckbereich gelten nur für "
+                             "Bögen, die wie das Ausrichtungsblatt über die kurze Kante wenden."));
     explanation->setWordWrap(true);
     layout->addWidget(explanation);
     alignment_message = new QLabel;

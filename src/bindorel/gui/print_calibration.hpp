@@ -83,6 +83,7 @@ private:
 
     QSettings& settings_;
     pdf::SheetSize sheet_;
+    // The back offset and the fit apply: sheets laid out here that turn over the short edge.
     bool sheets_ = true;
     ManualPath manual_path_;
     std::string printer_;

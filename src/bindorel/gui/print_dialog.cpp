@@ -209,6 +209,12 @@ PrintDialog::PrintDialog(QWidget* parent, const pdf::BookletResult& result, QSet
     guide_check->setToolTip(QStringLiteral("Vorher ein Blatt, das in Bildern zeigt, wie die Bögen gefaltet, "
                                            "ineinandergelegt, zusammengetragen und geheftet oder genäht werden."));
     form->addRow(QString(), guide_check);
+    // The guide draws the folded booklet's binding; the other layouts are cut, not gathered.
+    if (result.options().layout != pdf::BookletLayout::BOOKLET) {
+        guide_check->setEnabled(false);
+        guide_check->setToolTip(QStringLiteral("Die Anleitung zeigt, wie das gefaltete Heft gebunden wird; für diese "
+                                               "Heftform gibt es keine."));
+    }
     layout->addLayout(form);
 
     // The printer's way of printing the layout's sheets: both sides over the short edge, over the long
@@ -445,7 +451,7 @@ PrintRequest PrintDialog::request() const
                         .paper_path = _selected_paper_path(),
                         .adjustment = calibration->adjustment(),
                         .sheets = _sheets_entry().choice,
-                        .guide = guide_check->isChecked()};
+                        .guide = guide_check->isEnabled() && guide_check->isChecked()};
 }
 
 void PrintDialog::accept()

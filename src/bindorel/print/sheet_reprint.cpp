@@ -191,9 +191,11 @@ std::string sheet_choice_text(const SheetChoice& choice)
     return text;
 }
 
-std::vector<int> sheet_pages(const std::vector<int>& sheets, pdf::OutputMode mode)
+std::vector<int> sheet_pages(const std::vector<int>& sheets, pdf::OutputMode mode, pdf::BookletLayout layout)
 {
-    const int per_sheet = 2 * pages_per_side(mode);
+    // A zine's sheet is printed on its front only.
+    const int sides = printed_on_both_sides(layout) ? 2 : 1;
+    const int per_sheet = sides * pages_per_side(mode);
     std::vector<int> pages;
     for (const int sheet : sheets) {
         for (int page = (sheet - 1) * per_sheet + 1; page <= sheet * per_sheet; ++page) {
@@ -214,7 +216,7 @@ void write_reprint(const pdf::BookletResult& result, const SheetChoice& choice, 
     std::vector<pdf::SourcePages> parts;
     for (const ChosenSheets& part : choice) {
         const auto index = static_cast<std::size_t>(std::max(part.signature - 1, 0));
-        parts.push_back(pdf::SourcePages{.source = files.at(index), .pages = sheet_pages(part.sheets, result.mode())});
+        parts.push_back(pdf::SourcePages{.source = files.at(index), .pages = sheet_pages(part.sheets, result.mode(), result.options().layout)});
     }
     pdf::StagedFiles staged;
     pdf::stage_joined_pages(parts, target, staged);

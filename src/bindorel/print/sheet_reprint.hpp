@@ -45,9 +45,10 @@ SheetChoice parse_sheet_choice(std::string_view text, const std::vector<int>& co
 // Lage 3: Bogen 1".
 std::string sheet_choice_text(const SheetChoice& choice);
 
-// The pages (1-based, in order) of a file of mode that carry sheets: two per sheet in mode SHEETS, four
-// in mode ORDER.
-std::vector<int> sheet_pages(const std::vector<int>& sheets, pdf::OutputMode mode);
+// The pages (1-based, in order) of a file of mode and layout that carry sheets: two per sheet in mode
+// SHEETS (one for the zine, printed on its front only), four in mode ORDER.
+std::vector<int> sheet_pages(const std::vector<int>& sheets, pdf::OutputMode mode,
+                             pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
 // The name of the reprint's file, after the result's output: "{stem}-nachdruck.pdf".
 std::string reprint_file_name(const pdf::BookletResult& result);
