@@ -11,7 +11,8 @@
 
 namespace bindorel::pdf {
 
-// The paper of one printed sheet, used in landscape; the booklet page is half of it.
+// The paper of one printed sheet; the layout sets how it lies and how large the booklet page on it is
+// (see booklet_page_name).
 enum class SheetSize { A4, A3, LETTER, LEGAL };
 
 // "a4", "a3", "letter" or "legal": the value the command line and the settings store use.
