@@ -194,6 +194,86 @@ private slots:
                  QStringLiteral("10 Eingabeseite(n) · 3 Blatt/Blätter · 12 Ausgabeseiten · 2 leere Seite(n)"));
     }
 
+    void texts_name_the_page_of_the_layout_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("choice");   // the sheet combo's text
+        QTest::addColumn<QString>("binding");  // the binding card's hint
+        QTest::addColumn<QString>("mode");     // the mode card's hint
+        const QString folded_hint = QStringLiteral("Erzeugt fertige %1-Querformatseiten. Im Druckdialog nur noch "
+                                                   "beidseitig und kurze Seite spiegeln.");
+        const QString signatures = QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; "
+                                                  "5 Blätter ergeben %1.");
+        const QString small_hint = QStringLiteral("Erzeugt fertige %1-Hochformatseiten mit je zwei Bögen für ein "
+                                                  "%2-Heft. Im Druckdialog beidseitig und lange Seite spiegeln.");
+        const QString zine_hint = QStringLiteral("Erzeugt eine fertige %1-Querformatseite mit 8 %2-Seiten. "
+                                                 "Einseitig drucken.");
+        const QString no_leaf_signatures = QStringLiteral("Einzelblätter werden nicht in Bindelagen aufgeteilt: der "
+                                                          "ganze Stapel wird geklebt oder gebunden.");
+        const QString no_zine_signatures =
+            QStringLiteral("Ein Zine ist ein einziges Blatt und wird nicht in Bindelagen aufgeteilt.");
+        QTest::newRow("booklet, A4") << "booklet" << "a4" << "A4 (Heft in A5)"
+                                     << signatures.arg(QStringLiteral("20 A5-Seiten")) << folded_hint.arg("A4");
+        QTest::newRow("booklet, Legal") << "booklet" << "legal" << "US-Legal (Heft in Halb-Legal)"
+                                        << signatures.arg(QStringLiteral("20 Halb-Legal-Seiten"))
+                                        << folded_hint.arg("US-Legal");
+        QTest::newRow("small, A4") << "small" << "a4" << "A4 (Heft in A6)"
+                                   << signatures.arg(QStringLiteral("40 A6-Seiten")) << small_hint.arg("A4", "A6");
+        QTest::newRow("small, A3") << "small" << "a3" << "A3 (Heft in A5)"
+                                   << signatures.arg(QStringLiteral("40 A5-Seiten")) << small_hint.arg("A3", "A5");
+        QTest::newRow("small, Letter") << "small" << "letter" << "US-Letter (Heft in Viertel-Letter)"
+                                       << signatures.arg(QStringLiteral("40 Viertel-Letter-Seiten"))
+                                       << small_hint.arg("US-Letter", "Viertel-Letter");
+        QTest::newRow("small, Legal") << "small" << "legal" << "US-Legal (Heft in Viertel-Legal)"
+                                      << signatures.arg(QStringLiteral("40 Viertel-Legal-Seiten"))
+                                      << small_hint.arg("US-Legal", "Viertel-Legal");
+        QTest::newRow("leaves, A4") << "cut-stack" << "a4" << "A4 (Heft in A5)" << no_leaf_signatures
+                                    << folded_hint.arg("A4");
+        QTest::newRow("leaves, Letter") << "cut-stack" << "letter" << "US-Letter (Heft in Halb-Letter)"
+                                        << no_leaf_signatures << folded_hint.arg("US-Letter");
+        QTest::newRow("zine, A4") << "zine" << "a4" << "A4 (Heft in A7)" << no_zine_signatures
+                                  << zine_hint.arg("A4", "A7");
+        QTest::newRow("zine, A3") << "zine" << "a3" << "A3 (Heft in A6)" << no_zine_signatures
+                                  << zine_hint.arg("A3", "A6");
+        QTest::newRow("zine, Letter") << "zine" << "letter" << "US-Letter (Heft in Achtel-Letter)"
+                                      << no_zine_signatures << zine_hint.arg("US-Letter", "Achtel-Letter");
+        QTest::newRow("zine, Legal") << "zine" << "legal" << "US-Legal (Heft in Achtel-Legal)" << no_zine_signatures
+                                     << zine_hint.arg("US-Legal", "Achtel-Legal");
+    }
+
+    // The booklet page and the pages a sheet carries follow the layout in every text that names them,
+    // whichever of layout and sheet is chosen last, and the folded booklet's texts come back word for word.
+    void texts_name_the_page_of_the_layout()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, sheet);
+        QFETCH(QString, choice);
+        QFETCH(QString, binding);
+        QFETCH(QString, mode);
+        auto window = quiet_window();
+        const auto check = [&] {
+            QCOMPARE(window->options_card()->sheet_combo()->currentText(), choice);
+            QCOMPARE(window->binding_card()->binding_hint()->text(), binding);
+            QCOMPARE(window->mode_card()->mode_hint()->text(), mode);
+        };
+        choose_layout(*window, layout);
+        choose_sheet(*window, sheet);
+        check();
+
+        choose_layout(*window, QStringLiteral("booklet"));
+        choose_sheet(*window, QStringLiteral("a4"));
+        QCOMPARE(window->options_card()->sheet_combo()->itemText(0), QStringLiteral("A4 (Heft in A5)"));
+        QCOMPARE(window->options_card()->sheet_combo()->itemText(2), QStringLiteral("US-Letter (Heft in Halb-Letter)"));
+        QCOMPARE(window->binding_card()->binding_hint()->text(),
+                 QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 "
+                                "A5-Seiten."));
+
+        choose_sheet(*window, sheet);
+        choose_layout(*window, layout);
+        check();
+    }
+
     void thickness_counts_only_in_mode_sheets()
     {
         bindorel::testing::TempDir dir;

@@ -257,6 +257,59 @@ TEST(LayoutTexts, LogPlanAndCheckNameTheLayout)
     EXPECT_EQ(order_log.at(2), "Modus: Nur Seitenreihenfolge umsortieren (Einzelblätter).");
 }
 
+// The booklet page each text names is the cell the layout really lays out on that sheet, and one sheet
+// of paper carries the pages the texts count.
+TEST(LayoutTexts, ThePageNamedIsTheCellOfTheLayout)
+{
+    struct Case {
+        BookletLayout layout;
+        SheetSize sheet;
+        std::string page;
+        double short_mm;  // the page's sides, ISO or inch sizes to a millimetre
+        double long_mm;
+        int pages_per_sheet;
+    };
+    const std::vector<Case> cases = {
+        {BookletLayout::BOOKLET, SheetSize::A4, "A5", 148, 210, 4},
+        {BookletLayout::BOOKLET, SheetSize::A3, "A4", 210, 297, 4},
+        {BookletLayout::BOOKLET, SheetSize::LETTER, "Halb-Letter", 139.7, 215.9, 4},
+        {BookletLayout::BOOKLET, SheetSize::LEGAL, "Halb-Legal", 177.8, 215.9, 4},
+        {BookletLayout::SMALL, SheetSize::A4, "A6", 105, 148, 8},
+        {BookletLayout::SMALL, SheetSize::A3, "A5", 148, 210, 8},
+        {BookletLayout::SMALL, SheetSize::LETTER, "Viertel-Letter", 107.95, 139.7, 8},
+        {BookletLayout::SMALL, SheetSize::LEGAL, "Viertel-Legal", 107.95, 177.8, 8},
+        {BookletLayout::CUT_STACK, SheetSize::A4, "A5", 148, 210, 4},
+        {BookletLayout::CUT_STACK, SheetSize::A3, "A4", 210, 297, 4},
+        {BookletLayout::CUT_STACK, SheetSize::LETTER, "Halb-Letter", 139.7, 215.9, 4},
+        {BookletLayout::CUT_STACK, SheetSize::LEGAL, "Halb-Legal", 177.8, 215.9, 4},
+        {BookletLayout::ZINE, SheetSize::A4, "A7", 74, 105, 8},
+        {BookletLayout::ZINE, SheetSize::A3, "A6", 105, 148, 8},
+        {BookletLayout::ZINE, SheetSize::LETTER, "Achtel-Letter", 69.85, 107.95, 8},
+        {BookletLayout::ZINE, SheetSize::LEGAL, "Achtel-Legal", 88.9, 107.95, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(to_text(c.layout) + " on " + to_text(c.sheet));
+        EXPECT_EQ(booklet_page_name(c.sheet, c.layout), c.page);
+        EXPECT_EQ(pages_per_sheet(c.layout), c.pages_per_sheet);
+
+        const BookletOptions options{.layout = c.layout, .sheet = c.sheet};
+        const std::vector<PrintedSide> sides =
+            _printed_sides(c.layout, c.pages_per_sheet, false, _paper_dimensions(options));
+        int cells = 0;
+        for (const PrintedSide& side : sides) {
+            EXPECT_EQ(side.sheet, 1);
+            for (const LaidCell& cell : side.cells) {
+                ++cells;
+                EXPECT_NEAR(std::min(cell.width, cell.height) / MM_TO_PT, c.short_mm, 1.0);
+                EXPECT_NEAR(std::max(cell.width, cell.height) / MM_TO_PT, c.long_mm, 1.0);
+            }
+        }
+        EXPECT_EQ(cells, c.pages_per_sheet);
+    }
+    // The folded booklet is the default, and its names are today's.
+    EXPECT_EQ(booklet_page_name(SheetSize::LETTER), "Halb-Letter");
+}
+
 // A link follows its page into a zine cell, turned half round with it: the top left corner of page 2
 // lies at the bottom right of the upper row's last cell.
 TEST(LayoutLinks, ALinkFollowsItsPageTurnedIntoTheZine)

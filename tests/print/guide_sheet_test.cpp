@@ -104,6 +104,29 @@ TEST(GuideSheet, StepsFollowTheBooklet)
     }
 }
 
+// The line under the title names the page of the finished booklet, which the layout sets.
+TEST(GuideSheet, FactsNameThePageOfTheLayout)
+{
+    const TempDir dir;
+    struct Case {
+        const char* name;
+        Booklet booklet;
+        std::string facts;
+    };
+    const std::vector<Case> cases = {
+        {"small booklet from A4", {16, std::nullopt, {.layout = pdf::BookletLayout::SMALL}}, "2 Bögen A4, 16 Seiten A6"},
+        {"small booklet from A3", {8, std::nullopt, {.layout = pdf::BookletLayout::SMALL, .sheet = pdf::SheetSize::A3}},
+         "1 Bogen A3, 8 Seiten A5"},
+        {"leaves", {10, std::nullopt, {.layout = pdf::BookletLayout::CUT_STACK}}, "3 Bögen A4, 12 Seiten A5"},
+        {"zine from Letter", {5, std::nullopt, {.layout = pdf::BookletLayout::ZINE, .sheet = pdf::SheetSize::LETTER}},
+         "1 Bogen US-Letter, 8 Seiten Achtel-Letter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(print::guide_facts(planned(dir, c.booklet)), c.facts);
+    }
+}
+
 // One upright page of the booklet's paper, its German text as written (WinAnsi letters read back as
 // the letters they are) and its pictures drawn beside the text.
 TEST(GuideSheet, OneUprightPageOfTheBookletsPaperThatReadsAsWritten)

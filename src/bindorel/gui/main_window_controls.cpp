@@ -160,7 +160,7 @@ void MainWindow::_on_cards_changed(CardChange change)
         const pdf::BookletOptions options = options_card_->options();
         mode_card_->set_layout(options.layout);
         mode_card_->set_sheet(options.sheet);
-        binding_card_->set_sheet(options.sheet);
+        binding_card_->set_sheet(options.sheet, options.layout);
         print_card_->set_layout(options.layout);
         print_card_->set_sheet(options.sheet);
     }

@@ -10,6 +10,11 @@ QString name_of(pdf::SheetSize sheet)
     return QString::fromStdString(pdf::sheet_name(sheet));
 }
 
+QString page_name_of(pdf::SheetSize sheet, pdf::BookletLayout layout)
+{
+    return QString::fromStdString(pdf::booklet_page_name(sheet, layout));
+}
+
 }  // namespace
 
 QString sheets_mode_label(pdf::SheetSize sheet, pdf::BookletLayout layout)
@@ -26,12 +31,14 @@ QString mode_hint_text(pdf::OutputMode mode, pdf::SheetSize sheet, pdf::BookletL
     }
     if (mode == pdf::OutputMode::SHEETS && layout == pdf::BookletLayout::SMALL) {
         return QStringLiteral("Erzeugt fertige ") + name_of(sheet) +
-               QStringLiteral("-Hochformatseiten mit je zwei Bögen. Im Druckdialog beidseitig und lange Seite "
-                              "spiegeln.");
+               QStringLiteral("-Hochformatseiten mit je zwei Bögen für ein ") + page_name_of(sheet, layout) +
+               QStringLiteral("-Heft. Im Druckdialog beidseitig und lange Seite spiegeln.");
     }
     if (mode == pdf::OutputMode::SHEETS && layout == pdf::BookletLayout::ZINE) {
         return QStringLiteral("Erzeugt eine fertige ") + name_of(sheet) +
-               QStringLiteral("-Querformatseite mit 8 Seiten. Einseitig drucken.");
+               QStringLiteral("-Querformatseite mit %1 %2-Seiten. Einseitig drucken.")
+                   .arg(pdf::ZINE_PAGES)
+                   .arg(page_name_of(sheet, layout));
     }
     if (mode == pdf::OutputMode::ORDER) {
         return QStringLiteral("Sortiert einzelne Seiten für den Druckdialog. Dort zwei Seiten pro Blatt auf ") +
@@ -41,10 +48,25 @@ QString mode_hint_text(pdf::OutputMode mode, pdf::SheetSize sheet, pdf::BookletL
            QStringLiteral("-Querformatseiten. Im Druckdialog nur noch beidseitig und kurze Seite spiegeln.");
 }
 
-QString binding_hint_text(pdf::SheetSize sheet)
+QString binding_hint_text(pdf::SheetSize sheet, pdf::BookletLayout layout)
 {
-    return QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; 5 Blätter ergeben 20 ") +
-           QString::fromStdString(pdf::booklet_page_name(sheet)) + QStringLiteral("-Seiten.");
+    if (layout == pdf::BookletLayout::CUT_STACK) {
+        return QStringLiteral("Einzelblätter werden nicht in Bindelagen aufgeteilt: der ganze Stapel wird geklebt "
+                              "oder gebunden.");
+    }
+    if (layout == pdf::BookletLayout::ZINE) {
+        return QStringLiteral("Ein Zine ist ein einziges Blatt und wird nicht in Bindelagen aufgeteilt.");
+    }
+    const int sheets = 5;
+    return QStringLiteral("Für lange PDFs. Jede Lage wird als eigene PDF gespeichert; %1 Blätter ergeben %2 %3-Seiten.")
+        .arg(sheets)
+        .arg(sheets * pdf::pages_per_sheet(layout))
+        .arg(page_name_of(sheet, layout));
+}
+
+QString sheet_choice_text(pdf::SheetSize sheet, pdf::BookletLayout layout)
+{
+    return QStringLiteral("%1 (Heft in %2)").arg(name_of(sheet), page_name_of(sheet, layout));
 }
 
 QString print_guide_text(pdf::SheetSize sheet, pdf::BookletLayout layout)

@@ -28,11 +28,6 @@ std::vector<int> _printed_order(int page_count, bool right_to_left)
     return order;
 }
 
-int _pages_per_sheet(BookletLayout layout)
-{
-    return layout == BookletLayout::SMALL || layout == BookletLayout::ZINE ? 8 : 4;
-}
-
 int _sides_per_sheet(BookletLayout layout)
 {
     return layout == BookletLayout::ZINE ? 1 : 2;
@@ -52,7 +47,7 @@ namespace {
 // The number of pages raised to a multiple of the layout's pages per sheet.
 int padded_for(BookletLayout layout, int page_count)
 {
-    const int per_sheet = _pages_per_sheet(layout);
+    const int per_sheet = pages_per_sheet(layout);
     const int padded = padded_page_count(page_count);  // refuses a count below 1 or near the limit
     return (padded + per_sheet - 1) / per_sheet * per_sheet;
 }

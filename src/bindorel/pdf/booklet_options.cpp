@@ -210,19 +210,34 @@ std::string sheet_name(SheetSize size)
     return "A4";
 }
 
-std::string booklet_page_name(SheetSize size)
+int pages_per_sheet(BookletLayout layout)
 {
+    return layout == BookletLayout::SMALL || layout == BookletLayout::ZINE ? 8 : 4;
+}
+
+std::string booklet_page_name(SheetSize size, BookletLayout layout)
+{
+    // The page is the sheet halved once, twice or three times; each halving takes an A size one up.
+    int halvings = 1;
+    std::string fraction = "Halb-";
+    if (layout == BookletLayout::SMALL) {
+        halvings = 2;
+        fraction = "Viertel-";
+    } else if (layout == BookletLayout::ZINE) {
+        halvings = 3;
+        fraction = "Achtel-";
+    }
     switch (size) {
     case SheetSize::A3:
-        return "A4";
+        return "A" + std::to_string(3 + halvings);
     case SheetSize::LETTER:
-        return "Halb-Letter";
+        return fraction + "Letter";
     case SheetSize::LEGAL:
-        return "Halb-Legal";
+        return fraction + "Legal";
     case SheetSize::A4:
         break;
     }
-    return "A5";
+    return "A" + std::to_string(4 + halvings);
 }
 
 std::string sheets_mode_name(SheetSize size)

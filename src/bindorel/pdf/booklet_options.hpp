@@ -11,7 +11,8 @@
 
 namespace bindorel::pdf {
 
-// The paper of one printed sheet, used in landscape; the booklet page is half of it.
+// The paper of one printed sheet; the layout sets how it lies and how large the booklet page on it is
+// (see booklet_page_name).
 enum class SheetSize { A4, A3, LETTER, LEGAL };
 
 // "a4", "a3", "letter" or "legal": the value the command line and the settings store use.
@@ -114,8 +115,15 @@ SheetDimensions sheet_dimensions(SheetSize size);
 // How texts name the sheet: "A4", "A3", "US-Letter", "US-Legal" ("Papier: A4", "A4 quer").
 std::string sheet_name(SheetSize size);
 
-// How texts name a page of the folded booklet: "A5", "A4", "Halb-Letter", "Halb-Legal".
-std::string booklet_page_name(SheetSize size);
+// The pages one sheet of paper carries in a layout: 4 for the folded booklet and the leaves, two a
+// side; 8 for the small booklet (two booklet sheets) and for the zine (all on one side).
+int pages_per_sheet(BookletLayout layout);
+
+// How texts name a page of the finished booklet printed on that sheet. The folded booklet's page and
+// the leaf are half the sheet ("A5", "A4", "Halb-Letter", "Halb-Legal"), the small booklet's page a
+// quarter ("A6", "A5", "Viertel-Letter", "Viertel-Legal"), the zine's an eighth ("A7", "A6",
+// "Achtel-Letter", "Achtel-Legal").
+std::string booklet_page_name(SheetSize size, BookletLayout layout = BookletLayout::BOOKLET);
 
 // The name of mode SHEETS: "Druckfertige A4-Bögen", "Druckfertige A3-Bögen", ...
 std::string sheets_mode_name(SheetSize size);

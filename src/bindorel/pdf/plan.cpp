@@ -27,11 +27,11 @@ namespace {
 // Balanced, the sheets the document needs are shared among the same number of signatures, the first
 // ones taking one sheet more where they do not divide evenly.
 std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<int> sheets_per_signature,
-                                                bool balanced, int pages_per_sheet)
+                                                bool balanced, int per_sheet)
 {
     // Computed in 64 bits: the pages of a huge sheet count must not overflow.
     const std::int64_t per_signature = sheets_per_signature
-                                           ? std::int64_t{pages_per_sheet} * *sheets_per_signature
+                                           ? std::int64_t{per_sheet} * *sheets_per_signature
                                            : std::int64_t{input_pages};
     const std::int64_t count = (input_pages + per_signature - 1) / per_signature;
     std::vector<std::int64_t> pages;
@@ -41,11 +41,11 @@ std::vector<std::int64_t> signature_page_counts(int input_pages, std::optional<i
         }
         return pages;
     }
-    const std::int64_t sheets = (input_pages + pages_per_sheet - 1) / pages_per_sheet;
+    const std::int64_t sheets = (input_pages + per_sheet - 1) / per_sheet;
     std::int64_t remaining = input_pages;
     for (std::int64_t index = 0; index < count; ++index) {
         const std::int64_t share = sheets / count + (index < sheets % count ? 1 : 0);
-        pages.push_back(std::min<std::int64_t>(pages_per_sheet * share, remaining));
+        pages.push_back(std::min<std::int64_t>(per_sheet * share, remaining));
         remaining -= pages.back();
     }
     return pages;
@@ -68,7 +68,7 @@ std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mo
         throw InvalidValueError(messages::SIGNATURES_FOR_ZINE);
     }
 
-    const int per_sheet = _pages_per_sheet(layout);
+    const int per_sheet = pages_per_sheet(layout);
     std::vector<SignatureInfo> signatures;
     int first = 1;
     for (const std::int64_t pages : signature_page_counts(input_pages, sheets_per_signature, balanced, per_sheet)) {

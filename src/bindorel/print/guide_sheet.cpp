@@ -251,7 +251,7 @@ std::string guide_facts(const pdf::BookletResult& result)
         text += " in " + std::to_string(result.signature_count()) + " Lagen" + signature_sizes(result);
     }
     return text + ", " + std::to_string(result.padded_pages()) + " Seiten " +
-           pdf::booklet_page_name(result.options().sheet);
+           pdf::booklet_page_name(result.options().sheet, result.options().layout);
 }
 
 std::vector<GuideStep> guide_steps(const pdf::BookletResult& result)

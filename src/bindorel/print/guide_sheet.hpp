@@ -28,7 +28,8 @@ struct GuideStep {
     bool operator==(const GuideStep&) const = default;
 };
 
-// The line under the title, e.g. "12 Bögen A4 in 3 Lagen: 4, 4 und 4 Bögen, 48 Seiten".
+// The line under the title, e.g. "12 Bögen A4 in 3 Lagen: 4, 4 und 4 Bögen, 48 Seiten A5", the page
+// named for the layout.
 std::string guide_facts(const pdf::BookletResult& result);
 
 // The steps for result, in order: fold and nest always; gather only for more than one signature;

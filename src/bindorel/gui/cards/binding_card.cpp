@@ -58,9 +58,9 @@ bool BindingCard::balance_signatures() const
     return signature_check_->isChecked() && balance_check_->isChecked();
 }
 
-void BindingCard::set_sheet(pdf::SheetSize sheet)
+void BindingCard::set_sheet(pdf::SheetSize sheet, pdf::BookletLayout layout)
 {
-    binding_hint_->setText(binding_hint_text(sheet));
+    binding_hint_->setText(binding_hint_text(sheet, layout));
 }
 
 void BindingCard::restore()

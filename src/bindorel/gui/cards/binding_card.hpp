@@ -24,8 +24,8 @@ public:
     std::optional<int> sheets_per_signature() const;
     // "Lagen ausgleichen"; false without signatures, whatever the box shows.
     bool balance_signatures() const;
-    // The hint names the sheet and the booklet page.
-    void set_sheet(pdf::SheetSize sheet);
+    // The hint names the booklet page and the pages a sheet carries in the layout.
+    void set_sheet(pdf::SheetSize sheet, pdf::BookletLayout layout = pdf::BookletLayout::BOOKLET);
 
     void restore();
     void save() const;

@@ -2,6 +2,7 @@
 
 #include "bindorel/gui/cards/card_parts.hpp"
 #include "bindorel/gui/settings_keys.hpp"
+#include "bindorel/gui/sheet_texts.hpp"
 #include "bindorel/gui/thickness_spin_box.hpp"
 #include "bindorel/gui/wrapping_label.hpp"
 
@@ -18,6 +19,10 @@ namespace {
 
 const QString SHOW = QStringLiteral("Anzeigen");
 const QString HIDE = QStringLiteral("Ausblenden");
+
+// The sheet combo's choices, in their order.
+constexpr pdf::SheetSize SHEETS[] = {pdf::SheetSize::A4, pdf::SheetSize::A3, pdf::SheetSize::LETTER,
+                                     pdf::SheetSize::LEGAL};
 
 QSpinBox* millimetre_spin()
 {
@@ -71,14 +76,8 @@ OptionsCard::OptionsCard(QSettings& settings, std::function<pdf::OutputMode()> m
                              "hint", true));
 
     sheet_combo_ = new QComboBox;
-    const std::pair<pdf::SheetSize, const char*> sheets[] = {
-        {pdf::SheetSize::A4, "A4 (Heft in A5)"},
-        {pdf::SheetSize::A3, "A3 (Heft in A4)"},
-        {pdf::SheetSize::LETTER, "US-Letter (Heft in Halb-Letter)"},
-        {pdf::SheetSize::LEGAL, "US-Legal (Heft in Halb-Legal)"},
-    };
-    for (const auto& [sheet, text] : sheets) {
-        sheet_combo_->addItem(QString::fromUtf8(text), QString::fromStdString(pdf::to_text(sheet)));
+    for (pdf::SheetSize sheet : SHEETS) {
+        sheet_combo_->addItem(sheet_choice_text(sheet), QString::fromStdString(pdf::to_text(sheet)));
     }
     body->addLayout(labelled_row(QStringLiteral("Bogenformat"), sheet_combo_));
 
@@ -244,13 +243,16 @@ void OptionsCard::update_controls()
     for (QWidget* control : std::initializer_list<QWidget*>{gutter_spin_, margin_spin_, scale_combo_, trim_check_}) {
         control->setEnabled(sheets);
     }
-    const bool folded = folded_layout(
-        pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString()).value_or(pdf::BookletLayout::BOOKLET));
+    const pdf::BookletLayout layout =
+        pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString()).value_or(pdf::BookletLayout::BOOKLET);
+    // The choices name the booklet page, which the layout sets.
+    for (int index = 0; index < sheet_combo_->count(); ++index) {
+        sheet_combo_->setItemText(index, sheet_choice_text(SHEETS[index], layout));
+    }
+    const bool folded = folded_layout(layout);
     thickness_spin_->setEnabled(sheets && folded);
     fold_marks_check_->setEnabled(sheets && folded);
-    collation_marks_check_->setEnabled(
-        sheets && pdf::booklet_layout_from_text(layout_combo_->currentData().toString().toStdString()) ==
-                      pdf::BookletLayout::BOOKLET);
+    collation_marks_check_->setEnabled(sheets && layout == pdf::BookletLayout::BOOKLET);
     sheets_only_hint_->setVisible(!sheets);
     const QString summary = QString::fromStdString(pdf::options_summary(options()));
     options_summary_->setText(summary);

@@ -21,10 +21,6 @@ std::vector<std::pair<int, int>> _printed_pairs(int page_count, bool right_to_le
 // _printed_pairs flattened, left before right: the page order of mode "order".
 std::vector<int> _printed_order(int page_count, bool right_to_left);
 
-// The pages one sheet of paper takes in a layout: 4 for the folded booklet and the leaves, 8 for the
-// small booklet (two booklet sheets) and the zine.
-int _pages_per_sheet(BookletLayout layout);
-
 // The printed sides of one sheet: 1 for the zine, 2 for the others.
 int _sides_per_sheet(BookletLayout layout);
 
@@ -56,7 +52,7 @@ struct PrintedSide {
     std::vector<LaidCell> cells;
 };
 
-// Every printed side of a run of page_count pages (padded to _pages_per_sheet) in print order, each
+// Every printed side of a run of page_count pages (padded to pages_per_sheet) in print order, each
 // sheet's front before its back, on paper of the given size. Backs are laid out for the turn the layout
 // is printed with: over the short edge of the landscape sheet, over the long edge of the small booklet's
 // portrait one, so that each cell's back lies behind it.

@@ -15,7 +15,7 @@ std::optional<int> _normalize_sheets_per_signature(std::optional<int> value);
 // Unbalanced, every signature but the last is full; balanced, the same number of signatures share the
 // sheets evenly, larger ones first, none above the maximum. Blank pages are added to the last only.
 // Throws InvalidValueError("Die PDF enthält keine Seiten.") for a count below 1. The layout sets the
-// pages a sheet takes (see _pages_per_sheet) and the printed sides; a zine of more than 8 pages, and
+// pages a sheet takes (see pages_per_sheet) and the printed sides; a zine of more than 8 pages, and
 // signatures of leaves or of a zine, are refused.
 std::vector<SignatureInfo> _build_signature_infos(int input_pages, OutputMode mode,
                                                   std::optional<int> sheets_per_signature, bool balanced = false,
