@@ -155,14 +155,16 @@ void PrintSession::_submit_duplex()
     const print::SheetAdjustment adjustment = request_.adjustment;
     const pdf::OutputMode mode = mode_;
     const pdf::Path copies = path_from_text(copies_dir_.path());
-    const bool with_guide = jobs.size() > files_.size();
+    // The guide, when it goes first, is printed as it is.
+    const std::size_t first_booklet_job = jobs.size() - files_.size();
     call_.run(
         this,
-        [printer, jobs, ids, adjustment, mode, copies, with_guide] {
-            for (print::PrintJob job : jobs) {
+        [printer, jobs, ids, adjustment, mode, copies, first_booklet_job] {
+            for (std::size_t index = 0; index < jobs.size(); ++index) {
+                print::PrintJob job = jobs[index];
                 // A copy made for this printer where it shifts the backs or cannot print to the edge; the
-                // output itself otherwise. The guide is printed as it is.
-                if (!with_guide || !ids->empty()) {
+                // output itself otherwise.
+                if (index >= first_booklet_job) {
                     job.file = print::print_file(job.file, mode, adjustment, copies);
                 }
                 ids->push_back(print::submit(printer, job));

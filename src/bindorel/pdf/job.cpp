@@ -23,6 +23,7 @@
 #include "bindorel/pdf/output_names.hpp"
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
+#include "bindorel/pdf/plan_text.hpp"
 
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -188,28 +189,6 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         }
         advance();
     }
-}
-
-// "4-6, 9" for the numbers 4, 5, 6 and 9 (sheets or pages), given in rising order.
-std::string number_ranges(const std::vector<int>& sheets)
-{
-    std::string text;
-    for (std::size_t i = 0; i < sheets.size();) {
-        std::size_t last = i;
-        while (last + 1 < sheets.size() && sheets[last + 1] == sheets[last] + 1) {
-            ++last;
-        }
-        if (!text.empty()) {
-            text += ", ";
-        }
-        text += std::to_string(sheets[i]);
-        if (last > i) {
-            text += '-';
-            text += std::to_string(sheets[last]);
-        }
-        i = last + 1;
-    }
-    return text;
 }
 
 // Creep compensation cuts pages at the fold; the user hears of the sheets where more than 1 mm is lost.

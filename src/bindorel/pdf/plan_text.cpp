@@ -83,4 +83,25 @@ std::string result_summary_text(const BookletResult& result)
     return text + ".";
 }
 
+std::string number_ranges(const std::vector<int>& numbers, std::string_view dash)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) {
+            ++last;
+        }
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(numbers[i]);
+        if (last > i) {
+            text += dash;
+            text += std::to_string(numbers[last]);
+        }
+        i = last + 1;
+    }
+    return text;
+}
+
 }  // namespace bindorel::pdf

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace bindorel::pdf {
 
@@ -37,5 +39,8 @@ std::string finishing_text(const BookletOptions& options, bool signatures);
 // The summary of a finished run, e.g. "10 Eingabeseite(n), 3 Blatt/Blätter, 6 A4-Seite(n)."; a layout
 // other than the folded booklet is named last (", Zine.").
 std::string result_summary_text(const BookletResult& result);
+
+// Numbers given in rising order with runs of neighbours joined by dash: "4-6, 9" for 4, 5, 6 and 9.
+std::string number_ranges(const std::vector<int>& numbers, std::string_view dash = "-");
 
 }  // namespace bindorel::pdf

@@ -2,6 +2,7 @@
 
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/page_selection.hpp"
+#include "bindorel/pdf/plan_text.hpp"
 #include "bindorel/print/manual_duplex.hpp"
 #include "bindorel/print/print_jobs.hpp"
 
@@ -70,24 +71,6 @@ std::pair<int, int> sheet_range(std::string_view item, std::string_view entry)
         throw pdf::InvalidValueError("Die Bögen zählen ab 1; Bogen 0 gibt es nicht.");
     }
     return {*from, *to};
-}
-
-// "3–4, 7": the sheets with runs of neighbours joined.
-std::string ranges_text(const std::vector<int>& sheets)
-{
-    std::string text;
-    for (std::size_t i = 0; i < sheets.size();) {
-        std::size_t end = i;
-        while (end + 1 < sheets.size() && sheets[end + 1] == sheets[end] + 1) {
-            ++end;
-        }
-        text += (text.empty() ? "" : ", ") + std::to_string(sheets[i]);
-        if (end > i) {
-            text += std::string(EN_DASH) + std::to_string(sheets[end]);
-        }
-        i = end + 1;
-    }
-    return text;
 }
 
 }  // namespace
@@ -182,7 +165,7 @@ std::string sheet_choice_text(const SheetChoice& choice)
 {
     std::string text;
     for (const ChosenSheets& part : choice) {
-        std::string sheets = (part.sheets.size() == 1 ? "Bogen " : "Bögen ") + ranges_text(part.sheets);
+        std::string sheets = (part.sheets.size() == 1 ? "Bogen " : "Bögen ") + pdf::number_ranges(part.sheets, EN_DASH);
         if (part.signature > 0) {
             sheets = "Lage " + std::to_string(part.signature) + ": " + sheets;
         }
