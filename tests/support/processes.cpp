@@ -162,6 +162,10 @@ bool signal_while_writing(ChildProcess& child, const std::filesystem::path& fina
         if (::inotify_add_watch(watch, watched.c_str(), IN_CREATE | IN_MODIFY) < 0) {
             throw std::runtime_error("inotify failed on " + watched.string());
         }
+        // A folder made between looking and watching sends no event to the new watch: look again at once.
+        if (watched != final.parent_path() && std::filesystem::is_directory(final.parent_path(), not_there)) {
+            continue;
+        }
         // Looked at after every event, and once before the first: the write may have begun already.
         for (const std::filesystem::path& temporary :
              watched == final.parent_path() ? temporary_files_of(final) : std::vector<std::filesystem::path>{}) {
@@ -177,7 +181,7 @@ bool signal_while_writing(ChildProcess& child, const std::filesystem::path& fina
             break;
         }
         pollfd events{.fd = watch, .events = POLLIN, .revents = 0};
-        if (::poll(&events, 1, 1000) > 0) {
+        if (::poll(&events, 1, 20) > 0) {
             char buffer[64 * 1024];
             [[maybe_unused]] const ssize_t drained = ::read(watch, buffer, sizeof buffer);
         }
