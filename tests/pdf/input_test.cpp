@@ -2,18 +2,22 @@
 
 #include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/plan.hpp"
 #include "support/files.hpp"
 #include "support/raw_pdf.hpp"
 #include "support/recipes.hpp"
 
+#include <qpdf/FileInputSource.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <random>
 #include <regex>
 
 namespace bindorel::pdf {
@@ -436,6 +440,79 @@ TEST(Rectangle, IsFourNumbersInOrder)
             EXPECT_EQ(*read, *c.expected);
         }
     }
+}
+
+// The engine's file source against QPDF's own, step by step on one file: three windows long, with line
+// ends around the window's edges and at the end, read in pieces smaller and larger than a window, at
+// and past the end, with seeks from every origin, failed ones among them.
+TEST_F(InputTest, TheFileReadsAsQpdfsOwnSourceReadsIt)
+{
+    constexpr std::size_t WINDOW = 64 * 1024;
+    std::mt19937 random(20261221);
+    std::string bytes(3 * WINDOW + 1234, '\0');
+    for (char& byte : bytes) {
+        const unsigned roll = random() % 16;
+        byte = roll == 0 ? '\r' : roll == 1 ? '\n' : static_cast<char>('a' + roll);
+    }
+    bytes.replace(WINDOW - 2, 5, "x\r\n\r\n");
+    bytes.replace(2 * WINDOW - 1, 3, "\n\n\n");
+    bytes.replace(bytes.size() - 3, 3, "z\r\n");
+    const Path path = dir / "fenster.bin";
+    testing::write_bytes(path, bytes);
+
+    FileInputSource qpdfs(path.c_str());
+    const std::shared_ptr<InputSource> ours = _input_file(path.string());
+    const long long size = static_cast<long long>(bytes.size());
+    const std::size_t lengths[] = {0, 1, 2, 7, 100, 4096, WINDOW - 1, WINDOW, WINDOW + 1, 150000};
+    std::vector<char> theirs_read(200000);
+    std::vector<char> ours_read(200000);
+    char last_read = 0;  // only the character just read may be unread
+    bool may_unread = false;
+    for (int step = 0; step < 6000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " at " + std::to_string(qpdfs.tell()));
+        const unsigned what = random() % 8;
+        if (what == 0 || what == 1) {
+            const int whence = what == 0 ? SEEK_SET : (random() % 2 ? SEEK_CUR : SEEK_END);
+            const long long offset = whence == SEEK_SET   ? static_cast<long long>(random() % (size + 200)) - 20
+                                     : whence == SEEK_END ? -static_cast<long long>(random() % (size + 20))
+                                                          : static_cast<long long>(random() % 160000) - 80000;
+            bool theirs_failed = false;
+            bool ours_failed = false;
+            try {
+                qpdfs.seek(offset, whence);
+            } catch (const QPDFSystemError&) {
+                theirs_failed = true;
+            }
+            try {
+                ours->seek(offset, whence);
+            } catch (const QPDFSystemError&) {
+                ours_failed = true;
+            }
+            ASSERT_EQ(ours_failed, theirs_failed) << offset << " from " << whence;
+            may_unread = false;
+        } else if (what <= 5) {
+            const std::size_t length = lengths[random() % std::size(lengths)];
+            const std::size_t theirs_got = qpdfs.read(theirs_read.data(), length);
+            const std::size_t ours_got = ours->read(ours_read.data(), length);
+            ASSERT_EQ(ours_got, theirs_got) << "reading " << length;
+            ASSERT_EQ(std::string(ours_read.data(), ours_got), std::string(theirs_read.data(), theirs_got));
+            ASSERT_EQ(ours->getLastOffset(), qpdfs.getLastOffset());
+            may_unread = ours_got > 0;
+            last_read = may_unread ? ours_read[ours_got - 1] : 0;
+        } else if (what == 6 && may_unread) {
+            qpdfs.unreadCh(last_read);
+            ours->unreadCh(last_read);
+            may_unread = false;
+        } else {
+            ASSERT_EQ(ours->findAndSkipNextEOL(), qpdfs.findAndSkipNextEOL());
+            may_unread = false;
+        }
+        ASSERT_EQ(ours->tell(), qpdfs.tell());
+    }
+
+    // A file that is not there fails as QPDF's does.
+    EXPECT_THROW(_input_file((dir / "fehlt.pdf").string()), QPDFSystemError);
+    EXPECT_THROW(FileInputSource((dir / "fehlt.pdf").c_str()), QPDFSystemError);
 }
 
 TEST_F(InputTest, PageWithoutUsableBoxIsRefusedWithItsNumberWhenTheInputIsOpened)

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/internal/input.hpp"
 
 #include "bindorel/pdf/errors.hpp"
+#include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/input_guards.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
@@ -42,7 +43,7 @@ std::unique_ptr<QPDF> _read_pdf(const Path& path, InputUse use)
     _silence(*pdf);
     try {
         // The empty password opens files that only have an owner password.
-        pdf->processFile(utf8_text(path).c_str(), "");
+        pdf->processInputSource(_input_file(utf8_text(path)), "");
     } catch (const QPDFExc& failure) {
         if (failure.getErrorCode() == qpdf_e_password) {
             std::throw_with_nested(InvalidValueError(messages::ENCRYPTED));

@@ -2,10 +2,10 @@
 
 #include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/bounded.hpp"
+#include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
 #include "bindorel/pdf/internal/quiet_qpdf.hpp"
 
-#include <qpdf/FileInputSource.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
@@ -298,7 +298,7 @@ void _check_cross_reference_streams(const std::string& file_name)
         QPDF scratch;
         _silence(scratch);
         scratch.emptyPDF();
-        auto input = std::make_shared<FileInputSource>(file_name.c_str());
+        const std::shared_ptr<InputSource> input = _input_file(file_name);
         input->seek(0, SEEK_END);
         const qpdf_offset_t end = input->tell();
         const qpdf_offset_t tail_start = end > 1054 ? end - 1054 : 0;  // where QPDF looks for startxref

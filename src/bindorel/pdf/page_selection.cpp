@@ -1,6 +1,7 @@
 #include "bindorel/pdf/page_selection.hpp"
 
 #include "bindorel/pdf/internal/failures.hpp"
+#include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/quiet_qpdf.hpp"
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
@@ -51,7 +52,7 @@ void stage_page_selections(const Path& source, const std::function<std::vector<P
         // A damaged input's streams come along as they are stored; its warnings are the library's, not
         // the user's.
         _silence(pdf);
-        pdf.processFile(utf8_text(source).c_str());
+        pdf.processInputSource(_input_file(utf8_text(source)));
         const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         for (const PageSelection& selection : select(static_cast<int>(pages.size()))) {
             stage_selection(pdf, pages, selection, staged);
@@ -74,7 +75,7 @@ void stage_joined_pages(const std::vector<SourcePages>& parts, const Path& targe
             sources.push_back(std::make_unique<QPDF>());
             QPDF& pdf = *sources.back();
             _silence(pdf);
-            pdf.processFile(utf8_text(part.source).c_str());
+            pdf.processInputSource(_input_file(utf8_text(part.source)));
             add_pages(made_pages, QPDFPageDocumentHelper(pdf).getAllPages(), part.pages);
         } catch (...) {
             _rethrow_worded(part.source);

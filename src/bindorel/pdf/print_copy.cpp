@@ -3,6 +3,7 @@
 #include "bindorel/pdf/internal/failures.hpp"
 #include "bindorel/pdf/internal/ink_box.hpp"
 #include "bindorel/pdf/internal/input.hpp"
+#include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/job.hpp"
 #include "bindorel/pdf/internal/pdf_number.hpp"
 #include "bindorel/pdf/internal/quiet_qpdf.hpp"
@@ -53,7 +54,7 @@ void write_transformed_copy(
     try {
         QPDF pdf;
         _silence(pdf);
-        pdf.processFile(utf8_text(source).c_str());
+        pdf.processInputSource(_input_file(utf8_text(source)));
         int number = 0;
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
             const QPDFObjectHandle::Rectangle media = page.getMediaBox().getArrayAsRectangle();
