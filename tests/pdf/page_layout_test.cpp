@@ -514,19 +514,21 @@ std::uint64_t fingerprint(const std::string& bytes)
     return hash;
 }
 
-// The plain booklet's bytes as they were before the page layout options existed (the same inputs
-// through the earlier engine gave these fingerprints): sheets, the page order, and signatures with
-// creep, whose clipping the free area now decides.
+// The plain booklet's bytes, pinned so that no option changes them at its default: sheets, the page
+// order, and signatures with creep, whose clipping the free area decides. The page order's fingerprint
+// is the one from before the page layout options existed; those of sheets changed once since, when a
+// sheet came to be drawn with one content stream in place of one per cell and mark (its pages render
+// pixel for pixel as before).
 TEST_F(PageLayout, DefaultOutputStaysByteForByte)
 {
     write_numbered_pdf(dir / "Heft.pdf", 6);
     run(dir / "Heft.pdf", dir / "Heft-druckbogen.pdf", BookletOptions{});
-    EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-druckbogen.pdf")), 11148351589605568623u);
+    EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-druckbogen.pdf")), 5707585012672383172u);
     run(dir / "Heft.pdf", dir / "Heft-seitenfolge.pdf", BookletOptions{}, OutputMode::ORDER);
     EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-seitenfolge.pdf")), 9866148762501936449u);
     write_numbered_pdf(dir / "Lang.pdf", 45);
     run(dir / "Lang.pdf", dir / "lagen", BookletOptions{.paper_thickness_hundredths = 20}, OutputMode::SHEETS, 5);
-    EXPECT_EQ(fingerprint(read_bytes(dir / "lagen" / "Lang-lage-02.pdf")), 11510309702462960450u);
+    EXPECT_EQ(fingerprint(read_bytes(dir / "lagen" / "Lang-lage-02.pdf")), 8356414965599886144u);
 }
 
 }  // namespace

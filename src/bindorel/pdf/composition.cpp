@@ -474,6 +474,28 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
 std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
                                          const std::optional<QPDFPageObjectHelper>& source, const Cell& cell)
 {
+    std::optional<PageDrawing> drawn = _draw_page(target, source, cell);
+    if (!drawn) {
+        return std::nullopt;
+    }
+    _add_content(target, drawn->content);
+    return drawn->placement;
+}
+
+void _add_content(QPDFPageObjectHelper page, const std::string& content)
+{
+    if (content.empty()) {
+        return;
+    }
+    constexpr std::size_t WORTH_COMPRESSING = 1024;
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(page.getObjectHandle().getOwningQPDF(), content);
+    stream.setFilterOnWrite(content.size() >= WORTH_COMPRESSING);
+    page.addPageContents(stream, false);
+}
+
+std::optional<PageDrawing> _draw_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source,
+                                      const Cell& cell)
+{
     if (!source) {
         return std::nullopt;
     }
@@ -514,11 +536,7 @@ std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
         content += _pdf_number(value) + " ";
     }
     content += "cm " + name + " Do Q\n";
-    QPDFObjectHandle drawing = QPDFObjectHandle::newStream(output, content);
-    // A few dozen bytes gain nothing from compression, and each compressed stream costs a compressor.
-    drawing.setFilterOnWrite(false);
-    target.addPageContents(drawing, false);
-    return placement;
+    return PageDrawing{placement, std::move(content)};
 }
 
 }  // namespace bindorel::pdf

@@ -257,7 +257,7 @@ private:
 };
 
 // Two short lines on each fold, from the fold's two ends, in the strip the cells keep free for them.
-void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const std::vector<SheetLine>& folds)
+std::string fold_marks(const std::vector<SheetLine>& folds)
 {
     std::string content = "q 0 G 0.5 w";
     for (const SheetLine& fold : folds) {
@@ -266,18 +266,18 @@ void draw_fold_marks(QPDF& output, QPDFPageObjectHelper sheet, const std::vector
                    " l S " + x + " " + _pdf_number(fold.y1 - FOLD_MARK_LENGTH) + " m " + x + " " +
                    _pdf_number(fold.y1) + " l S";
     }
-    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content + " Q\n"), false);
+    return content + " Q\n";
 }
 
 // A thin dashed line along each cut, drawn over the cells, so that the cut is found on every sheet.
-void draw_cut_lines(QPDF& output, QPDFPageObjectHelper sheet, const std::vector<SheetLine>& cuts)
+std::string cut_lines(const std::vector<SheetLine>& cuts)
 {
     std::string content = "q 0.5 G 0.3 w [3 3] 0 d";
     for (const SheetLine& cut : cuts) {
         content += " " + _pdf_number(cut.x0) + " " + _pdf_number(cut.y0) + " m " + _pdf_number(cut.x1) + " " +
                    _pdf_number(cut.y1) + " l S";
     }
-    sheet.addPageContents(QPDFObjectHandle::newStream(&output, content + " Q\n"), false);
+    return content + " Q\n";
 }
 
 // "5 und 1", "16, 1, 32 und 17": the pages of a printed side as the log names them.
@@ -340,7 +340,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     };
     const SheetDimensions paper = _paper_dimensions(options);
     const std::vector<SheetLine> folds = _fold_lines(options.layout, paper);
-    const std::vector<SheetLine> cut_lines = _cut_lines(options.layout, paper);
+    const std::vector<SheetLine> cuts_of_sheet = _cut_lines(options.layout, paper);
     FoldCuts cuts;
     int side_number = 0;
     for (const PrintedSide& side : _printed_sides(options.layout, input_pages, options.right_to_left, paper)) {
@@ -349,6 +349,8 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
             continue;
         }
         QPDFPageObjectHelper sheet = new_page(output, paper.width, paper.height);
+        // One content stream draws the sheet: its cells, then its marks.
+        std::string content;
         for (const LaidCell& laid : side.cells) {
             // Both cells of a folded sheet move towards its fold, the left one to the right and the right
             // one to the left.
@@ -358,7 +360,12 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
                             laid.binding_on_right ? creep : -creep, laid.binding_on_right, insets, options.scale,
                             trim_of(laid.page), laid.upside_down};
             const std::optional<QPDFPageObjectHelper> source = source_of(laid.page);
-            const std::optional<PagePlacement> placement = _place_page(sheet, source, cell);
+            std::optional<PageDrawing> drawn = _draw_page(sheet, source, cell);
+            std::optional<PagePlacement> placement;
+            if (drawn) {
+                content += drawn->content;
+                placement = drawn->placement;
+            }
             cuts.note(side.sheet, placement);
             if (options.scale == PageScale::ACTUAL) {
                 cut_pages.note(global_offset + laid.page, placement);
@@ -368,16 +375,16 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
             }
         }
         if (options.fold_marks && side.front) {
-            draw_fold_marks(output, sheet, folds);
+            content += fold_marks(folds);
         }
-        if (!cut_lines.empty() && side.front) {
-            draw_cut_lines(output, sheet, cut_lines);
+        if (!cuts_of_sheet.empty() && side.front) {
+            content += cut_lines(cuts_of_sheet);
         }
         // The first front of a signature is the outside of its outer sheet once folded.
         if (options.collation_marks && side_number == 1) {
-            sheet.addPageContents(
-                QPDFObjectHandle::newStream(&output, _collation_mark_content(signature.index(), paper)), false);
+            content += _collation_mark_content(signature.index(), paper);
         }
+        _add_content(sheet, content);
         QPDFPageDocumentHelper(output).addPage(sheet, false);
         emit(std::string(side.front ? "Vorderseite" : "Rückseite") + ": Seiten " +
              side_pages_text(side, input_pages, global_offset) + ".");

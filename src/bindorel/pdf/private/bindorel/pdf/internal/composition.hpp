@@ -124,4 +124,19 @@ void _place_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObject
 std::optional<PagePlacement> _place_page(QPDFPageObjectHelper target,
                                          const std::optional<QPDFPageObjectHelper>& source, const Cell& cell);
 
+// What _place_page does, except adding the content stream: the form is put into target's resources, and
+// the content that draws it ("q ... cm /Fx1 Do Q\n") is handed back for the caller to add, so that a
+// sheet draws all its cells and marks with one stream. Absent for a blank slot.
+struct PageDrawing {
+    PagePlacement placement;
+    std::string content;
+};
+std::optional<PageDrawing> _draw_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source,
+                                      const Cell& cell);
+
+// Adds content (PDF content operators, each group within q/Q) to page as one more content stream;
+// nothing for an empty content. A stream of a few hundred bytes gains nothing from compression, and each
+// compressed stream costs a compressor of its own: such a stream is written as it is.
+void _add_content(QPDFPageObjectHelper page, const std::string& content);
+
 }  // namespace bindorel::pdf
