@@ -257,7 +257,7 @@ private:
 };
 
 // Two short lines on each fold, from the fold's two ends, in the strip the cells keep free for them.
-std::string fold_marks(const std::vector<SheetLine>& folds)
+std::string fold_marks_content(const std::vector<SheetLine>& folds)
 {
     std::string content = "q 0 G 0.5 w";
     for (const SheetLine& fold : folds) {
@@ -270,7 +270,7 @@ std::string fold_marks(const std::vector<SheetLine>& folds)
 }
 
 // A thin dashed line along each cut, drawn over the cells, so that the cut is found on every sheet.
-std::string cut_lines(const std::vector<SheetLine>& cuts)
+std::string cut_lines_content(const std::vector<SheetLine>& cuts)
 {
     std::string content = "q 0.5 G 0.3 w [3 3] 0 d";
     for (const SheetLine& cut : cuts) {
@@ -340,7 +340,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     };
     const SheetDimensions paper = _paper_dimensions(options);
     const std::vector<SheetLine> folds = _fold_lines(options.layout, paper);
-    const std::vector<SheetLine> cuts_of_sheet = _cut_lines(options.layout, paper);
+    const std::vector<SheetLine> cut_lines = _cut_lines(options.layout, paper);
     FoldCuts cuts;
     int side_number = 0;
     for (const PrintedSide& side : _printed_sides(options.layout, input_pages, options.right_to_left, paper)) {
@@ -375,10 +375,10 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
             }
         }
         if (options.fold_marks && side.front) {
-            content += fold_marks(folds);
+            content += fold_marks_content(folds);
         }
-        if (!cuts_of_sheet.empty() && side.front) {
-            content += cut_lines(cuts_of_sheet);
+        if (!cut_lines.empty() && side.front) {
+            content += cut_lines_content(cut_lines);
         }
         // The first front of a signature is the outside of its outer sheet once folded.
         if (options.collation_marks && side_number == 1) {
