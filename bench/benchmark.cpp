@@ -507,6 +507,8 @@ std::vector<Input> inputs_of(const Options& options, const fs::path& work)
 
 int main(int argc, char** argv)
 {
+    // As the programs do, so that every operation, the plain copy too, runs with the allocator users get.
+    pdf::prepare_process_memory();
     try {
         const Options options = parse_options(argc, argv);
         const fs::path work = make_workdir(options);

@@ -13,6 +13,7 @@
 #include "bindorel/pdf/page_order.hpp"
 #include "bindorel/pdf/path_terms.hpp"
 #include "bindorel/pdf/plan_text.hpp"
+#include "bindorel/pdf/process_memory.hpp"
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/pdf/run_check.hpp"
 #include "bindorel/pdf/safe_file.hpp"

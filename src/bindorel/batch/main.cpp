@@ -1,4 +1,5 @@
 #include "bindorel/batch/batch.hpp"
+#include "bindorel/pdf/process_memory.hpp"
 #include "bindorel/pdf/temporary_files.hpp"
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    bindorel::pdf::prepare_process_memory();
     // Ctrl+C, a closed terminal or a logout must not leave a half-written file beside an output.
     bindorel::pdf::remove_temporary_files_on_signals();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,6 +1,7 @@
 #include "bindorel/gui/run_gui.hpp"
 
 #include "bindorel/gui/main_window.hpp"
+#include "bindorel/pdf/process_memory.hpp"
 #include "bindorel/pdf/temporary_files.hpp"
 
 #include <QApplication>
@@ -155,6 +156,7 @@ int run_gui(int argc, char** argv)
         return 0;
     }
 
+    pdf::prepare_process_memory();
     // Ctrl+C in the terminal that started the window, or a logout, must not leave a half-written file.
     pdf::remove_temporary_files_on_signals();
     QApplication app(argc, argv);
