@@ -9,11 +9,15 @@
 #include "support/window_harness.hpp"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLabel>
 #include <QProcess>
 #include <QUrl>
 
 #include <array>
+#include <csignal>
+
+#include <signal.h>
 
 using bindorel::gui::WindowStart;
 using bindorel::testing::strict_window;
@@ -138,6 +142,38 @@ private slots:
     }
 
     // A wrong command line ends with 2 and no window; offscreen, since Qt starts before it is read.
+    // A window ended by a logout or a kill takes its previews along: the real program, offscreen, with
+    // a temporary folder, a home and settings of its own, stopped once its preview is written.
+    void a_window_stopped_by_a_signal_leaves_no_scratch_files()
+    {
+        for (const int signal : {SIGTERM, SIGHUP}) {
+            TempDir dir;
+            const QString temporary = text_of(dir / "tmp");
+            const QString home = text_of(dir / "home");
+            QVERIFY(QDir().mkpath(temporary) && QDir().mkpath(home));
+            bindorel::testing::write_numbered_pdf(dir / "Heft.pdf", 12);
+            QProcess program;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            environment.insert(QStringLiteral("TMPDIR"), temporary);
+            environment.insert(QStringLiteral("HOME"), home);
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+            program.setProcessEnvironment(environment);
+            program.start(WINDOW_PROGRAM, {text_of(dir / "Heft.pdf")});
+            QVERIFY(program.waitForStarted(60000));
+            const auto preview_written = [&] {
+                QDirIterator files(temporary, {QStringLiteral("vorschau-*.pdf")}, QDir::Files,
+                                   QDirIterator::Subdirectories);
+                return files.hasNext();
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(preview_written(), 60000);
+            QVERIFY(::kill(static_cast<pid_t>(program.processId()), signal) == 0);
+            QVERIFY(program.waitForFinished(60000));
+            QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{});
+        }
+    }
+
     void unknown_option_ends_with_two()
     {
         QProcess program;

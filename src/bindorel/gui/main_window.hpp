@@ -5,6 +5,7 @@
 #include "bindorel/gui/preview_builder.hpp"
 #include "bindorel/gui/print_dialog.hpp"
 #include "bindorel/gui/print_session.hpp"
+#include "bindorel/gui/scratch_folder.hpp"
 #include "bindorel/gui/worker.hpp"
 #include "bindorel/pdf.hpp"
 
@@ -212,7 +213,7 @@ protected:
     void dropEvent(QDropEvent* event) override;            // main_window_controls.cpp
 
 private:
-    std::shared_ptr<QTemporaryDir> preview_folder_;
+    std::shared_ptr<ScratchFolder> preview_folder_;
     quint64 preview_files_ = 0;
     quint64 sheets_number_ = 0;
     quint64 heft_number_ = 0;

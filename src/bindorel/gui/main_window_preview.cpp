@@ -320,7 +320,7 @@ bool MainWindow::_written_output_current() const
 QString MainWindow::_preview_file(const QString& stem)
 {
     if (!preview_folder_ || !preview_folder_->isValid()) {
-        preview_folder_ = std::make_shared<QTemporaryDir>();
+        preview_folder_ = std::make_shared<ScratchFolder>();
     }
     return preview_folder_->filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(++preview_files_));
 }

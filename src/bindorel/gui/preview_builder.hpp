@@ -1,10 +1,10 @@
 #pragma once
 
+#include "bindorel/gui/scratch_folder.hpp"
 #include "bindorel/pdf.hpp"
 
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -20,7 +20,7 @@ struct PreviewJob {
     std::vector<int> pages;  // indices into the whole output, rising
     QString path;
     // The folder of path, kept while the build runs even if the window goes first.
-    std::shared_ptr<const QTemporaryDir> folder;
+    std::shared_ptr<const ScratchFolder> folder;
 };
 
 // What a built preview tells of the booklet besides its pages.

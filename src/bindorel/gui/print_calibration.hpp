@@ -4,6 +4,7 @@
 // alignment sheet and entered here, and the sheets fitted into the area it can print. Both are kept per
 // printer beside the paper path and change only the copies sent to it, never the written output.
 
+#include "bindorel/gui/scratch_folder.hpp"
 #include "bindorel/gui/server_call.hpp"
 #include "bindorel/pdf/print_copy.hpp"
 #include "bindorel/pdf/records.hpp"
@@ -12,7 +13,6 @@
 #include "bindorel/print/sheet_adjustment.hpp"
 
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -94,7 +94,7 @@ private:
     // The margins asked for each printer: absent when it declares none; a printer missing is not asked yet.
     std::map<std::string, std::optional<print::PaperMargins>> margins_;
     std::optional<std::pair<std::string, bool>> pending_margins_;
-    QTemporaryDir folder_;
+    ScratchFolder folder_;
     ServerCall ink_call_;
     ServerCall margins_call_;
     ServerCall alignment_call_;

@@ -5,6 +5,7 @@
 // test sheet and kept per printer.
 
 #include "bindorel/gui/print_calibration.hpp"
+#include "bindorel/gui/scratch_folder.hpp"
 #include "bindorel/gui/server_call.hpp"
 #include "bindorel/pdf/records.hpp"
 #include "bindorel/print/manual_duplex.hpp"
@@ -14,7 +15,6 @@
 
 #include <QDialog>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -138,7 +138,7 @@ private:
     // The booklet's layout: whether its sheets have backs, and over which edge they turn.
     pdf::BookletLayout layout_;
     ServerCall call_;
-    QTemporaryDir test_sheet_dir_;
+    ScratchFolder test_sheet_dir_;
     bool printers_answered_ = false;
 };
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "bindorel/gui/print_dialog.hpp"
+#include "bindorel/gui/scratch_folder.hpp"
 #include "bindorel/gui/server_call.hpp"
 #include "bindorel/pdf/records.hpp"
 
 #include <QMessageBox>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -87,10 +87,10 @@ private:
     bool closing_ = false;
     int watch_rounds_ = 0;
     // The halves, the guide and the chosen sheets: made for this request only.
-    QTemporaryDir made_dir_;
+    ScratchFolder made_dir_;
     // The copies adjusted for this printer, under their files' own names: a folder apart, so that a copy
     // never lands on the file it is made from.
-    QTemporaryDir copies_dir_;
+    ScratchFolder copies_dir_;
     QTimer watch_timer_;
     ServerCall call_;
 };
