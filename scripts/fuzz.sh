@@ -17,5 +17,8 @@ corpus="$build/corpus/$target"
 artifacts="$build/artifacts/$target"
 mkdir -p "$corpus" "$artifacts"
 "$build/fuzz/make_fuzz_seeds" "$corpus"
+# fontconfig loses a block once per process when generated text first looks for a font; libFuzzer would
+# blame whichever input came first (the engine tests name the same library).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan-fontconfig.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 exec "$build/fuzz/${target}_fuzzer" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -artifact_prefix="$artifacts/" -dict=fuzz/pdf.dict -max_len=16384 -print_final_stats=1 "$@"
