@@ -186,6 +186,8 @@ public:
     // "Ausgabe" shows the written file while the cards still describe the run that wrote it.
     bool _written_output_current() const;
     QString _preview_file(const QString& stem);
+    // Removes a preview file made by _preview_file, and the signal handlers forget it.
+    void _remove_preview_file(const QString& path);
 
 signals:
     // A preview of the present choices is built and can be shown.

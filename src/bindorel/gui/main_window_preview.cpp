@@ -325,6 +325,15 @@ QString MainWindow::_preview_file(const QString& stem)
     return preview_folder_->filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(++preview_files_));
 }
 
+void MainWindow::_remove_preview_file(const QString& path)
+{
+    if (preview_folder_) {
+        preview_folder_->remove(path);
+    } else {
+        QFile::remove(path);
+    }
+}
+
 void MainWindow::_refresh_output_preview()
 {
     const QString input = paths_card_->input_text();
@@ -359,12 +368,12 @@ void MainWindow::_request_sheets(int page)
 void MainWindow::_on_sheets_built(quint64 number, const QString& path, const PreviewFacts& facts)
 {
     if (number != sheets_number_) {
-        QFile::remove(path);
+        _remove_preview_file(path);
         return;
     }
     // A change that shortened the booklet: the last page instead of one beyond it.
     if (facts.output_pages > 0 && sheets_page >= facts.output_pages) {
-        QFile::remove(path);
+        _remove_preview_file(path);
         sheets_page = facts.output_pages - 1;
         _request_sheets(sheets_page);
         return;
@@ -372,7 +381,7 @@ void MainWindow::_on_sheets_built(quint64 number, const QString& path, const Pre
     const bool shown = active_document == sheets_document;
     sheets_document->close();
     if (!sheets_path_.isEmpty()) {
-        QFile::remove(sheets_path_);
+        _remove_preview_file(sheets_path_);
     }
     sheets_path_ = path;
     sheets_document->load(path);
@@ -449,12 +458,12 @@ void MainWindow::_request_spread()
 void MainWindow::_on_spread_built(quint64 number, const QString& path)
 {
     if (number != heft_number_) {
-        QFile::remove(path);
+        _remove_preview_file(path);
         return;
     }
     heft_document->close();
     if (!heft_path_.isEmpty()) {
-        QFile::remove(heft_path_);
+        _remove_preview_file(heft_path_);
     }
     heft_path_ = path;
     heft_document->load(path);

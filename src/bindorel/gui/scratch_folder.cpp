@@ -2,22 +2,33 @@
 
 #include "bindorel/gui/path_text.hpp"
 
+#include <QFile>
+
 namespace bindorel::gui {
 
 ScratchFolder::ScratchFolder()
 {
     // QTemporaryDir picks the name as it makes the folder; it is known to the handlers right after.
     if (folder_.isValid()) {
-        names_.push_back(
-            std::make_unique<pdf::TemporaryName>(path_from_text(folder_.path()), pdf::TemporaryName::Kind::FOLDER));
+        folder_name_ =
+            std::make_unique<pdf::TemporaryName>(path_from_text(folder_.path()), pdf::TemporaryName::Kind::FOLDER);
     }
 }
 
 QString ScratchFolder::filePath(const QString& name)
 {
     const QString path = folder_.filePath(name);
-    names_.push_back(std::make_unique<pdf::TemporaryName>(path_from_text(path)));
+    std::unique_ptr<pdf::TemporaryName>& known = files_[path];
+    if (!known) {
+        known = std::make_unique<pdf::TemporaryName>(path_from_text(path));
+    }
     return path;
+}
+
+void ScratchFolder::remove(const QString& path)
+{
+    QFile::remove(path);
+    files_.erase(path);
 }
 
 }  // namespace bindorel::gui

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
-#include <vector>
 
 namespace bindorel::gui {
 
@@ -23,13 +23,16 @@ public:
 
     bool isValid() const { return folder_.isValid(); }
     QString path() const { return folder_.path(); }
-    // The path of a file name in the folder, known to the signal handlers from now until the folder
-    // goes. Called from the thread that owns the folder.
+    // The path of a file name in the folder, known to the signal handlers from now until the file is
+    // removed through remove() or the folder goes. Called from the thread that owns the folder.
     QString filePath(const QString& name);
+    // Removes the file at path, and the handlers forget its name if it was named through filePath().
+    void remove(const QString& path);
 
 private:
     // Declared before the folder, so that they are dropped after it is removed.
-    std::vector<std::unique_ptr<pdf::TemporaryName>> names_;
+    std::map<QString, std::unique_ptr<pdf::TemporaryName>> files_;
+    std::unique_ptr<pdf::TemporaryName> folder_name_;
     QTemporaryDir folder_;
 };
 
