@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace bindorel::pdf {
@@ -478,6 +479,103 @@ TEST_F(Navigation, NamesAreFoundInEveryLeafOfANameTreeTheFirstOfTwiceNamedKept)
         }
     }
     EXPECT_EQ(targets, (std::vector<std::string>{"2", "3", "4", "3"}));
+}
+
+TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatShowsIt)
+{
+    // Eight pages; (ziel) names page 2 in the name tree, /anhang page 7 in the catalog's /Dests. Pages 1
+    // (twice), 3 and 5 link to (ziel), pages 5 and 8 to /anhang.
+    const auto page = [](int number, const std::string& annotations) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(number + 11) +
+               " 0 R" + annotations + " >>";
+    };
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 11 0 R >> /Dests << /anhang [9 0 R /Fit] >> >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R] /Count 8 >>",
+        page(1, " /Annots [20 0 R 21 0 R]"),
+        page(2, ""),
+        page(3, " /Annots [22 0 R]"),
+        page(4, ""),
+        page(5, " /Annots [23 0 R 24 0 R]"),
+        page(6, ""),
+        page(7, ""),
+        page(8, " /Annots [25 0 R]"),
+        "<< /Names [(ziel) [4 0 R /XYZ 100 700 null]] >>",
+    };
+    for (int number = 1; number <= 8; ++number) {
+        objects.push_back(testing::raw_stream("", "BT (Seite " + std::to_string(number) + ") Tj ET\n"));
+    }
+    const auto link = [](int y, const std::string& target) {
+        return "<< /Type /Annot /Subtype /Link /Rect [100 " + std::to_string(y) + " 200 " + std::to_string(y + 20) +
+               "] " + target + " >>";
+    };
+    for (const std::string& link_text : {link(100, "/Dest (ziel)"), link(200, "/A << /S /GoTo /D (ziel) >>"),
+                                         link(100, "/Dest (ziel)"), link(100, "/Dest (ziel)"),
+                                         link(200, "/Dest /anhang"), link(100, "/Dest /anhang")}) {
+        objects.push_back(link_text);
+    }
+    testing::write_bytes(dir / "namen.pdf", testing::raw_pdf(objects));
+
+    // Each output's links as (output page of the link, output page of its target, x, y of the target).
+    using Landed = std::tuple<int, int, double, double>;
+    const auto landed = [](QPDF& written) {
+        std::vector<Landed> result;
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(written).getAllPages();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            QPDFObjectHandle annotations = pages[i].getObjectHandle().getKey("/Annots");
+            for (int k = 0; annotations.isArray() && k < annotations.getArrayNItems(); ++k) {
+                QPDFObjectHandle dest = annotations.getArrayItem(k).getKey("/Dest");
+                const bool xyz = dest.isArray() && dest.getArrayNItems() == 5;
+                result.emplace_back(static_cast<int>(i), page_index(written, dest),
+                                    xyz ? dest.getArrayItem(2).getNumericValue() : -1,
+                                    xyz ? dest.getArrayItem(3).getNumericValue() : -1);
+            }
+        }
+        return result;
+    };
+    // Page 2 lies in the left cell of the first sheet's back, page 7 in the right cell of the last back.
+    std::unique_ptr<QPDF> source = open(dir / "namen.pdf");
+    const CellMapping page_two =
+        _cell_mapping(QPDFPageDocumentHelper(*source).getAllPages().at(1), 0, 0, HALF, A4_LANDSCAPE_HEIGHT);
+    const double x = page_two.matrix[0] * 100 + page_two.matrix[4];
+    const double y = page_two.matrix[3] * 700 + page_two.matrix[5];
+
+    create_booklet_pdf(dir / "namen.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    std::unique_ptr<QPDF> whole = open(dir / "bogen.pdf");
+    // Sheets of eight pages: 8|1, 2|7, 6|3, 4|5.
+    const std::vector<Landed> all = landed(*whole);
+    ASSERT_EQ(all.size(), 6u);
+    for (const Landed& one : all) {
+        SCOPED_TRACE(::testing::PrintToString(one));
+        if (std::get<2>(one) < 0) {
+            EXPECT_EQ(std::get<1>(one), 1) << "to page 7";
+        } else {
+            EXPECT_EQ(std::get<1>(one), 1) << "to page 2";
+            EXPECT_NEAR(std::get<2>(one), x, 1e-6);
+            EXPECT_NEAR(std::get<3>(one), y, 1e-6);
+        }
+    }
+
+    // One sheet per signature: pages 1-4 (4|1, 2|3) and 5-8 (8|5, 6|7). The second signature keeps only
+    // its links to /anhang.
+    const BookletResult result = create_booklet_pdf(dir / "namen.pdf", dir / "lagen", OutputMode::SHEETS, {}, {}, 1);
+    ASSERT_EQ(result.output_paths().size(), 2u);
+    std::unique_ptr<QPDF> first = open(result.output_paths()[0]);
+    std::unique_ptr<QPDF> second = open(result.output_paths()[1]);
+    const std::vector<Landed> in_first = landed(*first);
+    ASSERT_EQ(in_first.size(), 3u);
+    for (const Landed& one : in_first) {
+        EXPECT_EQ(std::get<1>(one), 1);
+        EXPECT_NEAR(std::get<2>(one), x, 1e-6);
+        EXPECT_NEAR(std::get<3>(one), y, 1e-6);
+    }
+    const std::vector<Landed> in_second = landed(*second);
+    ASSERT_EQ(in_second.size(), 2u);
+    for (const Landed& one : in_second) {
+        EXPECT_EQ(std::get<0>(one), 0) << "pages 5 and 8 lie on the front";
+        EXPECT_EQ(std::get<1>(one), 1) << "page 7 on the back";
+        EXPECT_EQ(std::get<2>(one), -1);
+    }
 }
 
 }  // namespace

@@ -203,8 +203,11 @@ QPDFObjectHandle page_form(QPDF& output, QPDFPageObjectHelper source, const Box&
     QPDFObjectHandle default_resources = document.getRoot().getKey("/AcroForm").getKeyIfDict("/DR");
     int next = 1;
     for (QPDFAnnotationObjectHelper& found : source.getAnnotations()) {
-        QPDFAnnotationObjectHelper listed = _with_shown_appearance(found);
-        QPDFObjectHandle appearance = listed.getAppearanceStream("/N");
+        // Most annotations of long documents are links without an appearance: nothing to look up.
+        const bool has_appearance = found.getObjectHandle().hasKey("/AP");
+        QPDFAnnotationObjectHelper listed = has_appearance ? _with_shown_appearance(found) : found;
+        QPDFObjectHandle appearance =
+            has_appearance ? listed.getAppearanceStream("/N") : QPDFObjectHandle::newNull();
         // One without an appearance is drawn from its dictionary, as viewers draw it.
         std::optional<QPDFAnnotationObjectHelper> generated;
         if (!appearance.isStream()) {

@@ -314,11 +314,11 @@ public:
             };
             QPDFObjectHandle given = given_destination(entries["/Dest"], entries["/A"]);
             if (!given.isNull()) {
-                const Resolved resolved = resolve(given);
-                if (resolved.target == nullptr) {
+                QPDFObjectHandle dest = link_destination(given);
+                if (dest.isNull()) {
                     continue;
                 }
-                put("/Dest", mapped(resolved));
+                put("/Dest", dest);
             } else if (QPDFObjectHandle action = entries["/A"]; is_external(action)) {
                 QPDFObjectHandle copy = copied(output_, action);
                 if (copy.isDictionary() && !action.isIndirect()) {
@@ -359,6 +359,31 @@ public:
             }
             sheet_annotations.appendItem(output_.makeIndirectObject(QPDFObjectHandle::newDictionary(carried)));
         }
+    }
+
+    // A link's destination on this output, or null when its target lies on no page of it. A named one is
+    // resolved and mapped once: an index or a table of contents names the same destination many times.
+    QPDFObjectHandle link_destination(QPDFObjectHandle given)
+    {
+        const auto mapped_here = [this](QPDFObjectHandle dest) {
+            const Resolved resolved = resolve(dest);
+            return resolved.target != nullptr ? mapped(resolved) : null_;
+        };
+        std::string key;
+        if (given.isName()) {
+            key = given.getName();
+        } else if (given.isString()) {
+            // Strings and names are looked up in different places; a name always starts with its slash.
+            key = "(" + given.getStringValue();
+        } else {
+            return mapped_here(given);
+        }
+        auto found = named_links_.find(key);
+        if (found == named_links_.end()) {
+            found = named_links_.emplace(std::move(key), mapped_here(given)).first;
+        }
+        // The links share the array: nothing changes it once it is made.
+        return found->second;
     }
 
     // The entries of a dictionary, found by key without making anything for a key it lacks.
@@ -555,6 +580,7 @@ private:
     QPDF& output_;
     const PageTargets& targets_;
     std::map<QPDFObjGen, CellMapping> mappings_;
+    std::map<std::string, QPDFObjectHandle> named_links_;
     const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
 
