@@ -238,6 +238,28 @@ TEST(PdfNumber, WritesFixedShortestRoundTripText)
     EXPECT_THROW(_pdf_number(NAN), std::invalid_argument);
 }
 
+TEST(PdfNumber, RoundedTextKeepsSixDecimals)
+{
+    const std::pair<double, const char*> cases[] = {
+        {482.8485409911997, "482.848541"},
+        {194.79361973135713, "194.79362"},
+        {595, "595"},
+        {-36.5, "-36.5"},
+        {-0.25, "-0.25"},
+        {0.0000004, "0"},
+        {-0.0000004, "0"},
+        {0.0000005, "0.000001"},
+        {-1234.0000015, "-1234.000002"},
+        {999999.9999996, "1000000"},
+        {1.5e20, "150000000000000000000"},
+    };
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(_pdf_number_rounded(value), text) << value;
+    }
+    EXPECT_THROW(_pdf_number_rounded(INFINITY), std::invalid_argument);
+    EXPECT_THROW(_pdf_number_rounded(NAN), std::invalid_argument);
+}
+
 TEST(PageRotation, ReducesMultiplesOfNinetyAndHonoursInheritance)
 {
     TempDir dir;

@@ -49,7 +49,7 @@ using Target = PageTargets::Target;
 
 QPDFObjectHandle number(double value)
 {
-    return QPDFObjectHandle::newReal(_pdf_number(value));
+    return QPDFObjectHandle::newReal(_pdf_number_rounded(value));
 }
 
 // A plain value (number, name, text, boolean, null) made anew, owned by no document.
@@ -408,8 +408,8 @@ public:
     // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
     // half the rectangle's shorter side and twice its distance from the edges of the page in the
     // cell, so that a border never covers its link nor reaches beyond the cell.
-    static void carry_border(const Entries& link, std::map<std::string, QPDFObjectHandle>& carried,
-                             const CellMapping& cell, const Box& rect)
+    void carry_border(const Entries& link, std::map<std::string, QPDFObjectHandle>& carried, const CellMapping& cell,
+                      const Box& rect)
     {
         const std::array<double, 6>& m = cell.matrix;
         const double scale = std::sqrt(std::abs(m[0] * m[3] - m[1] * m[2]));
@@ -442,12 +442,21 @@ public:
             }
             carried["/BS"] = carried_style;
         } else if (border.isArray() && border.getArrayNItems() >= 3) {
-            std::vector<QPDFObjectHandle> items = {number(scaled(border.getArrayItem(0), 0)),
-                                                   number(scaled(border.getArrayItem(1), 0)),
-                                                   number(std::min(scaled(border.getArrayItem(2), 1), widest))};
-            if (border.getArrayNItems() >= 4 && border.getArrayItem(3).isArray()) {
-                QPDFObjectHandle dash = border.getArrayItem(3);
-                items.push_back(scaled_dash(dash));
+            const double horizontal = scaled(border.getArrayItem(0), 0);
+            const double vertical = scaled(border.getArrayItem(1), 0);
+            const double width = std::min(scaled(border.getArrayItem(2), 1), widest);
+            const bool dashed = border.getArrayNItems() >= 4 && border.getArrayItem(3).isArray();
+            if (horizontal == 0 && vertical == 0 && width == 0 && !dashed) {
+                // No border, as most links have: the links share one array, which nothing changes.
+                if (!no_border_.isInitialized()) {
+                    no_border_ = QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{number(0), number(0), number(0)});
+                }
+                carried["/Border"] = no_border_;
+                return;
+            }
+            std::vector<QPDFObjectHandle> items = {number(horizontal), number(vertical), number(width)};
+            if (dashed) {
+                items.push_back(scaled_dash(border.getArrayItem(3)));
             }
             carried["/Border"] = QPDFObjectHandle::newArray(items);
         } else if (!link["/C"].isNull()) {
@@ -581,6 +590,7 @@ private:
     const PageTargets& targets_;
     std::map<QPDFObjGen, CellMapping> mappings_;
     std::map<std::string, QPDFObjectHandle> named_links_;
+    QPDFObjectHandle no_border_;
     const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
 

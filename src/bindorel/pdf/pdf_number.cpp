@@ -21,4 +21,36 @@ std::string _pdf_number(double value)
     return std::string(buffer, written.ptr);
 }
 
+std::string _pdf_number_rounded(double value)
+{
+    if (!std::isfinite(value)) {
+        throw std::invalid_argument("a PDF number must be finite");
+    }
+    constexpr long long MILLION = 1'000'000;
+    const double scaled = std::round(value * MILLION);
+    // Within this bound every millionth of a point is a whole number a double holds exactly.
+    if (std::abs(scaled) >= 1e15) {
+        return _pdf_number(value);
+    }
+    const long long millionths = static_cast<long long>(scaled);
+    if (millionths == 0) {
+        return "0";
+    }
+    const unsigned long long magnitude = static_cast<unsigned long long>(millionths < 0 ? -millionths : millionths);
+    std::string text = (millionths < 0 ? "-" : "") + std::to_string(magnitude / MILLION);
+    if (unsigned long long fraction = magnitude % MILLION; fraction != 0) {
+        char digits[7] = "000000";
+        for (int i = 5; i >= 0; --i, fraction /= 10) {
+            digits[i] = static_cast<char>('0' + fraction % 10);
+        }
+        int length = 6;
+        while (digits[length - 1] == '0') {
+            --length;
+        }
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(length));
+    }
+    return text;
+}
+
 }  // namespace bindorel::pdf
