@@ -1,5 +1,6 @@
 // Fitting source pages into the cells of an A4 landscape sheet.
 
+#include "bindorel/pdf.hpp"
 #include "bindorel/pdf/internal/composition.hpp"
 #include "bindorel/pdf/errors.hpp"
 #include "support/files.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -524,6 +526,58 @@ TEST_F(PlacePage, SharedResourcesAreWrittenOncePerOutput)
         EXPECT_EQ(fonts, 1) << "run " << run;
         EXPECT_EQ(forms, 8) << "run " << run;
     }
+}
+
+TEST_F(PlacePage, EqualResourcesAndGroupsOfPagesAreWrittenOnceInTheBooklet)
+{
+    // Pages 1, 2 and 4 repeat one resource dictionary and transparency group in their own dictionaries,
+    // as office programs write them; page 3 has resources of its own, in another font.
+    const std::string group = " /Group << /S /Transparency /CS /DeviceRGB >>";
+    const auto page = [](int content, const std::string& resources, const std::string& extra) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents " + std::to_string(content) +
+               " 0 R /Resources " + resources + extra + " >>";
+    };
+    const std::string shared = "<< /Font << /F1 7 0 R >> >>";
+    write_bytes(dir / "bericht.pdf",
+                raw_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>", page(9, shared, group),
+                         page(10, shared, group), page(11, "<< /Font << /F1 8 0 R >> >>", ""),
+                         page(12, shared, group),
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+                         raw_stream("", "BT /F1 30 Tf 72 700 Td (Seite 1) Tj ET"),
+                         raw_stream("", "BT /F1 30 Tf 72 700 Td (Seite 2) Tj ET"),
+                         raw_stream("", "BT /F1 30 Tf 72 700 Td (Seite 3) Tj ET"),
+                         raw_stream("", "BT /F1 30 Tf 72 700 Td (Seite 4) Tj ET")}));
+    create_booklet_pdf(dir / "bericht.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+
+    QPDF written;
+    written.processFile((dir / "bogen.pdf").string().c_str());
+    std::map<std::string, QPDFObjectHandle> form_of;  // by the page it draws
+    for (QPDFObjectHandle& object : written.getAllObjects()) {
+        if (object.isFormXObject()) {
+            const std::string text = data_of(object);
+            form_of[text.substr(text.find("(Seite ") + 7, 1)] = object.getDict();
+        }
+    }
+    ASSERT_EQ(form_of.size(), 4u);
+    const auto font_of = [](QPDFObjectHandle form) {
+        return form.getKey("/Resources").getKey("/Font").getKey("/F1").getKey("/BaseFont").getName();
+    };
+    EXPECT_EQ(font_of(form_of["1"]), "/Helvetica");
+    EXPECT_EQ(font_of(form_of["3"]), "/Courier");
+    for (const char* page_number : {"1", "2", "4"}) {
+        SCOPED_TRACE(page_number);
+        QPDFObjectHandle form = form_of[page_number];
+        ASSERT_TRUE(form.getKey("/Resources").isIndirect());
+        EXPECT_EQ(form.getKey("/Resources").getObjGen(), form_of["1"].getKey("/Resources").getObjGen());
+        ASSERT_TRUE(form.getKey("/Group").isIndirect());
+        EXPECT_EQ(form.getKey("/Group").getObjGen(), form_of["1"].getKey("/Group").getObjGen());
+        EXPECT_EQ(form.getKey("/Group").unparseResolved(), "<< /CS /DeviceRGB /S /Transparency >>");
+    }
+    // Met once, resources stay in the form's dictionary.
+    EXPECT_FALSE(form_of["3"].getKey("/Resources").isIndirect());
+    EXPECT_FALSE(form_of["3"].hasKey("/Group"));
 }
 
 TEST_F(PlacePage, ColourLandsInTheCellAndNowhereElse)

@@ -516,19 +516,19 @@ std::uint64_t fingerprint(const std::string& bytes)
 
 // The plain booklet's bytes, pinned so that no option changes them at its default: sheets, the page
 // order, and signatures with creep, whose clipping the free area decides. The page order's fingerprint
-// is the one from before the page layout options existed; those of sheets changed once since, when a
-// sheet came to be drawn with one content stream in place of one per cell and mark (its pages render
-// pixel for pixel as before).
+// is the one from before the page layout options existed; those of sheets changed twice since, when a
+// sheet came to be drawn with one content stream in place of one per cell and mark, and when the forms
+// of pages with equal resources came to share them (their pages render pixel for pixel as before).
 TEST_F(PageLayout, DefaultOutputStaysByteForByte)
 {
     write_numbered_pdf(dir / "Heft.pdf", 6);
     run(dir / "Heft.pdf", dir / "Heft-druckbogen.pdf", BookletOptions{});
-    EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-druckbogen.pdf")), 5707585012672383172u);
+    EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-druckbogen.pdf")), 17901455276405406912u);
     run(dir / "Heft.pdf", dir / "Heft-seitenfolge.pdf", BookletOptions{}, OutputMode::ORDER);
     EXPECT_EQ(fingerprint(read_bytes(dir / "Heft-seitenfolge.pdf")), 9866148762501936449u);
     write_numbered_pdf(dir / "Lang.pdf", 45);
     run(dir / "Lang.pdf", dir / "lagen", BookletOptions{.paper_thickness_hundredths = 20}, OutputMode::SHEETS, 5);
-    EXPECT_EQ(fingerprint(read_bytes(dir / "lagen" / "Lang-lage-02.pdf")), 8356414965599886144u);
+    EXPECT_EQ(fingerprint(read_bytes(dir / "lagen" / "Lang-lage-02.pdf")), 10952589944779826796u);
 }
 
 }  // namespace

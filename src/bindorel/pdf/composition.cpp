@@ -156,10 +156,13 @@ private:
 // reads (structure trees, name trees, unused objects).
 QPDFObjectHandle content_form(QPDF& output, QPDFPageObjectHelper source, const Box& visible)
 {
-    QPDFObjectHandle resources = source.getAttribute("/Resources", false);
-    resources = resources.isDictionary() ? _copy_value(output, resources) : QPDFObjectHandle::newDictionary();
-    std::vector<QPDFObjectHandle> streams = source.getPageContents();
+    QPDF& input = source.getObjectHandle().getQPDF();
     QPDFObjectHandle form = QPDFObjectHandle::newStream(&output);
+    make_form(form, visible, QPDFObjectHandle::newDictionary());
+    if (QPDFObjectHandle resources = source.getAttribute("/Resources", false); resources.isDictionary()) {
+        _put_shared_copy(output, input, form.getDict(), "/Resources", resources);
+    }
+    std::vector<QPDFObjectHandle> streams = source.getPageContents();
     if (streams.size() == 1) {
         QPDFObjectHandle stored = streams.front().getDict();
         form.replaceStreamData(std::make_shared<StoredContent>(streams.front()),
@@ -176,11 +179,10 @@ QPDFObjectHandle content_form(QPDF& output, QPDFPageObjectHelper source, const B
         form.replaceStreamData(std::make_shared<JoinedContent>(std::move(streams)), QPDFObjectHandle::newNull(),
                                QPDFObjectHandle::newNull());
     }
-    make_form(form, visible, resources);
     // A page's transparency group says how its content blends; the form that replaces it keeps that.
     QPDFObjectHandle group = source.getObjectHandle().getKey("/Group");
     if (group.isDictionary()) {
-        form.getDict().replaceKey("/Group", _copy_value(output, group));
+        _put_shared_copy(output, input, form.getDict(), "/Group", group);
     }
     return form;
 }

@@ -12,9 +12,19 @@
 namespace bindorel::pdf {
 namespace {
 
-// The objects of one input that QPDF has reserved in one output, as far as this engine asked for them.
-// A document is used by one thread only, so each thread keeps its own records.
-using Record = std::set<QPDFObjGen>;
+// The objects of one input that QPDF has reserved in one output, as far as this engine asked for them,
+// and the copies of its direct values that the output shares, by their text in the input. A document is
+// used by one thread only, so each thread keeps its own records.
+// A copy of a direct value and where it was put first, while it is not yet shared.
+struct SharedCopy {
+    QPDFObjectHandle copy;
+    QPDFObjectHandle first_holder;
+    std::string first_key;
+};
+struct Record {
+    std::set<QPDFObjGen> reserved;
+    std::map<std::string, SharedCopy> shared;
+};
 thread_local std::map<std::pair<unsigned long long, unsigned long long>, Record> records;
 
 // One level of the walk: an object and the position among its children.
@@ -43,7 +53,7 @@ std::vector<QPDFObjectHandle> children_of(QPDFObjectHandle object)
 // Whether QPDF's copy enters object at all, and marks it as reserved when it does; the rules of QPDF's
 // own walk: page tree nodes are never copied, pages only as the object asked for, an object once
 // reserved is not entered again.
-bool enters(QPDFObjectHandle object, bool top, Record& reserved)
+bool enters(QPDFObjectHandle object, bool top, std::set<QPDFObjGen>& reserved)
 {
     if (object.isPagesObject() || (!top && object.isPageObject())) {
         return false;
@@ -57,7 +67,7 @@ bool enters(QPDFObjectHandle object, bool top, Record& reserved)
 // Walks what QPDF will walk from foreign, depth first like QPDF, and refuses before the depth of the
 // walk exceeds MAX_COPY_DEPTH. Reserved objects stay in the record even after a refusal: a refused job
 // does not go on.
-void check_depth(QPDFObjectHandle foreign, Record& reserved)
+void check_depth(QPDFObjectHandle foreign, std::set<QPDFObjGen>& reserved)
 {
     if (!enters(foreign, true, reserved)) {
         return;
@@ -91,7 +101,7 @@ QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign)
     }
     QPDF* input = foreign.getOwningQPDF();
     if (input != nullptr && input != &output) {
-        check_depth(foreign, records[{output.getUniqueId(), input->getUniqueId()}]);
+        check_depth(foreign, records[{output.getUniqueId(), input->getUniqueId()}].reserved);
     }
     return output.copyForeignObject(foreign);
 }
@@ -127,7 +137,34 @@ bool _was_copied(QPDF& output, QPDFObjectHandle foreign)
         return false;
     }
     const auto record = records.find({output.getUniqueId(), input->getUniqueId()});
-    return record != records.end() && record->second.count(foreign.getObjGen()) > 0;
+    return record != records.end() && record->second.reserved.count(foreign.getObjGen()) > 0;
+}
+
+void _put_shared_copy(QPDF& output, QPDF& input, QPDFObjectHandle holder, const std::string& key,
+                      QPDFObjectHandle value)
+{
+    if (value.isIndirect() || !(value.isArray() || value.isDictionary()) || &input == &output) {
+        holder.replaceKey(key, _copy_value(output, value));
+        return;
+    }
+    // Equal texts name the same objects of the input, so their copies are equal too. A value met once
+    // stays direct; the second holder makes it indirect for both.
+    std::map<std::string, SharedCopy>& shared = records[{output.getUniqueId(), input.getUniqueId()}].shared;
+    std::string text = value.unparse();
+    const auto found = shared.find(text);
+    if (found == shared.end()) {
+        QPDFObjectHandle copy = _copy_value(output, value);
+        holder.replaceKey(key, copy);
+        shared.emplace(std::move(text), SharedCopy{copy, holder, key});
+        return;
+    }
+    SharedCopy& earlier = found->second;
+    if (!earlier.copy.isIndirect()) {
+        earlier.copy = output.makeIndirectObject(earlier.copy);
+        earlier.first_holder.replaceKey(earlier.first_key, earlier.copy);
+        earlier.first_holder = QPDFObjectHandle();
+    }
+    holder.replaceKey(key, earlier.copy);
 }
 
 ForeignCopyRecord::ForeignCopyRecord(QPDF& output) : output_id_(output.getUniqueId()) {}

@@ -5,6 +5,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <string>
+
 namespace bindorel::pdf {
 
 // How deep QPDF may go, in nested calls of its own, when it walks what an object references: QPDF walks
@@ -26,6 +28,14 @@ QPDFObjectHandle _copy_foreign(QPDF& output, QPDFObjectHandle foreign);
 // are, other indirect objects are copied with _copy_foreign, direct arrays and dictionaries are rebuilt
 // around them (entries without a value dropped), plain values copied.
 QPDFObjectHandle _copy_value(QPDF& output, QPDFObjectHandle value);
+
+// Puts _copy_value(output, value), for a value of input, at key of holder, a dictionary of output; but a
+// direct array or dictionary that a holder before got with the same text becomes one indirect object that
+// all of them share: the resources or transparency group that each page of a long document repeats is
+// then written once, where each page's form would carry a copy in its dictionary, which is written
+// uncompressed. Only for values that output does not change afterwards.
+void _put_shared_copy(QPDF& output, QPDF& input, QPDFObjectHandle holder, const std::string& key,
+                      QPDFObjectHandle value);
 
 // Whether _copy_foreign has copied foreign, an indirect object of another document, into output: asked
 // for itself or reached from what was asked for, while output's record lives.
