@@ -477,6 +477,30 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles&
     });
 }
 
+namespace {
+
+// The written file for QPDF's writer. QPDF's own file pipeline flushes the file whenever the writer
+// finishes a stream, thousands of calls to the system for a long document; this one leaves that to the
+// file's buffer, and the file is flushed when it is complete.
+class FileOutput final : public Pipeline {
+public:
+    FileOutput(std::FILE* file, const std::string& description) : Pipeline("output file", nullptr), file_(file), description_(description) {}
+
+    void write(unsigned char const* data, std::size_t length) override
+    {
+        if (length > 0 && std::fwrite(data, 1, length, file_) != length) {
+            throw QPDFSystemError("writing " + description_, errno);
+        }
+    }
+    void finish() override {}
+
+private:
+    std::FILE* file_;
+    std::string description_;
+};
+
+}  // namespace
+
 void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
                      const std::function<void(QPDFWriter&)>& adjust)
 {
@@ -493,8 +517,9 @@ void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
     create_folders(path.parent_path());
     const std::string description = native_text(path);
     staged.write(path, [&](std::FILE* file) {
+        FileOutput output(file, description);
         QPDFWriter writer(document);
-        writer.setOutputFile(description.c_str(), file, false);
+        writer.setOutputPipeline(&output);
         // The same input and options give the same bytes.
         writer.setDeterministicID(true);
         writer.setObjectStreamMode(qpdf_o_generate);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 #include <random>
 #include <string>
 #include <system_error>
@@ -200,6 +201,7 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
     const Path& target = file.target;
     const int fd = create_temporary(target, file.temporary, file.registration);
 
+    std::vector<char> buffer(std::size_t{1} << 20);
     std::FILE* stream = stream_on(fd);
     if (stream == nullptr) {
         const int error = errno;
@@ -211,6 +213,9 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
         remove_file(file.temporary);
         fail(error, target);
     }
+    // Writers hand over a few bytes at a time; a large buffer keeps the calls to the system few. It lives
+    // until the stream is closed, here or below.
+    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
     try {
         keep_permissions(stream, target);
         // A buffered write that failed inside write() leaves only the stream's error flag and errno.
