@@ -78,6 +78,19 @@ const Finding FINDINGS[] = {
      "4 0 obj<</Parent 3 0 R>>R\n"
      "+"s,
      "pages 1", "pages 1, output 4"},
+    // A form field's /Parent is the page tree's root. QPDF 11.3 copies the fields above a widget one by
+    // one, got an uninitialised object for the root and failed with its own English words, or, with more
+    // damage around it, left the output document to crash when it was dropped (booklet target, mode
+    // "order").
+    {"AFieldsParentIsThePageTree",
+     "%PDF-1.4\n"
+     "1 0 obj<</Type/Catalog/Pages 2 0 R/AcroForm<</Fields[4 0 R]>>>>endobj\n"
+     "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Annots[4 0 R]>>endobj\n"
+     "4 0 obj<</Type/Annot/Subtype/Widget/FT/Tx/Rect[10 10 90 30]/P 3 0 R/Parent 2 0 R>>endobj\n"
+     "trailer<</Root 1 0 R>>\n"
+     "%"s,
+     "pages 1", "pages 1, output 4"},
 };
 
 class FuzzFinding : public ::testing::TestWithParam<Finding> {};

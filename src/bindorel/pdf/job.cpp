@@ -124,6 +124,25 @@ bool has_annotations(QPDFPageObjectHelper page)
     return annotations.isArray() && annotations.getArrayNItems() > 0;
 }
 
+// Whether an annotation of page, or a field above one, is a page tree node. QPDF 11.3 copies a field and
+// the fields above it one by one, and a page tree node among them comes back as an uninitialised object:
+// the copy fails, or the output document crashes when it is dropped. Fields nest a few levels; deeper
+// chains and loops end the walk.
+bool fields_reach_page_tree(QPDFPageObjectHelper page)
+{
+    constexpr int MAX_FIELD_DEPTH = 64;
+    QPDFObjectHandle annotations = page.getObjectHandle().getKey("/Annots");
+    for (QPDFObjectHandle node : annotations.aitems()) {
+        for (int depth = 0; depth < MAX_FIELD_DEPTH && node.isDictionary(); ++depth) {
+            if (node.isPagesObject()) {
+                return true;
+            }
+            node = node.hasKey("/Parent") ? node.getKey("/Parent") : QPDFObjectHandle::newNull();
+        }
+    }
+    return false;
+}
+
 // The /Rotate a page takes in mode "order" when landscape pages are turned: a quarter turn
 // counter-clockwise more for a page shown wider than high; absent for a page that stays as it is.
 std::optional<int> turned_rotation(QPDFPageObjectHelper page)
@@ -176,9 +195,10 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
                 }
             }
             targets.add_copy(source, copy);
-            if (has_annotations(source)) {
+            if (has_annotations(source) && !fields_reach_page_tree(source)) {
                 // A copied page refers to its form fields, but the fields must also be listed in the
-                // output's form to work and to print as filled in.
+                // output's form to work and to print as filled in. A damaged field tree that reaches
+                // into the page tree stays with the page, unlisted.
                 QPDF& input = source.getObjectHandle().getQPDF();
                 if (!input_form) {
                     input_form = std::make_unique<QPDFAcroFormDocumentHelper>(input);
