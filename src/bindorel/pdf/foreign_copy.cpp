@@ -12,15 +12,16 @@
 namespace bindorel::pdf {
 namespace {
 
-// The objects of one input that QPDF has reserved in one output, as far as this engine asked for them,
-// and the copies of its direct values that the output shares, by their text in the input. A document is
-// used by one thread only, so each thread keeps its own records.
 // A copy of a direct value and where it was put first, while it is not yet shared.
 struct SharedCopy {
     QPDFObjectHandle copy;
     QPDFObjectHandle first_holder;
     std::string first_key;
 };
+
+// The objects of one input that QPDF has reserved in one output, as far as this engine asked for them,
+// and the copies of its direct values that the output shares, by their text in the input. A document is
+// used by one thread only, so each thread keeps its own records.
 struct Record {
     std::set<QPDFObjGen> reserved;
     std::map<std::string, SharedCopy> shared;
@@ -143,7 +144,7 @@ bool _was_copied(QPDF& output, QPDFObjectHandle foreign)
 void _put_shared_copy(QPDF& output, QPDF& input, QPDFObjectHandle holder, const std::string& key,
                       QPDFObjectHandle value)
 {
-    if (value.isIndirect() || !(value.isArray() || value.isDictionary()) || &input == &output) {
+    if (value.isIndirect() || !(value.isArray() || value.isDictionary())) {
         holder.replaceKey(key, _copy_value(output, value));
         return;
     }

@@ -414,6 +414,29 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     cut_pages.report(emit);
 }
 
+// The written file for QPDF's writer. QPDF's own file pipeline flushes the file whenever the writer
+// finishes a stream, thousands of calls to the system for a long document; this one leaves that to the
+// file's buffer, and the file is flushed when it is complete.
+class FileOutput final : public Pipeline {
+public:
+    FileOutput(std::FILE* file, const std::string& description)
+        : Pipeline("output file", nullptr), file_(file), description_(description)
+    {
+    }
+
+    void write(unsigned char const* data, std::size_t length) override
+    {
+        if (length > 0 && std::fwrite(data, 1, length, file_) != length) {
+            throw QPDFSystemError("writing " + description_, errno);
+        }
+    }
+    void finish() override {}
+
+private:
+    std::FILE* file_;
+    std::string description_;
+};
+
 }  // namespace
 
 OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const BookletOptions& options)
@@ -496,30 +519,6 @@ void _write_pdf(QPDF& input, QPDF& output, const Path& output_path, StagedFiles&
         }
     });
 }
-
-namespace {
-
-// The written file for QPDF's writer. QPDF's own file pipeline flushes the file whenever the writer
-// finishes a stream, thousands of calls to the system for a long document; this one leaves that to the
-// file's buffer, and the file is flushed when it is complete.
-class FileOutput final : public Pipeline {
-public:
-    FileOutput(std::FILE* file, const std::string& description) : Pipeline("output file", nullptr), file_(file), description_(description) {}
-
-    void write(unsigned char const* data, std::size_t length) override
-    {
-        if (length > 0 && std::fwrite(data, 1, length, file_) != length) {
-            throw QPDFSystemError("writing " + description_, errno);
-        }
-    }
-    void finish() override {}
-
-private:
-    std::FILE* file_;
-    std::string description_;
-};
-
-}  // namespace
 
 void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
                      const std::function<void(QPDFWriter&)>& adjust)

@@ -37,7 +37,8 @@ std::string _pdf_number_rounded(double value)
         return "0";
     }
     const unsigned long long magnitude = static_cast<unsigned long long>(millionths < 0 ? -millionths : millionths);
-    std::string text = (millionths < 0 ? "-" : "") + std::to_string(magnitude / MILLION);
+    std::string text(millionths < 0 ? "-" : "");
+    text += std::to_string(magnitude / MILLION);
     if (unsigned long long fraction = magnitude % MILLION; fraction != 0) {
         char digits[7] = "000000";
         for (int i = 5; i >= 0; --i, fraction /= 10) {
