@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -533,6 +534,18 @@ TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatSh
         }
         return result;
     };
+    // The links naming one destination refer to one object of it, a distinct one per name: the output's
+    // destination objects, in the order the links name them.
+    const auto destination_objects = [](QPDF& written) {
+        std::vector<QPDFObjGen> result;
+        for (QPDFPageObjectHelper& sheet : QPDFPageDocumentHelper(written).getAllPages()) {
+            QPDFObjectHandle annotations = sheet.getObjectHandle().getKey("/Annots");
+            for (int k = 0; annotations.isArray() && k < annotations.getArrayNItems(); ++k) {
+                result.push_back(annotations.getArrayItem(k).getKey("/Dest").getObjGen());
+            }
+        }
+        return result;
+    };
     // Page 2 lies in the left cell of the first sheet's back, page 7 in the right cell of the last back.
     std::unique_ptr<QPDF> source = open(dir / "namen.pdf");
     const CellMapping page_two =
@@ -555,6 +568,17 @@ TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatSh
             EXPECT_NEAR(std::get<3>(one), y, 1e-6);
         }
     }
+    {
+        std::map<bool, std::set<QPDFObjGen>> by_target;  // true: to page 2
+        const std::vector<QPDFObjGen> shared = destination_objects(*whole);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_TRUE(shared[i].isIndirect()) << "link " << i;
+            by_target[std::get<2>(all[i]) >= 0].insert(shared[i]);
+        }
+        EXPECT_EQ(by_target[true].size(), 1u);
+        EXPECT_EQ(by_target[false].size(), 1u);
+        EXPECT_NE(*by_target[true].begin(), *by_target[false].begin());
+    }
 
     // One sheet per signature: pages 1-4 (4|1, 2|3) and 5-8 (8|5, 6|7). The second signature keeps only
     // its links to /anhang.
@@ -575,6 +599,11 @@ TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatSh
         EXPECT_EQ(std::get<0>(one), 0) << "pages 5 and 8 lie on the front";
         EXPECT_EQ(std::get<1>(one), 1) << "page 7 on the back";
         EXPECT_EQ(std::get<2>(one), -1);
+    }
+    for (QPDF* output : {first.get(), second.get()}) {
+        const std::vector<QPDFObjGen> shared = destination_objects(*output);
+        EXPECT_TRUE(shared.front().isIndirect());
+        EXPECT_EQ(std::set<QPDFObjGen>(shared.begin(), shared.end()).size(), 1u);
     }
 }
 

@@ -135,6 +135,12 @@ struct Resolved {
     QPDFObjectHandle dest;  // the explicit destination
 };
 
+// A named destination as this output carries it, and the one link that holds it while no other does.
+struct NamedDestination {
+    QPDFObjectHandle dest;  // null when its target lies on no page of the output
+    QPDFObjectHandle first_link;
+};
+
 class Navigation {
 public:
     Navigation(InputNavigation& input, QPDF& output, const PageTargets& targets)
@@ -313,8 +319,10 @@ public:
                 }
             };
             QPDFObjectHandle given = given_destination(entries["/Dest"], entries["/A"]);
+            NamedDestination* named = nullptr;
             if (!given.isNull()) {
-                QPDFObjectHandle dest = link_destination(given);
+                named = named_destination(given);
+                QPDFObjectHandle dest = named != nullptr ? named->dest : mapped_destination(given);
                 if (dest.isNull()) {
                     continue;
                 }
@@ -357,33 +365,58 @@ public:
                     target.page.replaceKey("/Annots", sheet_annotations);
                 }
             }
-            sheet_annotations.appendItem(output_.makeIndirectObject(QPDFObjectHandle::newDictionary(carried)));
+            QPDFObjectHandle made = output_.makeIndirectObject(QPDFObjectHandle::newDictionary(carried));
+            sheet_annotations.appendItem(made);
+            if (named != nullptr) {
+                share(*named, made);
+            }
         }
     }
 
-    // A link's destination on this output, or null when its target lies on no page of it. A named one is
-    // resolved and mapped once: an index or a table of contents names the same destination many times.
-    QPDFObjectHandle link_destination(QPDFObjectHandle given)
+    // A link's destination on this output, or null when its target lies on no page of it.
+    QPDFObjectHandle mapped_destination(QPDFObjectHandle given)
     {
-        const auto mapped_here = [this](QPDFObjectHandle dest) {
-            const Resolved resolved = resolve(dest);
-            return resolved.target != nullptr ? mapped(resolved) : null_;
-        };
+        const Resolved resolved = resolve(given);
+        return resolved.target != nullptr ? mapped(resolved) : null_;
+    }
+
+    // A destination given by name, resolved and mapped once per output: an index or a table of contents
+    // names the same destination many times. Null for one given as an array.
+    NamedDestination* named_destination(QPDFObjectHandle given)
+    {
         std::string key;
         if (given.isName()) {
             key = given.getName();
         } else if (given.isString()) {
             // Strings and names are looked up in different places; a name always starts with its slash.
-            key = "(" + given.getStringValue();
+            key = '(';
+            key += given.getStringValue();
         } else {
-            return mapped_here(given);
+            return nullptr;
         }
         auto found = named_links_.find(key);
         if (found == named_links_.end()) {
-            found = named_links_.emplace(std::move(key), mapped_here(given)).first;
+            found = named_links_.emplace(std::move(key), NamedDestination{mapped_destination(given), {}}).first;
         }
-        // The links share the array: nothing changes it once it is made.
-        return found->second;
+        return &found->second;
+    }
+
+    // The links that name one destination refer to a single object of it once there are two of them; the
+    // array written into every link would make most of the bytes of a long document's links. Nothing changes
+    // the array once it is made.
+    void share(NamedDestination& named, QPDFObjectHandle link)
+    {
+        if (named.dest.isIndirect()) {
+            return;
+        }
+        if (!named.first_link.isInitialized()) {
+            named.first_link = link;
+            return;
+        }
+        named.dest = output_.makeIndirectObject(named.dest);
+        named.first_link.replaceKey("/Dest", named.dest);
+        link.replaceKey("/Dest", named.dest);
+        named.first_link = QPDFObjectHandle();
     }
 
     // The entries of a dictionary, found by key without making anything for a key it lacks.
@@ -589,7 +622,7 @@ private:
     QPDF& output_;
     const PageTargets& targets_;
     std::map<QPDFObjGen, CellMapping> mappings_;
-    std::map<std::string, QPDFObjectHandle> named_links_;
+    std::map<std::string, NamedDestination> named_links_;
     QPDFObjectHandle no_border_;
     const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
