@@ -221,6 +221,42 @@ TEST_F(Navigation, InOrderLinksAndOutlinePointAtThePagesThatCarryTheirTargets)
     EXPECT_EQ(written->getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 4);
 }
 
+// An outline whose items lie in object streams is read item by item, not stream by stream; the booklet
+// carries it as it carries one of plain objects.
+TEST_F(Navigation, AnOutlineInObjectStreamsIsCarriedAsOneOfPlainObjects)
+{
+    const Path packed = dir / "gepackt.pdf";
+    {
+        std::unique_ptr<QPDF> plain = open(input);
+        const std::string name = packed.string();
+        QPDFWriter writer(*plain, name.c_str());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    std::unique_ptr<QPDF> source = open(packed);
+    int items_in_streams = 0;
+    for (QPDFOutlineObjectHelper& item : QPDFOutlineDocumentHelper(*source).getTopLevelOutlines()) {
+        const QPDFObjGen og = item.getObjectHandle().getObjGen();
+        items_in_streams += source->getXRefTable().at(og).getType() == 2 ? 1 : 0;
+    }
+    ASSERT_EQ(items_in_streams, 3);
+
+    for (const OutputMode mode : {OutputMode::ORDER, OutputMode::SHEETS}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        create_booklet_pdf(input, dir / "aus-einzeln.pdf", mode);
+        create_booklet_pdf(packed, dir / "aus-gepackt.pdf", mode);
+        std::unique_ptr<QPDF> from_plain = open(dir / "aus-einzeln.pdf");
+        std::unique_ptr<QPDF> from_packed = open(dir / "aus-gepackt.pdf");
+        const std::vector<Outline> expected =
+            outline_of(*from_plain, QPDFOutlineDocumentHelper(*from_plain).getTopLevelOutlines());
+        ASSERT_EQ(expected.size(), 3u);
+        EXPECT_EQ(outline_of(*from_packed, QPDFOutlineDocumentHelper(*from_packed).getTopLevelOutlines()), expected);
+        QPDFObjectHandle web = from_packed->getRoot().getKey("/Outlines").getKey("/Last");
+        EXPECT_EQ(web.getKey("/A").getKey("/URI").getUTF8Value(), "https://example.org/");
+        EXPECT_EQ(from_packed->getRoot().getKey("/Outlines").getKey("/Count").getIntValue(), 4);
+    }
+}
+
 // Where an input page lands in mode "sheets": the sheet and the cell's mapping.
 struct Landing {
     int sheet;

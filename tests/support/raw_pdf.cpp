@@ -145,4 +145,44 @@ std::string sample_booklet_pdf(int pages)
     return raw_pdf(objects);
 }
 
+// A cross-reference stream row with /W [1 4 2].
+std::string xref_row(int type, unsigned long long field, int generation)
+{
+    std::string row(1, static_cast<char>(type));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        row.push_back(static_cast<char>((field >> shift) & 0xff));
+    }
+    row.push_back(static_cast<char>((generation >> 8) & 0xff));
+    row.push_back(static_cast<char>(generation & 0xff));
+    return row;
+}
+
+// A PDF with a cross-reference stream. Objects are numbered from 1; an object whose text is empty lives
+// in the object stream with the number objstm, as the only object of it. The last object is the
+// cross-reference stream; its rows, followed by data, are compressed with make_data.
+std::string xref_stream_pdf(const std::vector<std::string>& objects, int objstm,
+                            const std::function<std::string(const std::string&)>& make_data, const std::string& filter)
+{
+    std::string text = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(text.size());
+        if (!objects[i].empty()) {
+            text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+    }
+    const int self = static_cast<int>(objects.size()) + 1;
+    const std::size_t xref = text.size();
+    std::string rows = xref_row(0, 0, 65535);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        rows += objects[i].empty() ? xref_row(2, static_cast<unsigned>(objstm), 0) : xref_row(1, offsets[i], 0);
+    }
+    rows += xref_row(1, xref, 0);
+    const std::string data = make_data(rows);
+    text += std::to_string(self) + " 0 obj\n" +
+            raw_stream("/Type /XRef /Size " + std::to_string(self + 1) + " /W [1 4 2] /Root 1 0 R " + filter, data) +
+            "\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return text;
+}
+
 }  // namespace bindorel::testing

@@ -3,6 +3,7 @@
 // PDFs written by hand, byte for byte, for structures QPDF would not write, and the streams and bombs
 // that go into them.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ std::string raw_pdf(const std::vector<std::string>& objects, const std::string& 
 
 // The body of a stream object: "<< {dict} /Length n >>" and the data.
 std::string raw_stream(const std::string& dict, const std::string& data);
+
+// A cross-reference stream row with /W [1 4 2].
+std::string xref_row(int type, unsigned long long field, int generation);
+
+// A PDF with a cross-reference stream. Objects are numbered from 1; an object whose text is empty lives
+// in the object stream with the number objstm, as the only object of it. The last object is the
+// cross-reference stream; its rows, followed by data, are compressed with make_data.
+std::string xref_stream_pdf(const std::vector<std::string>& objects, int objstm,
+                            const std::function<std::string(const std::string&)>& make_data, const std::string& filter);
 
 // data compressed for /FlateDecode.
 std::string deflated(const std::string& data);

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/internal/navigation.hpp"
 
 #include "bindorel/pdf/internal/foreign_copy.hpp"
+#include "bindorel/pdf/internal/single_objects.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -744,13 +745,15 @@ const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()
         if (outlines.isDictionary()) {
             std::set<QPDFObjGen> seen;
             std::size_t read = 0;
-            *outline_ = read_outline(outlines.getKey("/First"), 0, seen, read);
+            SingleObjectReader items(input_);
+            *outline_ = read_outline(items, outlines.getKey("/First"), 0, seen, read);
         }
     }
     return *outline_;
 }
 
-std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObjectHandle item, int depth,
+std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(SingleObjectReader& items,
+                                                                         QPDFObjectHandle next, int depth,
                                                                          std::set<QPDFObjGen>& seen,
                                                                          std::size_t& read)
 {
@@ -758,13 +761,17 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObj
     if (depth >= MAX_OUTLINE_DEPTH) {
         return entries;
     }
-    for (; item.isDictionary() && read < MAX_OUTLINE_ENTRIES; item = item.getKey("/Next")) {
-        if (item.isIndirect() && !seen.insert(item.getObjGen()).second) {
+    for (QPDFObjectHandle item; read < MAX_OUTLINE_ENTRIES; next = item.getKey("/Next")) {
+        if (next.isIndirect() && !seen.insert(next.getObjGen()).second) {
+            break;
+        }
+        // Read on its own: what shares its object stream is rarely needed.
+        item = items.read(next);
+        if (!item.isDictionary()) {
             break;
         }
         ++read;
         OutlineEntry entry;
-        entry.item = item;
         QPDFObjectHandle title = item.getKey("/Title");
         entry.title = title.isString() ? title : QPDFObjectHandle::newString("");
         for (const char* key : {"/C", "/F"}) {
@@ -774,7 +781,7 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(QPDFObj
                 }
             }
         }
-        entry.children = read_outline(item.getKey("/First"), depth + 1, seen, read);
+        entry.children = read_outline(items, item.getKey("/First"), depth + 1, seen, read);
         QPDFObjectHandle count = item.getKey("/Count");
         entry.open = count.isInteger() && count.getIntValue() > 0;
         if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {

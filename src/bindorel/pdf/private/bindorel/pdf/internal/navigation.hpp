@@ -3,6 +3,7 @@
 // Links and the outline of an input, pointed at the output pages that carry their targets.
 
 #include "bindorel/pdf/internal/composition.hpp"
+#include "bindorel/pdf/internal/single_objects.hpp"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -60,7 +61,6 @@ public:
     Destination destination(QPDFObjectHandle given);
 
     struct OutlineEntry {
-        QPDFObjectHandle item;                                // of the input
         QPDFObjectHandle title;                               // its /Title, or an empty text for none
         std::vector<std::pair<std::string, QPDFObjectHandle>> style;  // its /C and /F, as given
         std::optional<Destination> destination;               // when it has an internal one
@@ -76,8 +76,8 @@ private:
     std::optional<QPDFObjGen> page_of(QPDFObjectHandle dest);
     QPDFObjectHandle named(const std::string& name);
     void read_name_tree(QPDFObjectHandle root);
-    std::vector<OutlineEntry> read_outline(QPDFObjectHandle item, int depth, std::set<QPDFObjGen>& seen,
-                                           std::size_t& read);
+    std::vector<OutlineEntry> read_outline(SingleObjectReader& items, QPDFObjectHandle next, int depth,
+                                           std::set<QPDFObjGen>& seen, std::size_t& read);
 
     QPDF& input_;
     std::optional<std::map<std::string, QPDFObjectHandle>> names_;
