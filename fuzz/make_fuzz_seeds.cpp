@@ -109,5 +109,22 @@ int main(int argc, char** argv)
                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1e30 -5] /CropBox [0 0 (a) 1]"
                          " /TrimBox [600 800 0 0 7] /Rotate -90 /UserUnit 2 /Contents 4 0 R >>",
                          raw_stream("", "/Missing Do")}));
+
+    // An outline item and the names of destinations in a plain object stream, a link that names one.
+    const std::string item = "<< /Title (Kapitel) /Parent 5 0 R /Dest (kapitel) /Count 0 >>";
+    const std::string names = "<< /Names [(kapitel) [9 0 R /XYZ 0 500 null]] >>";
+    const std::string head = "6 0 8 " + std::to_string(item.size() + 1) + " ";
+    write_bytes(folder / "outline-object-stream.pdf",
+                xref_stream_pdf({"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /Names << /Dests 8 0 R >> >>",
+                                 "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R"
+                                 " /Annots [10 0 R] >>",
+                                 raw_stream("", "0 0 1 rg 0 0 50 50 re f"),
+                                 "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>", "",
+                                 raw_stream("/Type /ObjStm /N 2 /First " + std::to_string(head.size()),
+                                            head + item + " " + names),
+                                 "", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+                                 "<< /Type /Annot /Subtype /Link /Rect [10 10 100 30] /Dest (kapitel) >>"},
+                                7, [](const std::string& rows) { return rows; }, ""));
     return 0;
 }

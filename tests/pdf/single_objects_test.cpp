@@ -57,6 +57,7 @@ TEST(SingleObjectReader, ReadsTheObjectAloneAsQpdfWouldRead)
         // QPDF takes only the objects that the cross-reference stream puts here; 99 is none of them.
         {"behind another, with space around", flate_stream("99 0  6 18 ", "<< /Andere true >> \n" + ITEM + "\n", 2)},
         {"two numbers a line", flate_stream("99 0\n6 12\n", "[1 2 3 4 5] " + ITEM, 2)},
+        {"stored without a filter", raw_stream("/Type /ObjStm /N 1 /First 4", "6 0 " + ITEM)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
