@@ -32,10 +32,6 @@ bool is_node(QPDFObjectHandle object)
     return object.isDictionary() && object.hasKey("/Kids");
 }
 
-// What an object stream may decode to: QPDF reads one whole, into memory, when it needs an object of it.
-// Real ones hold a few hundred objects in well under a megabyte.
-constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
-
 // What a cross-reference stream may decode to: QPDF reads each one whole, into memory, while it opens the
 // file. Real ones take a few bytes per object.
 constexpr std::size_t MAX_XREF_STREAM_BYTES = std::size_t{128} << 20;
@@ -183,19 +179,23 @@ bool could_exceed(QPDFObjectHandle stream, std::size_t bound)
 
 }  // namespace
 
-ObjectStreamGuard::ObjectStreamGuard(QPDF& pdf) : pdf_(pdf)
+std::vector<int> _object_streams_by_number(QPDF& pdf)
 {
     // Objects in object streams have generation 0, and object numbers are dense: a table by number.
+    std::vector<int> stream_of;
     for (const auto& [object, entry] : pdf.getXRefTable()) {
         if (entry.getType() == 2 && object.getGen() == 0 && object.getObj() > 0) {
             const auto number = static_cast<std::size_t>(object.getObj());
-            if (number >= stream_of_.size()) {
-                stream_of_.resize(number + 1, 0);
+            if (number >= stream_of.size()) {
+                stream_of.resize(number + 1, 0);
             }
-            stream_of_[number] = entry.getObjStreamNumber();
+            stream_of[number] = entry.getObjStreamNumber();
         }
     }
+    return stream_of;
 }
+
+ObjectStreamGuard::ObjectStreamGuard(QPDF& pdf) : pdf_(pdf), stream_of_(_object_streams_by_number(pdf)) {}
 
 void ObjectStreamGuard::before_reading(QPDFObjectHandle object)
 {

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/internal/single_objects.hpp"
 
 #include "bindorel/pdf/internal/bounded.hpp"
+#include "bindorel/pdf/internal/input_guards.hpp"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
@@ -15,9 +16,6 @@
 
 namespace bindorel::pdf {
 namespace {
-
-// The same bound QPDF is held to when it reads an object stream for the pages.
-constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
 
 // The pairs of object number and offset at the head of an object stream: n pairs of whole numbers in
 // the first bytes. False for anything else.
@@ -48,19 +46,7 @@ bool read_header(const std::string& head, long long n, std::map<int, qpdf_offset
 
 }  // namespace
 
-SingleObjectReader::SingleObjectReader(QPDF& pdf) : pdf_(pdf)
-{
-    // Objects in object streams have generation 0, and object numbers are dense: a table by number.
-    for (const auto& [object, entry] : pdf.getXRefTable()) {
-        if (entry.getType() == 2 && object.getGen() == 0 && object.getObj() > 0) {
-            const auto number = static_cast<std::size_t>(object.getObj());
-            if (number >= stream_of_.size()) {
-                stream_of_.resize(number + 1, 0);
-            }
-            stream_of_[number] = entry.getObjStreamNumber();
-        }
-    }
-}
+SingleObjectReader::SingleObjectReader(QPDF& pdf) : pdf_(pdf), stream_of_(_object_streams_by_number(pdf)) {}
 
 const SingleObjectReader::Stream& SingleObjectReader::stream(int number)
 {

@@ -7,6 +7,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,13 @@ namespace bindorel::pdf {
 // startxref and along /Prev, as QPDF will, and decodes each cross-reference stream once, counting.
 // Refuses one that decodes beyond its bound ("Die PDF enthält Daten, die entpackt zu groß sind.").
 void _check_cross_reference_streams(const std::string& file_name);
+
+// What an object stream may decode to: QPDF reads one whole, into memory, when it needs an object of it.
+// Real ones hold a few hundred objects in well under a megabyte.
+inline constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
+
+// For each object number of an opened pdf, the object stream that holds the object, or 0.
+std::vector<int> _object_streams_by_number(QPDF& pdf);
 
 // Guards the object streams of an opened pdf: QPDF reads an object stream whole, into memory, the first
 // time it needs an object of it. Each stream is checked once, before QPDF reads it: one whose stored size
