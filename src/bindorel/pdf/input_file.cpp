@@ -13,9 +13,11 @@
 namespace bindorel::pdf {
 namespace {
 
-// Large enough that parsing an object, a cross-reference section or a run of nearby objects rarely
-// leaves the window; a stream longer than this is read past it, straight into QPDF's buffer.
-constexpr std::size_t WINDOW = 64 * 1024;
+// Large enough that parsing an object or a run of nearby objects rarely leaves the window; a read longer
+// than this goes past it, straight into QPDF's buffer. QPDF reads a long document's objects and streams
+// out of order, so that most of a larger window would be read for nothing: with 64 KiB, a booklet of a
+// 1,200-page document read its 1 MB file 120 times over.
+constexpr std::size_t WINDOW = 4 * 1024;
 
 class WindowedFile final : public InputSource {
 public:
