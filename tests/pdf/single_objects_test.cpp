@@ -46,63 +46,58 @@ std::string flate_stream(const std::string& head, const std::string& objects, in
                       deflated(head + objects));
 }
 
-TEST(SingleObjectReader, ReadsTheObjectAloneAsQpdfWouldRead)
+// An object of a stream that is what the file says is read alone, as QPDF would read it; from any other,
+// the reference comes back for QPDF to resolve as usual.
+TEST(SingleObjectReader, ReadsAnObjectAloneOnlyFromAnObjectStreamThatIsWhatTheFileSays)
 {
     struct Case {
         const char* name;
         std::string objstm;
+        bool alone;
     };
     const std::vector<Case> cases = {
-        {"the only object", flate_stream("6 0 ", ITEM)},
+        {"the only object", flate_stream("6 0 ", ITEM), true},
         // QPDF takes only the objects that the cross-reference stream puts here; 99 is none of them.
-        {"behind another, with space around", flate_stream("99 0  6 18 ", "<< /Andere true >> \n" + ITEM + "\n", 2)},
-        {"two numbers a line", flate_stream("99 0\n6 12\n", "[1 2 3 4 5] " + ITEM, 2)},
-        {"stored without a filter", raw_stream("/Type /ObjStm /N 1 /First 4", "6 0 " + ITEM)},
+        {"behind another, with space around", flate_stream("99 0  6 18 ", "<< /Andere true >> \n" + ITEM + "\n", 2),
+         true},
+        {"two numbers a line", flate_stream("99 0\n6 12\n", "[1 2 3 4 5] " + ITEM, 2), true},
+        {"stored without a filter", raw_stream("/Type /ObjStm /N 1 /First 4", "6 0 " + ITEM), true},
+        {"the head names another object", flate_stream("9 0 ", ITEM), false},
+        {"an offset beyond the data", flate_stream("6 999 ", ITEM), false},
+        {"a number that is none", flate_stream("6 x ", ITEM), false},
+        {"an object listed twice",
+         raw_stream("/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode", deflated("6 0 6 0 " + ITEM)), false},
+        {"fewer pairs than /N", raw_stream("/Type /ObjStm /N 2 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM)),
+         false},
+        {"/First beyond the data",
+         raw_stream("/Type /ObjStm /N 1 /First 9999 /Filter /FlateDecode", deflated("6 0 " + ITEM)), false},
+        {"a negative /N", raw_stream("/Type /ObjStm /N -1 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM)),
+         false},
+        {"no /ObjStm", raw_stream("/Type /XObject /N 1 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM)), false},
+        {"a filter nobody knows", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /Unbekannt", "6 0 " + ITEM), false},
+        {"data that is no deflate stream", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", "6 0 " + ITEM),
+         false},
+        {"no stream at all", "<< /Type /ObjStm /N 1 /First 4 >>", false},
+        {"nothing at the offset", flate_stream("6 0 ", "   "), false},
+        {"null at the offset", flate_stream("6 0 ", "null"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<QPDF> pdf = open_with_item_in(c.objstm);
         SingleObjectReader reader(*pdf);
         QPDFObjectHandle read = reader.read(pdf->getObjectByID(6, 0));
+        if (!c.alone) {
+            EXPECT_TRUE(read.isIndirect());
+            EXPECT_EQ(read.getObjGen(), QPDFObjGen(6, 0));
+            continue;
+        }
         EXPECT_FALSE(read.isIndirect());
         // QPDF's own reading, of a document that has not been read alone from.
         std::unique_ptr<QPDF> fresh = open_with_item_in(c.objstm);
-        const std::string expected = fresh->getObjectByID(6, 0).unparseResolved();
-        EXPECT_EQ(read.unparse(), expected);
+        EXPECT_EQ(read.unparse(), fresh->getObjectByID(6, 0).unparseResolved());
         ASSERT_TRUE(read.getKey("/Parent").isIndirect());
         EXPECT_EQ(read.getKey("/Parent").getObjGen(), QPDFObjGen(5, 0));
         EXPECT_TRUE(read.getKey("/Parent").isDictionary()) << "its references are the document's";
-    }
-}
-
-TEST(SingleObjectReader, LeavesWhatIsNoObjectOfAUsableObjectStreamToQpdf)
-{
-    struct Case {
-        const char* name;
-        std::string objstm;
-    };
-    const std::vector<Case> cases = {
-        {"the head names another object", flate_stream("9 0 ", ITEM)},
-        {"an offset beyond the data", flate_stream("6 999 ", ITEM)},
-        {"a number that is none", flate_stream("6 x ", ITEM)},
-        {"an object listed twice", raw_stream("/Type /ObjStm /N 2 /First 8 /Filter /FlateDecode", deflated("6 0 6 0 " + ITEM))},
-        {"fewer pairs than /N", raw_stream("/Type /ObjStm /N 2 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM))},
-        {"/First beyond the data", raw_stream("/Type /ObjStm /N 1 /First 9999 /Filter /FlateDecode", deflated("6 0 " + ITEM))},
-        {"a negative /N", raw_stream("/Type /ObjStm /N -1 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM))},
-        {"no /ObjStm", raw_stream("/Type /XObject /N 1 /First 4 /Filter /FlateDecode", deflated("6 0 " + ITEM))},
-        {"a filter nobody knows", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /Unbekannt", "6 0 " + ITEM)},
-        {"data that is no deflate stream", raw_stream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", "6 0 " + ITEM)},
-        {"no stream at all", "<< /Type /ObjStm /N 1 /First 4 >>"},
-        {"nothing at the offset", flate_stream("6 0 ", "   ")},
-        {"null at the offset", flate_stream("6 0 ", "null")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<QPDF> pdf = open_with_item_in(c.objstm);
-        SingleObjectReader reader(*pdf);
-        QPDFObjectHandle read = reader.read(pdf->getObjectByID(6, 0));
-        EXPECT_TRUE(read.isIndirect());
-        EXPECT_EQ(read.getObjGen(), QPDFObjGen(6, 0));
     }
     // What lies in no object stream is what it is.
     std::unique_ptr<QPDF> pdf = open_with_item_in(flate_stream("6 0 ", ITEM));
