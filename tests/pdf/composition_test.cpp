@@ -262,6 +262,28 @@ TEST(PdfNumber, RoundedTextKeepsSixDecimals)
     EXPECT_THROW(_pdf_number_rounded(NAN), std::invalid_argument);
 }
 
+// Numbers are read as QPDF reads them, to the last bit, whatever their text.
+TEST(PdfNumber, ReadsEveryNumberAsQpdfReadsIt)
+{
+    const char* const reals[] = {
+        "770.47839", "-231.353421", ".5", "-.25", "5.", "+7.5", "0.0", "-0.0", "0.1000000000000000055511151231257827",
+        "123456789012345678901234567890.5", "1e5", "+", "-", ".", "00012.500", "4.9e-324",
+        "1797693134862315708145274237317043567981000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000.0",
+    };
+    for (const char* text : reals) {
+        QPDFObjectHandle number = QPDFObjectHandle::newReal(text);
+        const double expected = number.getNumericValue();
+        const double read = _number_value(number);
+        EXPECT_TRUE(read == expected || (std::isnan(read) && std::isnan(expected))) << text << ": " << read;
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << text;
+    }
+    EXPECT_EQ(_number_value(QPDFObjectHandle::newInteger(-9007199254740993)),
+              QPDFObjectHandle::newInteger(-9007199254740993).getNumericValue());
+}
+
 TEST(PageRotation, ReducesMultiplesOfNinetyAndHonoursInheritance)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 #include "bindorel/pdf/internal/input_file.hpp"
 #include "bindorel/pdf/internal/input_guards.hpp"
 #include "bindorel/pdf/internal/messages.hpp"
+#include "bindorel/pdf/internal/pdf_number.hpp"
 #include "bindorel/pdf/internal/utf8_path.hpp"
 
 #include <qpdf/QPDFExc.hh>
@@ -73,7 +74,7 @@ std::optional<Box> _rectangle(QPDFObjectHandle array)
         if (!item.isNumber()) {
             return std::nullopt;
         }
-        corners[i] = item.getNumericValue();
+        corners[i] = _number_value(item);
     }
     return Box{std::min(corners[0], corners[2]), std::min(corners[1], corners[3]), std::max(corners[0], corners[2]),
                std::max(corners[1], corners[3])};

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 namespace bindorel::pdf {
 
@@ -52,6 +53,28 @@ std::string _pdf_number_rounded(double value)
         text.append(digits, static_cast<std::size_t>(length));
     }
     return text;
+}
+
+double _number_value(QPDFObjectHandle number)
+{
+    if (number.isInteger()) {
+        return static_cast<double>(number.getIntValue());
+    }
+    if (number.isReal()) {
+        const std::string text = number.getRealValue();
+        const char* begin = text.data();
+        const char* end = begin + text.size();
+        if (begin != end && *begin == '+') {
+            ++begin;
+        }
+        double value = 0;
+        // Both round to the nearest double; from_chars takes no sign of plus, exponent or space.
+        const std::from_chars_result read = std::from_chars(begin, end, value, std::chars_format::fixed);
+        if (read.ec == std::errc() && read.ptr == end && begin != end) {
+            return value;
+        }
+    }
+    return number.getNumericValue();
 }
 
 }  // namespace bindorel::pdf

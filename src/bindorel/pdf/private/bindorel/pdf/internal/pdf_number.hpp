@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include <string>
 
 namespace bindorel::pdf {
@@ -14,5 +16,10 @@ std::string _pdf_number(double value);
 // are written as _pdf_number writes them. Full precision there would make most of the bytes of a long
 // document's links. Throws std::invalid_argument for infinities and NaN.
 std::string _pdf_number_rounded(double value);
+
+// The value of a number object, the same double QPDF's getNumericValue gives, read without the C
+// library's strtod for the texts of reals that plainly are decimals: a long document's links carry four
+// in each rectangle. Anything else is left to getNumericValue.
+double _number_value(QPDFObjectHandle number);
 
 }  // namespace bindorel::pdf
