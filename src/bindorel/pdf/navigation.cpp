@@ -344,8 +344,8 @@ public:
             if (!(rect.width() > 0 && rect.height() > 0)) {
                 continue;
             }
-            put("/Type", QPDFObjectHandle::newName("/Annot"));
-            put("/Subtype", QPDFObjectHandle::newName("/Link"));
+            put("/Type", annot_);
+            put("/Subtype", link_);
             put("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
                              number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
             for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
@@ -625,6 +625,9 @@ private:
     std::map<QPDFObjGen, CellMapping> mappings_;
     std::map<std::string, NamedDestination> named_links_;
     QPDFObjectHandle no_border_;
+    // Names never change, so every link of the output shares these.
+    const QPDFObjectHandle annot_ = QPDFObjectHandle::newName("/Annot");
+    const QPDFObjectHandle link_ = QPDFObjectHandle::newName("/Link");
     const QPDFObjectHandle null_ = QPDFObjectHandle::newNull();
 };
 
