@@ -106,5 +106,19 @@ TEST(SingleObjectReader, ReadsAnObjectAloneOnlyFromAnObjectStreamThatIsWhatTheFi
     EXPECT_TRUE(reader.read(QPDFObjectHandle::newInteger(5)).isInteger());
 }
 
+// A reader decodes no more than its budget in all; what lies beyond it is left to QPDF, and a stream it
+// has decoded serves its next objects without decoding again.
+TEST(SingleObjectReader, DecodesNoMoreThanItsBudget)
+{
+    const std::string decoded = "6 0 " + ITEM;
+    std::unique_ptr<QPDF> pdf = open_with_item_in(flate_stream("6 0 ", ITEM));
+    SingleObjectReader short_of_it(*pdf, decoded.size() - 1);
+    EXPECT_TRUE(short_of_it.read(pdf->getObjectByID(6, 0)).isIndirect());
+
+    SingleObjectReader just_enough(*pdf, decoded.size());
+    EXPECT_FALSE(just_enough.read(pdf->getObjectByID(6, 0)).isIndirect());
+    EXPECT_FALSE(just_enough.read(pdf->getObjectByID(6, 0)).isIndirect()) << "read again from the kept stream";
+}
+
 }  // namespace
 }  // namespace bindorel::pdf

@@ -1,6 +1,7 @@
 #include "bindorel/pdf/internal/single_objects.hpp"
 
 #include "bindorel/pdf/internal/bounded.hpp"
+#include "bindorel/pdf/errors.hpp"
 #include "bindorel/pdf/internal/input_guards.hpp"
 
 #include <qpdf/BufferInputSource.hh>
@@ -46,56 +47,92 @@ bool read_header(const std::string& head, long long n, std::map<int, qpdf_offset
 
 }  // namespace
 
-SingleObjectReader::SingleObjectReader(QPDF& pdf) : pdf_(pdf), stream_of_(_object_streams_by_number(pdf)) {}
+namespace {
 
-const SingleObjectReader::Stream& SingleObjectReader::stream(int number)
+// Decoded streams kept for the next objects: an outline's items follow one another through a few streams.
+constexpr std::size_t KEPT_STREAMS = 8;
+
+}  // namespace
+
+SingleObjectReader::SingleObjectReader(QPDF& pdf, std::size_t budget)
+    : pdf_(pdf), stream_of_(_object_streams_by_number(pdf)), budget_(budget)
 {
-    const auto found = streams_.find(number);
-    if (found != streams_.end()) {
-        return found->second;
+}
+
+const SingleObjectReader::Stream* SingleObjectReader::stream(int number)
+{
+    for (auto& [kept_number, kept] : kept_) {
+        if (kept_number == number) {
+            return &kept;
+        }
     }
-    Stream& made = streams_[number];
+    if (unusable_.count(number) != 0) {
+        return nullptr;
+    }
+    std::optional<Stream> made = decoded(number);
+    if (!made) {
+        unusable_.insert(number);
+        return nullptr;
+    }
+    if (kept_.size() == KEPT_STREAMS) {
+        kept_.pop_back();
+    }
+    kept_.emplace_front(number, std::move(*made));
+    return &kept_.front().second;
+}
+
+std::optional<SingleObjectReader::Stream> SingleObjectReader::decoded(int number)
+{
     try {
         QPDFObjectHandle object_stream = pdf_.getObjectByID(number, 0);
         if (!object_stream.isStream()) {
-            return made;
+            return std::nullopt;
         }
         QPDFObjectHandle dict = object_stream.getDict();
         QPDFObjectHandle n = dict.getKey("/N");
         QPDFObjectHandle first = dict.getKey("/First");
         if (!dict.getKey("/Type").isNameAndEquals("/ObjStm") || !n.isInteger() || !first.isInteger() ||
             n.getIntValue() < 0 || first.getIntValue() < 0) {
-            return made;
+            return std::nullopt;
         }
         Pl_Buffer collect("object stream");
-        Bounded bounded(&collect, MAX_OBJECT_STREAM_BYTES);
+        Bounded bounded(&collect, std::min(budget_, MAX_OBJECT_STREAM_BYTES));
         bool filtered = false;
-        if (!pipe_within(object_stream, bounded, qpdf_dl_specialized, &filtered) || !filtered) {
-            return made;
+        bool read = false;
+        try {
+            read = pipe_within(object_stream, bounded, qpdf_dl_specialized, &filtered);
+        } catch (const InvalidValueError&) {
+            budget_ = 0;  // from here on, QPDF reads every object
+            return std::nullopt;
+        }
+        if (!read || !filtered) {
+            return std::nullopt;
         }
         std::unique_ptr<Buffer> buffer(collect.getBuffer());
         const std::size_t size = buffer->getSize();
+        budget_ -= std::min(budget_, size);
         const auto head_end = static_cast<std::size_t>(first.getIntValue());
         std::map<int, qpdf_offset_t> offsets;
         if (head_end > size ||
             !read_header(std::string(reinterpret_cast<const char*>(buffer->getBuffer()), head_end), n.getIntValue(),
                          offsets)) {
-            return made;
+            return std::nullopt;
         }
         for (auto& [object, offset] : offsets) {
             if (static_cast<std::size_t>(offset) > size - head_end) {
-                return made;
+                return std::nullopt;
             }
             offset += static_cast<qpdf_offset_t>(head_end);
         }
+        Stream made;
         made.data =
             std::make_shared<BufferInputSource>("object stream " + std::to_string(number), buffer.release(), true);
         made.offsets = std::move(offsets);
+        return made;
     } catch (const std::exception&) {
         // QPDF reads the stream itself and reports what is wrong with it where that matters.
-        made = Stream{};
+        return std::nullopt;
     }
-    return made;
 }
 
 QPDFObjectHandle SingleObjectReader::read(QPDFObjectHandle object)
@@ -107,18 +144,21 @@ QPDFObjectHandle SingleObjectReader::read(QPDFObjectHandle object)
     if (number >= stream_of_.size() || stream_of_[number] == 0) {
         return object;
     }
-    const Stream& held = stream(stream_of_[number]);
-    const auto offset = held.offsets.find(object.getObjectID());
-    if (!held.data || offset == held.offsets.end()) {
+    const Stream* held = stream(stream_of_[number]);
+    if (held == nullptr) {
+        return object;
+    }
+    const auto offset = held->offsets.find(object.getObjectID());
+    if (offset == held->offsets.end()) {
         return object;
     }
     try {
-        held.data->seek(offset->second, SEEK_SET);
+        held->data->seek(offset->second, SEEK_SET);
         QPDFTokenizer tokenizer;
         bool empty = false;
         // Strings in an object stream are not encrypted on their own: the stream was decrypted whole.
         QPDFObjectHandle value =
-            QPDFObjectHandle::parse(held.data, held.data->getName(), tokenizer, empty, nullptr, &pdf_);
+            QPDFObjectHandle::parse(held->data, held->data->getName(), tokenizer, empty, nullptr, &pdf_);
         // Nothing, or null: QPDF makes the same of it, and says why where that matters.
         return empty || value.isNull() ? object : value;
     } catch (const std::exception&) {
