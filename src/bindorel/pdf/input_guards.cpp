@@ -197,14 +197,19 @@ std::vector<int> _object_streams_by_number(QPDF& pdf)
 
 ObjectStreamGuard::ObjectStreamGuard(QPDF& pdf) : pdf_(pdf), stream_of_(_object_streams_by_number(pdf)) {}
 
-void ObjectStreamGuard::before_reading(QPDFObjectHandle object)
+int _holding_stream(const std::vector<int>& streams_by_number, QPDFObjectHandle object)
 {
     if (!object.isIndirect() || object.getGeneration() != 0 || object.getObjectID() <= 0) {
-        return;
+        return 0;
     }
     const auto number = static_cast<std::size_t>(object.getObjectID());
-    if (number < stream_of_.size() && stream_of_[number] != 0) {
-        check(stream_of_[number]);
+    return number < streams_by_number.size() ? streams_by_number[number] : 0;
+}
+
+void ObjectStreamGuard::before_reading(QPDFObjectHandle object)
+{
+    if (const int stream = _holding_stream(stream_of_, object); stream != 0) {
+        check(stream);
     }
 }
 

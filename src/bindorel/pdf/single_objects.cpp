@@ -1,8 +1,7 @@
 #include "bindorel/pdf/internal/single_objects.hpp"
 
-#include "bindorel/pdf/internal/bounded.hpp"
 #include "bindorel/pdf/errors.hpp"
-#include "bindorel/pdf/internal/input_guards.hpp"
+#include "bindorel/pdf/internal/bounded.hpp"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
@@ -17,6 +16,9 @@
 
 namespace bindorel::pdf {
 namespace {
+
+// Decoded streams kept for the next objects: an outline's items follow one another through a few streams.
+constexpr std::size_t KEPT_STREAMS = 8;
 
 // The pairs of object number and offset at the head of an object stream: n pairs of whole numbers in
 // the first bytes. False for anything else.
@@ -44,13 +46,6 @@ bool read_header(const std::string& head, long long n, std::map<int, qpdf_offset
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
-
-// Decoded streams kept for the next objects: an outline's items follow one another through a few streams.
-constexpr std::size_t KEPT_STREAMS = 8;
 
 }  // namespace
 
@@ -137,14 +132,11 @@ std::optional<SingleObjectReader::Stream> SingleObjectReader::decoded(int number
 
 QPDFObjectHandle SingleObjectReader::read(QPDFObjectHandle object)
 {
-    if (!object.isIndirect() || object.getGeneration() != 0 || object.getObjectID() <= 0) {
+    const int holding = _holding_stream(stream_of_, object);
+    if (holding == 0) {
         return object;
     }
-    const auto number = static_cast<std::size_t>(object.getObjectID());
-    if (number >= stream_of_.size() || stream_of_[number] == 0) {
-        return object;
-    }
-    const Stream* held = stream(stream_of_[number]);
+    const Stream* held = stream(holding);
     if (held == nullptr) {
         return object;
     }

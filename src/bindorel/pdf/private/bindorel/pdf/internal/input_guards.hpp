@@ -25,6 +25,8 @@ inline constexpr std::size_t MAX_OBJECT_STREAM_BYTES = std::size_t{256} << 20;
 
 // For each object number of an opened pdf, the object stream that holds the object, or 0.
 std::vector<int> _object_streams_by_number(QPDF& pdf);
+// The object stream that holds object by such a table, or 0 for a direct object or one held in none.
+int _holding_stream(const std::vector<int>& streams_by_number, QPDFObjectHandle object);
 
 // Guards the object streams of an opened pdf: QPDF reads an object stream whole, into memory, the first
 // time it needs an object of it. Each stream is checked once, before QPDF reads it: one whose stored size
