@@ -250,7 +250,11 @@ QPDFObjectHandle page_form(QPDF& output, QPDFPageObjectHelper source, const Box&
 
 CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell)
 {
-    const PagePlacement placed = _page_placement(source, cell);
+    return _cell_mapping(_page_placement(source, cell));
+}
+
+CellMapping _cell_mapping(const PagePlacement& placed)
+{
     // The turn first, then the placement.
     const std::array<double, 6>& t = placed.upright;
     const std::array<double, 6>& p = placed.fit.matrix;
@@ -273,25 +277,6 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell)
 CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, double width, double height)
 {
     return _cell_mapping(source, Cell{x, y, width, height});
-}
-
-int _page_rotation(QPDFPageObjectHelper page)
-{
-    QPDFObjectHandle value = _page_attribute(page.getObjectHandle(), "/Rotate");
-    long long degrees = 0;
-    if (value.isInteger()) {
-        degrees = value.getIntValue();
-    } else if (value.isReal()) {
-        const double real = value.getNumericValue();
-        if (std::isfinite(real) && std::trunc(real) == real && std::abs(real) < 1e15) {
-            degrees = static_cast<long long>(real);
-        }
-    }
-    degrees %= 360;
-    if (degrees < 0) {
-        degrees += 360;
-    }
-    return degrees % 90 == 0 ? static_cast<int>(degrees) : 0;
 }
 
 void _prepare_printed_appearances(QPDF& pdf)
@@ -420,13 +405,13 @@ Box trimmed(const Box& box, const Box& f)
 
 PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell)
 {
-    const Box visible = _visible_box(source);
-    int rotation = 0;
-    try {
-        rotation = _page_rotation(source);
-    } catch (const std::exception&) {
-        // An unreadable /Rotate leaves the page as it is stored.
-    }
+    return _page_placement(_page_shape(source), cell);
+}
+
+PagePlacement _page_placement(const PageShape& shape, const Cell& cell)
+{
+    const Box& visible = shape.visible;
+    int rotation = shape.rotation;
     Upright turn = upright(visible, rotation);
     std::optional<Box> trim = cell.trim;
     if (cell.turn_landscape && turn.box.width() > turn.box.height()) {
@@ -504,14 +489,18 @@ std::optional<PageDrawing> _draw_page(QPDFPageObjectHelper target, const std::op
     if (!source) {
         return std::nullopt;
     }
+    return _draw_page(target, *source, _page_placement(*source, cell));
+}
+
+PageDrawing _draw_page(QPDFPageObjectHelper target, QPDFPageObjectHelper source, const PagePlacement& placement)
+{
     QPDF* output = target.getObjectHandle().getOwningQPDF();
-    QPDF* input = source->getObjectHandle().getOwningQPDF();
+    QPDF* input = source.getObjectHandle().getOwningQPDF();
     if (output == nullptr || input == nullptr) {
         throw std::invalid_argument("pages to compose must belong to a document");
     }
 
-    const PagePlacement placement = _page_placement(*source, cell);
-    const QPDFObjectHandle form = page_form(*output, *source, placement.visible, placement.rotation,
+    const QPDFObjectHandle form = page_form(*output, source, placement.visible, placement.rotation,
                                             Upright{placement.upright, placement.upright_box});
 
     QPDFObjectHandle page = target.getObjectHandle();

@@ -135,6 +135,36 @@ Box _visible_box(QPDFPageObjectHelper page)
     throw InvalidValueError(messages::NO_PAGE_FORMAT);
 }
 
+int _page_rotation(QPDFPageObjectHelper page)
+{
+    QPDFObjectHandle value = _page_attribute(page.getObjectHandle(), "/Rotate");
+    long long degrees = 0;
+    if (value.isInteger()) {
+        degrees = value.getIntValue();
+    } else if (value.isReal()) {
+        const double real = value.getNumericValue();
+        if (std::isfinite(real) && std::trunc(real) == real && std::abs(real) < 1e15) {
+            degrees = static_cast<long long>(real);
+        }
+    }
+    degrees %= 360;
+    if (degrees < 0) {
+        degrees += 360;
+    }
+    return degrees % 90 == 0 ? static_cast<int>(degrees) : 0;
+}
+
+PageShape _page_shape(QPDFPageObjectHelper page)
+{
+    PageShape shape{_visible_box(page), 0};
+    try {
+        shape.rotation = _page_rotation(page);
+    } catch (const std::exception&) {
+        // An unreadable /Rotate leaves the page as it is stored.
+    }
+    return shape;
+}
+
 std::pair<double, double> _page_size(QPDFPageObjectHelper page)
 {
     const Box box = _visible_box(page);
@@ -148,11 +178,12 @@ std::string _no_page_format_on(std::size_t page_number)
 
 OpenedInput _open_input(const Path& path)
 {
-    OpenedInput input{_read_pdf(path, InputUse::WHOLE_DOCUMENT), {}};
+    OpenedInput input{_read_pdf(path, InputUse::WHOLE_DOCUMENT), {}, {}};
     input.pages = QPDFPageDocumentHelper(*input.pdf).getAllPages();
+    input.shapes.reserve(input.pages.size());
     for (std::size_t i = 0; i < input.pages.size(); ++i) {
         try {
-            _visible_box(input.pages[i]);
+            input.shapes.push_back(_page_shape(input.pages[i]));
         } catch (const InvalidValueError&) {
             throw InvalidValueError(_no_page_format_on(i + 1));
         }

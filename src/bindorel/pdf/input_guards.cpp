@@ -215,10 +215,13 @@ void ObjectStreamGuard::before_reading(QPDFObjectHandle object)
 
 void ObjectStreamGuard::check_all()
 {
+    // Objects of one stream mostly follow each other: each run of them asks once.
+    int last = 0;
     for (const int number : stream_of_) {
-        if (number != 0) {
+        if (number != 0 && number != last) {
             check(number);
         }
+        last = number;
     }
 }
 

@@ -331,18 +331,20 @@ PageTrims page_trims(QPDF& input, const BookletOptions& options)
     return options.trim_white ? _common_trims(_ink_boxes(input)) : PageTrims{};
 }
 
-// The trims of the pages of one signature.
-PageTrims signature_trims(const PageTrims& trims, const SignatureInfo& signature)
+// What a list of one entry per input page (trims, shapes) holds for the pages of one signature; empty
+// for an empty list.
+template <typename Entry>
+std::vector<Entry> signature_part(const std::vector<Entry>& entries, const SignatureInfo& signature)
 {
-    if (trims.empty()) {
+    if (entries.empty()) {
         return {};
     }
-    return PageTrims(trims.begin() + (signature.first_page() - 1), trims.begin() + signature.last_page());
+    return std::vector<Entry>(entries.begin() + (signature.first_page() - 1), entries.begin() + signature.last_page());
 }
 
 void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                        const SignatureInfo& signature, int global_offset, const BookletOptions& options,
-                       const PageTrims& trims, const Emit& emit, const Advance& advance,
+                       const PageTrims& trims, const PageShapes& shapes, const Emit& emit, const Advance& advance,
                        const OutputPageFilter& keep, PageTargets& targets)
 {
     const auto trim_of = [&](int local_number) -> std::optional<Box> {
@@ -380,18 +382,18 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
                             laid.binding_on_right ? creep : -creep, laid.binding_on_right, insets, options.scale,
                             trim_of(laid.page), laid.upside_down};
             const std::optional<QPDFPageObjectHelper> source = source_of(laid.page);
-            std::optional<PageDrawing> drawn = _draw_page(sheet, source, cell);
             std::optional<PagePlacement> placement;
-            if (drawn) {
-                content += drawn->content;
-                placement = drawn->placement;
+            if (source) {
+                const auto index = static_cast<std::size_t>(laid.page - 1);
+                PageDrawing drawn = _draw_page(
+                    sheet, *source, _page_placement(index < shapes.size() ? shapes[index] : _page_shape(*source), cell));
+                content += drawn.content;
+                placement = drawn.placement;
+                targets.add_cell(*source, sheet.getObjectHandle(), _cell_mapping(drawn.placement));
             }
             cuts.note(side.sheet, placement);
             if (options.scale == PageScale::ACTUAL) {
                 cut_pages.note(global_offset + laid.page, placement);
-            }
-            if (source) {
-                targets.add_cell(*source, sheet.getObjectHandle(), cell);
             }
         }
         if (options.fold_marks && side.front) {
@@ -448,7 +450,7 @@ OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const Bo
         const Cell cell{0, 0, laid.width, laid.height, options.turn_landscape};
         for (std::size_t i = 0; i < input.pages.size(); ++i) {
             try {
-                _page_placement(input.pages[i], cell);
+                _page_placement(input.shapes[i], cell);
             } catch (const InvalidValueError&) {
                 throw InvalidValueError(_no_page_format_on(i + 1));
             }
@@ -479,7 +481,8 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
-                            const BookletOptions& options, const PageTrims& trims, const OutputPageFilter& keep)
+                            const BookletOptions& options, const PageTrims& trims, const OutputPageFilter& keep,
+                            const PageShapes& shapes)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
@@ -488,7 +491,7 @@ void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper
         write_order_pages(output, source_pages, signature, options, advance, keep, targets);
     } else {
         emit("Modus: " + mode_label(true, options) + " erzeugen.");
-        write_sheet_pages(output, source_pages, signature, global_offset, options, trims, emit, advance, keep,
+        write_sheet_pages(output, source_pages, signature, global_offset, options, trims, shapes, emit, advance, keep,
                           targets);
     }
     if (!source_pages.empty()) {
@@ -557,7 +560,8 @@ void _write_document(QPDF& document, const Path& path, StagedFiles& staged,
 
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                    InputNavigation& navigation, const Path& output_path, const BookletResult& plan,
-                                   const Emit& emit, const Step& step, const PageTrims& trims)
+                                   const Emit& emit, const Step& step, const PageTrims& trims,
+                                   const PageShapes& shapes)
 {
     const SignatureInfo& signature = plan.signatures().front();
     QPDF output;
@@ -565,7 +569,8 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     output.emptyPDF();
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
-    _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options(), trims);
+    _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options(), trims,
+                           {}, shapes);
     StagedFiles staged;
     _write_pdf(input, output, output_path, staged);
     staged.commit();
@@ -575,7 +580,8 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
 BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                        InputNavigation& navigation, const Path& input_path, const Path& output_dir,
                                        const BookletResult& plan, const Emit& emit, const Step& step,
-                                       const std::optional<std::string>& print_hint, const PageTrims& trims)
+                                       const std::optional<std::string>& print_hint, const PageTrims& trims,
+                                       const PageShapes& shapes)
 {
     create_folders(output_dir);
     // One count over all signatures: the progress climbs once from 15 to 90.
@@ -600,7 +606,7 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
                                                                 pages.begin() + signature.last_page());
         _write_signature_pages(output, signature_pages, navigation, signature, plan.mode(),
                                signature.first_page() - 1, emit, advance, plan.options(),
-                               signature_trims(trims, signature));
+                               signature_part(trims, signature), {}, signature_part(shapes, signature));
         _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -673,8 +679,9 @@ BookletResult run_job(const Path& input_pdf, const Path& output_pdf, OutputMode 
 
     const BookletResult result =
         normalized ? _write_signature_outputs(*input, pages, navigation, input_pdf, output_pdf, plan, emit, step,
-                                              print_hint, trims)
-                   : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step, trims);
+                                              print_hint, trims, opened.shapes)
+                   : _write_single_output(*input, pages, navigation, output_pdf, plan, emit, step, trims,
+                                          opened.shapes);
     step(100);
     if (!uncovered.characters().empty()) {
         emit(uncovered_characters_line(uncovered.characters()));
@@ -742,7 +749,7 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
                 };
                 _write_signature_pages(output, signature_pages, navigation, signature, request.mode,
                                        signature.first_page() - 1, [](const std::string&) {}, [] {}, request.options,
-                                       signature_trims(trims, signature), keep);
+                                       signature_part(trims, signature), keep, signature_part(opened.shapes, signature));
             }
             offset += signature.output_pages();
         }

@@ -17,15 +17,15 @@ namespace bindorel::pdf {
 void PageTargets::add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy)
 {
     const QPDFObjGen key = source.getObjectHandle().getObjGen();
-    if (targets_.emplace(key, Target{source, copy, true, Cell{0, 0, 0, 0}}).second) {
+    if (targets_.emplace(key, Target{source, copy, true, CellMapping{}}).second) {
         order_.push_back(key);
     }
 }
 
-void PageTargets::add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const Cell& cell)
+void PageTargets::add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const CellMapping& mapping)
 {
     const QPDFObjGen key = source.getObjectHandle().getObjGen();
-    if (targets_.emplace(key, Target{source, sheet, false, cell}).second) {
+    if (targets_.emplace(key, Target{source, sheet, false, mapping}).second) {
         order_.push_back(key);
     }
 }
@@ -179,7 +179,7 @@ public:
             }
             return QPDFObjectHandle::newArray(items);
         }
-        const std::array<double, 6>& m = mapping(target).matrix;
+        const std::array<double, 6>& m = target.mapping.matrix;
         // A page turned by a quarter swaps the axes: x on the sheet comes from y on the page.
         const bool swapped = m[0] == 0 && m[3] == 0;
         const auto value = [&](std::size_t index) -> std::optional<double> {
@@ -227,18 +227,6 @@ public:
             result.push_back(name(kind == "/FitB" ? "/FitB" : "/Fit"));
         }
         return QPDFObjectHandle::newArray(result);
-    }
-
-    const CellMapping& mapping(const Target& target)
-    {
-        const QPDFObjGen key = target.source.getObjectHandle().getObjGen();
-        auto found = mappings_.find(key);
-        if (found == mappings_.end()) {
-            found = mappings_
-                        .emplace(key, _cell_mapping(target.source, target.cell))
-                        .first;
-        }
-        return found->second;
     }
 
     static Box mapped_box(const Box& box, const std::array<double, 6>& m)
@@ -337,7 +325,7 @@ public:
             } else {
                 continue;
             }
-            const CellMapping& cell = mapping(target);
+            const CellMapping& cell = target.mapping;
             Box rect = mapped_box(*given_rect, cell.matrix);
             rect = {std::max(rect.left, cell.shown.left), std::max(rect.bottom, cell.shown.bottom),
                     std::min(rect.right, cell.shown.right), std::min(rect.top, cell.shown.top)};
@@ -622,7 +610,6 @@ private:
     InputNavigation& input_;
     QPDF& output_;
     const PageTargets& targets_;
-    std::map<QPDFObjGen, CellMapping> mappings_;
     std::map<std::string, NamedDestination> named_links_;
     QPDFObjectHandle no_border_;
     // Names never change, so every link of the output shares these.

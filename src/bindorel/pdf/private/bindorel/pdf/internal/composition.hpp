@@ -13,10 +13,6 @@
 
 namespace bindorel::pdf {
 
-// The page's effective /Rotate (inherited values honoured) as 0, 90, 180 or 270 degrees clockwise:
-// any multiple of 90 is reduced, anything else counts as 0, as viewers show it.
-int _page_rotation(QPDFPageObjectHelper page);
-
 // Makes what a printer would print of the form fields of pdf available as appearance streams: when
 // the form asks viewers to build appearances themselves (/NeedAppearances), QPDF builds them here, in
 // the in-memory document, with their data made final so that copies into other documents keep the
@@ -94,6 +90,8 @@ struct PagePlacement {
 // The placement of source in cell. Throws InvalidValueError("Eine PDF-Seite hat kein gültiges
 // Seitenformat.") when the source has no usable box.
 PagePlacement _page_placement(QPDFPageObjectHelper source, const Cell& cell);
+// The same for a page of that shape; throws InvalidValueError for a box no scale fits into the cell.
+PagePlacement _page_placement(const PageShape& shape, const Cell& cell);
 
 // Where _place_page puts source in the cell (x, y, width, height): the matrix from the source page's
 // user space to the target page's, its /Rotate applied, and the part of the cell the page covers
@@ -107,6 +105,8 @@ CellMapping _cell_mapping(QPDFPageObjectHelper source, double x, double y, doubl
 // The same for a cell with options: the page turned and moved as _place_page draws it; a moved page
 // covers only what lies inside the cell.
 CellMapping _cell_mapping(QPDFPageObjectHelper source, const Cell& cell);
+// The same for a placement already made.
+CellMapping _cell_mapping(const PagePlacement& placed);
 
 // Draws source (a page of an input document; absent for a blank slot) into the cell (x, y, width,
 // height) of target, an indirect page of the output document: the source, with its /Rotate applied and
@@ -133,6 +133,8 @@ struct PageDrawing {
 };
 std::optional<PageDrawing> _draw_page(QPDFPageObjectHelper target, const std::optional<QPDFPageObjectHelper>& source,
                                       const Cell& cell);
+// The same for a source whose placement is already made.
+PageDrawing _draw_page(QPDFPageObjectHelper target, QPDFPageObjectHelper source, const PagePlacement& placement);
 
 // Adds content (PDF content operators, each group within q/Q) to page as one more content stream;
 // nothing for an empty content. A stream of a few hundred bytes gains nothing from compression, and each

@@ -56,10 +56,24 @@ Box _visible_box(QPDFPageObjectHelper page);
 // Width and height of _visible_box(page).
 std::pair<double, double> _page_size(QPDFPageObjectHelper page);
 
-// An input opened and checked as a run needs it, and its pages.
+// The page's effective /Rotate (inherited values honoured) as 0, 90, 180 or 270 degrees clockwise:
+// any multiple of 90 is reduced, anything else counts as 0, as viewers show it.
+int _page_rotation(QPDFPageObjectHelper page);
+
+// What placing a page needs of it: its visible box and its rotation (0 when /Rotate cannot be read).
+// Read once per page and run: the inherited entries are looked up along the page tree.
+struct PageShape {
+    Box visible;
+    int rotation = 0;
+};
+// Throws what _visible_box throws.
+PageShape _page_shape(QPDFPageObjectHelper page);
+
+// An input opened and checked as a run needs it, its pages and their shapes.
 struct OpenedInput {
     std::unique_ptr<QPDF> pdf;
     std::vector<QPDFPageObjectHelper> pages;
+    std::vector<PageShape> shapes;  // one per page
 };
 
 // The one check of an input, for the analysis and for every run alike, so that what the analysis

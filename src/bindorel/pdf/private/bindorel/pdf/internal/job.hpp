@@ -43,13 +43,15 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // size one names the pages cut at their cell. navigation is the input's, shared by all outputs of the
 // run. trims, when not empty, holds for each source page the part of it that is placed (see
 // _common_trims). keep, when given, leaves out the output pages it refuses (and their log lines), each
-// kept page composed exactly as in the full signature.
+// kept page composed exactly as in the full signature. shapes, when not empty, holds each source page's
+// shape as _page_shape reads it; else each page is read when it is placed.
 using PageTrims = std::vector<std::optional<Box>>;
+using PageShapes = std::vector<PageShape>;
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
                             const BookletOptions& options = {}, const PageTrims& trims = {},
-                            const OutputPageFilter& keep = {});
+                            const OutputPageFilter& keep = {}, const PageShapes& shapes = {});
 
 // Writes output for output_path into staged: document information copied from input (entries without a
 // value dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID,
@@ -74,7 +76,8 @@ OpenedInput _open_checked_input(const Path& input_pdf, OutputMode mode, const Bo
 // path and output_paths filled in.
 BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObjectHelper>& pages,
                                    InputNavigation& navigation, const Path& output_path, const BookletResult& plan,
-                                   const Emit& emit, const Step& step, const PageTrims& trims = {});
+                                   const Emit& emit, const Step& step, const PageTrims& trims = {},
+                                   const PageShapes& shapes = {});
 
 // The signature run: "{stem}-lage-{index:02}.pdf" per signature into output_dir (created with its
 // parents), all from the one opened input, then the print plan, all put in place together once the last is
@@ -84,6 +87,6 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
                                        InputNavigation& navigation, const Path& input_path, const Path& output_dir,
                                        const BookletResult& plan, const Emit& emit, const Step& step,
                                        const std::optional<std::string>& print_hint = std::nullopt,
-                                       const PageTrims& trims = {});
+                                       const PageTrims& trims = {}, const PageShapes& shapes = {});
 
 }  // namespace bindorel::pdf

@@ -23,14 +23,14 @@ class PageTargets {
 public:
     // source was appended unchanged as copy (mode "order").
     void add_copy(QPDFPageObjectHelper source, QPDFObjectHandle copy);
-    // source was drawn into cell of sheet (mode "sheets"), turned and moved as the cell says.
-    void add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const Cell& cell);
+    // source was drawn into a cell of sheet (mode "sheets"), placed as mapping says.
+    void add_cell(QPDFPageObjectHelper source, QPDFObjectHandle sheet, const CellMapping& mapping);
 
     struct Target {
         QPDFPageObjectHelper source;
         QPDFObjectHandle page;  // the output page that shows source
         bool copied;            // page is source's own copy; else a sheet with source in a cell
-        Cell cell;              // the cell, for a sheet
+        CellMapping mapping;    // where source lies on the sheet
     };
 
     // The target of an input page, or nullptr when the page lies in no cell or copy of this output.
