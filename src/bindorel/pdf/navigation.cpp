@@ -4,6 +4,7 @@
 #include "bindorel/pdf/internal/single_objects.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -11,6 +12,7 @@
 #include <set>
 #include <vector>
 #include <string>
+#include <string_view>
 
 namespace bindorel::pdf {
 
@@ -293,11 +295,9 @@ public:
             if (!link.isDictionary()) {
                 continue;
             }
-            // The link's entries read in one go: getKey makes a new null object for each key a link lacks,
-            // and a link is asked for a dozen.
-            const Entries entries(link.getDictAsMap(), null_);
-            const std::optional<Box> given_rect = _rectangle(entries["/Rect"]);
-            if (!entries["/Subtype"].isNameAndEquals("/Link") || !given_rect) {
+            LinkEntries entries(link, null_);
+            const std::optional<Box> given_rect = _rectangle(entries.rect);
+            if (!entries.subtype.isNameAndEquals("/Link") || !given_rect) {
                 continue;
             }
             std::map<std::string, QPDFObjectHandle> carried;
@@ -307,7 +307,7 @@ public:
                     carried[key] = value;
                 }
             };
-            QPDFObjectHandle given = given_destination(entries["/Dest"], entries["/A"]);
+            QPDFObjectHandle given = given_destination(entries.dest, entries.action);
             NamedDestination* named = nullptr;
             if (!given.isNull()) {
                 named = named_destination(given);
@@ -316,7 +316,7 @@ public:
                     continue;
                 }
                 put("/Dest", dest);
-            } else if (QPDFObjectHandle action = entries["/A"]; is_external(action)) {
+            } else if (QPDFObjectHandle action = entries.action; is_external(action)) {
                 QPDFObjectHandle copy = copied(output_, action);
                 if (copy.isDictionary() && !action.isIndirect()) {
                     copy.removeKey("/Next");
@@ -336,13 +336,13 @@ public:
             put("/Subtype", link_);
             put("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
                              number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
-            for (const char* key : {"/F", "/H", "/C", "/NM", "/Contents"}) {
-                if (QPDFObjectHandle value = entries[key]; !value.isNull()) {
-                    put(key, copied(output_, value));
+            for (std::size_t i = 0; i < LinkEntries::KEPT.size(); ++i) {
+                if (QPDFObjectHandle value = entries.kept[i]; value.isInitialized() && !value.isNull()) {
+                    put(std::string(LinkEntries::KEPT[i]), copied(output_, value));
                 }
             }
             carry_border(entries, carried, cell, rect);
-            if (QPDFObjectHandle quads = entries["/QuadPoints"];
+            if (QPDFObjectHandle quads = entries.quads;
                 quads.isArray() && quads.getArrayNItems() > 0 && quads.getArrayNItems() % 8 == 0) {
                 put("/QuadPoints", mapped_points(quads, cell.matrix));
             }
@@ -408,29 +408,49 @@ public:
         named.first_link = QPDFObjectHandle();
     }
 
-    // The entries of a dictionary, found by key without making anything for a key it lacks.
-    class Entries {
-    public:
-        Entries(std::map<std::string, QPDFObjectHandle> items, QPDFObjectHandle null)
-            : items_(std::move(items)), null_(std::move(null))
+    // The entries of a link that carrying it reads, null where it lacks them, found in one pass over its
+    // dictionary: getKey makes a new null object for each key a dictionary lacks, and a link is asked
+    // for a dozen.
+    struct LinkEntries {
+        LinkEntries(QPDFObjectHandle link, const QPDFObjectHandle& null)
+            : subtype(null), rect(null), dest(null), action(null), style(null), border(null), colour(null),
+              quads(null)
         {
+            for (auto& [key, value] : link.getDictAsMap()) {
+                const std::string_view name = key;
+                if (name == "/Subtype") {
+                    subtype = value;
+                } else if (name == "/Rect") {
+                    rect = value;
+                } else if (name == "/Dest") {
+                    dest = value;
+                } else if (name == "/A") {
+                    action = value;
+                } else if (name == "/BS") {
+                    style = value;
+                } else if (name == "/Border") {
+                    border = value;
+                } else if (name == "/QuadPoints") {
+                    quads = value;
+                } else if (const auto found = std::find(KEPT.begin(), KEPT.end(), name); found != KEPT.end()) {
+                    kept[static_cast<std::size_t>(found - KEPT.begin())] = value;
+                    if (name == "/C") {
+                        colour = value;
+                    }
+                }
+            }
         }
-        QPDFObjectHandle operator[](const std::string& key) const
-        {
-            const auto found = items_.find(key);
-            return found == items_.end() ? null_ : found->second;
-        }
-
-    private:
-        std::map<std::string, QPDFObjectHandle> items_;
-        QPDFObjectHandle null_;
+        // Carried as they are, in this order.
+        static constexpr std::array<std::string_view, 5> KEPT = {"/F", "/H", "/C", "/NM", "/Contents"};
+        QPDFObjectHandle subtype, rect, dest, action, style, border, colour, quads;
+        std::array<QPDFObjectHandle, KEPT.size()> kept;  // uninitialised for an entry the link lacks
     };
 
     // A link's border shrinks with the page into the cell: its width, dash and corners scaled as the
     // page is. Viewers stroke it along the rectangle's edges, half of it outside: the width is at most
     // half the rectangle's shorter side and twice its distance from the edges of the page in the
     // cell, so that a border never covers its link nor reaches beyond the cell.
-    void carry_border(const Entries& link, std::map<std::string, QPDFObjectHandle>& carried, const CellMapping& cell,
+    void carry_border(LinkEntries& link, std::map<std::string, QPDFObjectHandle>& carried, const CellMapping& cell,
                       const Box& rect)
     {
         const std::array<double, 6>& m = cell.matrix;
@@ -449,8 +469,8 @@ public:
             }
             return QPDFObjectHandle::newArray(items);
         };
-        QPDFObjectHandle style = link["/BS"];
-        QPDFObjectHandle border = link["/Border"];
+        QPDFObjectHandle style = link.style;
+        QPDFObjectHandle border = link.border;
         if (style.isDictionary()) {
             QPDFObjectHandle carried_style = QPDFObjectHandle::newDictionary();
             for (const char* key : {"/Type", "/S"}) {
@@ -481,7 +501,7 @@ public:
                 items.push_back(scaled_dash(border.getArrayItem(3)));
             }
             carried["/Border"] = QPDFObjectHandle::newArray(items);
-        } else if (!link["/C"].isNull()) {
+        } else if (!link.colour.isNull()) {
             // Without either, a coloured link has a border one point wide.
             carried["/Border"] = QPDFObjectHandle::newArray(
                 std::vector<QPDFObjectHandle>{number(0), number(0), number(std::min(scale, widest))});
