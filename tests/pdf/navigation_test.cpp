@@ -643,5 +643,57 @@ TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatSh
     }
 }
 
+TEST_F(Navigation, OutlineEntriesNamingALinksDestinationReferToItsObject)
+{
+    // Four pages; (ziel) names page 3. Page 1 links to it; the outline has (ziel) as /Dest, (ziel) in a
+    // /GoTo action, and page 4 given as an array.
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /Names << /Dests << /Names [(ziel) [5 0 R /XYZ 100 700 null]] >> >> "
+        "/Outlines 7 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Annots [11 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+        "<< /Type /Outlines /First 8 0 R /Last 10 0 R /Count 3 >>",
+        "<< /Title (Ziel) /Parent 7 0 R /Next 9 0 R /Dest (ziel) >>",
+        "<< /Title (Auch Ziel) /Parent 7 0 R /Prev 8 0 R /Next 10 0 R /A << /S /GoTo /D (ziel) >> >>",
+        "<< /Title (Seite 4) /Parent 7 0 R /Prev 9 0 R /Dest [6 0 R /Fit] >>",
+        "<< /Type /Annot /Subtype /Link /Rect [100 100 200 120] /Dest (ziel) >>",
+    };
+    testing::write_bytes(dir / "inhalt.pdf", testing::raw_pdf(objects));
+    std::unique_ptr<QPDF> source = open(dir / "inhalt.pdf");
+    // Sheets of four pages: 4|1, 2|3; page 3 in the right cell of the back.
+    const CellMapping page_three =
+        _cell_mapping(QPDFPageDocumentHelper(*source).getAllPages().at(2), HALF, 0, HALF, A4_LANDSCAPE_HEIGHT);
+
+    for (const OutputMode mode : {OutputMode::SHEETS, OutputMode::ORDER}) {
+        SCOPED_TRACE(mode == OutputMode::SHEETS ? "sheets" : "order");
+        create_booklet_pdf(dir / "inhalt.pdf", dir / "heft.pdf", mode);
+        std::unique_ptr<QPDF> written = open(dir / "heft.pdf");
+        std::vector<QPDFObjectHandle> entries;
+        for (QPDFOutlineObjectHelper& item : QPDFOutlineDocumentHelper(*written).getTopLevelOutlines()) {
+            entries.push_back(item.getObjectHandle());
+        }
+        ASSERT_EQ(entries.size(), 3u);
+        QPDFObjectHandle named = entries[0].getKey("/Dest");
+        EXPECT_TRUE(named.isIndirect());
+        EXPECT_EQ(entries[1].getKey("/Dest").getObjGen(), named.getObjGen()) << "the /GoTo of the same name";
+        EXPECT_FALSE(entries[2].getKey("/Dest").isIndirect()) << "an array given once stays in its entry";
+        if (mode == OutputMode::SHEETS) {
+            QPDFObjectHandle links = QPDFPageDocumentHelper(*written).getAllPages().at(0).getObjectHandle().getKey("/Annots");
+            ASSERT_EQ(links.getArrayNItems(), 1);
+            EXPECT_EQ(links.getArrayItem(0).getKey("/Dest").getObjGen(), named.getObjGen());
+            EXPECT_EQ(page_index(*written, named), 1);
+            EXPECT_NEAR(named.getArrayItem(2).getNumericValue(), page_three.matrix[0] * 100 + page_three.matrix[4], 1e-6);
+            EXPECT_NEAR(named.getArrayItem(3).getNumericValue(), page_three.matrix[3] * 700 + page_three.matrix[5], 1e-6);
+            EXPECT_EQ(page_index(*written, entries[2].getKey("/Dest")), 0) << "page 4 on the front";
+        } else {
+            EXPECT_EQ(page_index(*written, named), 3) << "booklet order 4 1 2 3";
+            EXPECT_EQ(page_index(*written, entries[2].getKey("/Dest")), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace bindorel::pdf

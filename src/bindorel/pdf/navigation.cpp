@@ -373,14 +373,8 @@ public:
     // names the same destination many times. Null for one given as an array.
     NamedDestination* named_destination(QPDFObjectHandle given)
     {
-        std::string key;
-        if (given.isName()) {
-            key = given.getName();
-        } else if (given.isString()) {
-            // Strings and names are looked up in different places; a name always starts with its slash.
-            key = '(';
-            key += given.getStringValue();
-        } else {
+        std::string key = _destination_name(given);
+        if (key.empty()) {
             return nullptr;
         }
         auto found = named_links_.find(key);
@@ -390,9 +384,9 @@ public:
         return &found->second;
     }
 
-    // The links that name one destination refer to a single object of it once there are two of them; the
-    // array written into every link would make most of the bytes of a long document's links. Nothing changes
-    // the array once it is made.
+    // The links and outline entries that name one destination refer to a single object of it once there
+    // are two of them; the array written into every link would make most of the bytes of a long
+    // document's links. Nothing changes the array once it is made.
     void share(NamedDestination& named, QPDFObjectHandle link)
     {
         if (named.dest.isIndirect()) {
@@ -529,6 +523,7 @@ private:
         const InputNavigation::OutlineEntry* read = nullptr;
         QPDFObjectHandle dest;
         QPDFObjectHandle action;
+        NamedDestination* named = nullptr;  // the output's destination of that name, shared with links
         std::vector<Entry> children;
     };
 
@@ -570,7 +565,14 @@ private:
             bool keep = true;
             if (read.destination) {
                 const Resolved resolved = at(*read.destination);
-                if (resolved.target != nullptr) {
+                if (resolved.target != nullptr && !read.name.empty()) {
+                    // Tables of contents and the outline name the same destinations.
+                    auto found = named_links_.find(read.name);
+                    if (found == named_links_.end()) {
+                        found = named_links_.emplace(read.name, NamedDestination{mapped(resolved), {}}).first;
+                    }
+                    entry.named = &found->second;
+                } else if (resolved.target != nullptr) {
                     entry.dest = mapped(resolved);
                 } else if (resolved.internal) {
                     // Its page lies in another output: kept only to carry entries that lie here.
@@ -594,7 +596,9 @@ private:
         int visible = 0;
         for (Entry& entry : entries) {
             std::map<std::string, QPDFObjectHandle> keys = {{"/Title", fresh(entry.read->title)}, {"/Parent", parent}};
-            if (entry.dest.isInitialized()) {
+            if (entry.named != nullptr) {
+                keys["/Dest"] = entry.named->dest;
+            } else if (entry.dest.isInitialized()) {
                 keys["/Dest"] = entry.dest;
             } else if (entry.action.isInitialized() && !entry.action.isNull()) {
                 keys["/A"] = entry.action;
@@ -605,6 +609,9 @@ private:
                 }
             }
             QPDFObjectHandle item = output_.makeIndirectObject(QPDFObjectHandle::newDictionary(keys));
+            if (entry.named != nullptr) {
+                share(*entry.named, item);
+            }
             ++visible;
             if (!entry.children.empty()) {
                 const int below = link_entries(entry.children, item);
@@ -645,6 +652,18 @@ bool has_annotations(QPDFObjectHandle page)
 }
 
 }  // namespace
+
+std::string _destination_name(QPDFObjectHandle given)
+{
+    if (given.isName()) {
+        return given.getName();
+    }
+    if (given.isString()) {
+        // A name always starts with its slash.
+        return '(' + given.getStringValue();
+    }
+    return {};
+}
 
 InputNavigation::InputNavigation(QPDF& input) : input_(input) {}
 
@@ -796,6 +815,7 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(SingleO
         entry.open = count.isInteger() && count.getIntValue() > 0;
         if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {
             entry.destination = destination(given);
+            entry.name = _destination_name(given);
         } else if (QPDFObjectHandle action = item.getKey("/A"); is_external(action)) {
             entry.action = action;
         }
