@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 #include <random>
 #include <string>
@@ -201,7 +202,9 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
     const Path& target = file.target;
     const int fd = create_temporary(target, file.temporary, file.registration);
 
-    std::vector<char> buffer(std::size_t{1} << 20);
+    // Not zeroed: a small file would otherwise touch the whole mebibyte.
+    constexpr std::size_t BUFFER_BYTES = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BUFFER_BYTES);
     std::FILE* stream = stream_on(fd);
     if (stream == nullptr) {
         const int error = errno;
@@ -215,7 +218,7 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
     }
     // Writers hand over a few bytes at a time; a large buffer keeps the calls to the system few. It lives
     // until the stream is closed, here or below.
-    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+    std::setvbuf(stream, buffer.get(), _IOFBF, BUFFER_BYTES);
     try {
         keep_permissions(stream, target);
         // A buffered write that failed inside write() leaves only the stream's error flag and errno.
