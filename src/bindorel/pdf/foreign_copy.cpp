@@ -41,9 +41,12 @@ std::vector<QPDFObjectHandle> children_of(QPDFObjectHandle object)
     if (object.isArray()) {
         children = object.getArrayAsVector();
     } else if (object.isDictionary()) {
-        // QPDF goes through a dictionary's keys in sorted order, as getKeys() lists them.
-        for (const std::string& key : object.getKeys()) {
-            children.push_back(object.getKey(key));
+        // QPDF goes through a dictionary's keys in sorted order, as getKeys() lists them: those of values
+        // that are not null.
+        for (auto& [key, value] : object.getDictAsMap()) {
+            if (!value.isNull()) {
+                children.push_back(value);
+            }
         }
     } else if (object.isStream()) {
         children.push_back(object.getDict());
@@ -56,7 +59,8 @@ std::vector<QPDFObjectHandle> children_of(QPDFObjectHandle object)
 // reserved is not entered again.
 bool enters(QPDFObjectHandle object, bool top, std::set<QPDFObjGen>& reserved)
 {
-    if (object.isPagesObject() || (!top && object.isPageObject())) {
+    // Only a dictionary can be either; asking costs a look at the document's pages.
+    if (object.isDictionary() && (object.isPagesObject() || (!top && object.isPageObject()))) {
         return false;
     }
     if (object.isIndirect()) {

@@ -204,7 +204,7 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
 
     // Not zeroed: a small file would otherwise touch the whole mebibyte.
     constexpr std::size_t BUFFER_BYTES = std::size_t{1} << 20;
-    const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(BUFFER_BYTES);
+    const std::unique_ptr<char[]> buffer(new char[BUFFER_BYTES]);
     std::FILE* stream = stream_on(fd);
     if (stream == nullptr) {
         const int error = errno;
