@@ -147,6 +147,40 @@ TEST_F(SafeFile, ASetTakesItsNamesTogetherOrNotAtAll)
     EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"a.pdf", "b.pdf", "c.pdf"}));
 }
 
+#ifdef __linux__
+// The files of a set are synced while the next ones are written, each through a descriptor of its own;
+// every one of them is closed again, whether the set is put in place or dropped.
+TEST_F(SafeFile, ASetOfManyFilesTakesThemAllAndKeepsNoDescriptor)
+{
+    const auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+    };
+    const auto before = open_descriptors();
+    constexpr int FILES = 40;
+    {
+        StagedFiles set;
+        for (int i = 0; i < FILES; ++i) {
+            set.write(dir / ("lage-" + std::to_string(i) + ".pdf"), writes(std::string(5000 + i, 'x')));
+        }
+        set.commit();
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    ASSERT_EQ(names_in(dir.path()).size(), static_cast<std::size_t>(FILES)) << "no temporary file left";
+    for (int i = 0; i < FILES; ++i) {
+        EXPECT_EQ(read_bytes(dir / ("lage-" + std::to_string(i) + ".pdf")), std::string(5000 + i, 'x'));
+    }
+    {
+        StagedFiles set;
+        for (int i = 0; i < FILES; ++i) {
+            set.write(dir / ("lage-" + std::to_string(i) + ".pdf"), writes("neu"));
+        }
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(names_in(dir.path()).size(), static_cast<std::size_t>(FILES));
+    EXPECT_EQ(read_bytes(dir / "lage-0.pdf"), std::string(5000, 'x'));
+}
+#endif
+
 // The handlers remove what is registered and end the process by the signal; while a set is being put
 // in place, the signal waits until the last rename. The signal is raised by the child itself, so the
 // test knows exactly where it came.

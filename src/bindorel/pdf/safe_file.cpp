@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,9 +81,19 @@ std::FILE* stream_on(int fd)
     return ::_fdopen(fd, "wb");
 }
 
-int sync_to_disk(std::FILE* stream)
+int duplicate_descriptor(std::FILE* stream)
 {
-    return ::_commit(::_fileno(stream));
+    return ::_dup(::_fileno(stream));
+}
+
+int sync_descriptor(int fd)
+{
+    return ::_commit(fd);
+}
+
+void close_descriptor(int fd)
+{
+    ::_close(fd);
 }
 
 void keep_permissions(std::FILE*, const Path&)
@@ -115,9 +131,19 @@ std::FILE* stream_on(int fd)
     return ::fdopen(fd, "wb");
 }
 
-int sync_to_disk(std::FILE* stream)
+int duplicate_descriptor(std::FILE* stream)
 {
-    return ::fsync(::fileno(stream));
+    return ::fcntl(::fileno(stream), F_DUPFD_CLOEXEC, 0);
+}
+
+int sync_descriptor(int fd)
+{
+    return ::fsync(fd);
+}
+
+void close_descriptor(int fd)
+{
+    ::close(fd);
 }
 
 // A file that is replaced keeps its permissions.
@@ -189,6 +215,88 @@ bool is_folder(const Path& path)
 
 }  // namespace
 
+// Waits for the disk in the background: a set of many files (a signature run writes one per signature)
+// is made while the ones before are synced, instead of waiting for the disk once per file.
+class FileSyncer {
+public:
+    ~FileSyncer()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    // Syncs and closes fd, a descriptor of the file that takes target's name.
+    void add(int fd, const Path& target)
+    {
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (...) {
+                close_descriptor(fd);
+                throw;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            waiting_.emplace_back(fd, target);
+        }
+        wake_.notify_one();
+    }
+
+    // Returns once every file added is synced; throws PathError for the first that could not be.
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return waiting_.empty() && !syncing_; });
+        if (failure_) {
+            fail(failure_->first, failure_->second);
+        }
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+            if (waiting_.empty()) {
+                return;
+            }
+            auto [fd, target] = std::move(waiting_.front());
+            waiting_.pop_front();
+            syncing_ = true;
+            lock.unlock();
+            const int error = sync_descriptor(fd) == 0 ? 0 : errno;
+            close_descriptor(fd);
+            lock.lock();
+            syncing_ = false;
+            if (error != 0 && !failure_) {
+                failure_.emplace(error, std::move(target));
+            }
+            if (waiting_.empty()) {
+                done_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<std::pair<int, Path>> waiting_;
+    bool syncing_ = false;
+    bool stopping_ = false;
+    std::optional<std::pair<int, Path>> failure_;
+    std::thread thread_;
+};
+
+StagedFiles::StagedFiles() = default;
+
 StagedFiles::~StagedFiles()
 {
     for (const Staged& file : staged_) {
@@ -229,14 +337,22 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
         if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
             fail(errno != 0 ? errno : write_error, target);
         }
-        if (sync_to_disk(stream) != 0) {
+        // A descriptor of its own for the sync, which may come after the stream and its buffer are gone.
+        const int kept = duplicate_descriptor(stream);
+        if (kept < 0) {
             fail(errno, target);
         }
         std::FILE* closing = stream;
         stream = nullptr;
         if (std::fclose(closing) != 0) {
-            fail(errno, target);
+            const int error = errno;
+            close_descriptor(kept);
+            fail(error, target);
         }
+        if (!syncer_) {
+            syncer_ = std::make_unique<FileSyncer>();
+        }
+        syncer_->add(kept, target);
     } catch (...) {
         if (stream != nullptr) {
             std::fclose(stream);
@@ -249,6 +365,9 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
 
 void StagedFiles::commit()
 {
+    if (syncer_) {
+        syncer_->wait();
+    }
     // rename(2) would refuse a folder only once the files before it are in place.
     for (const Staged& file : staged_) {
         if (is_folder(file.target)) {

@@ -41,19 +41,23 @@ private:
 // and closed, and every target checked, before the first rename; the renames then follow one another
 // with nothing in between, and SIGINT, SIGTERM and SIGHUP wait until the last. Only a crash, SIGKILL or
 // a power cut between two renames can still leave the targets before it new and those after it old.
+class FileSyncer;
+
 class StagedFiles {
 public:
-    StagedFiles() = default;
+    StagedFiles();
     ~StagedFiles();
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
     // Calls write with a stream opened on a new temporary file in the folder of final_path, then
-    // flushes, syncs and closes it. On any failure that temporary file is removed and the error
-    // propagates; the files staged before stay staged. Failures of the file system throw PathError.
+    // flushes and closes it; it is synced to disk in the background, and commit() waits for that. On any
+    // failure that temporary file is removed and the error propagates; the files staged before stay
+    // staged. Failures of the file system throw PathError.
     void write(const Path& final_path, const std::function<void(std::FILE*)>& write);
 
-    // Renames every staged file onto its target, in the order they were written (a link at a target is
+    // Once every staged file is synced (a failed sync throws its PathError and renames nothing), renames
+    // every staged file onto its target, in the order they were written (a link at a target is
     // followed, so its target is replaced; a replaced file keeps its permissions). A target that is a
     // folder fails before anything is renamed; a rename that fails anyway leaves the files renamed
     // before it in place and removes the others.
@@ -66,6 +70,7 @@ private:
         std::unique_ptr<TemporaryName> registration;
     };
     std::vector<Staged> staged_;
+    std::unique_ptr<FileSyncer> syncer_;
 };
 
 // One file as a set of its own: final_path is replaced whole or not at all.
