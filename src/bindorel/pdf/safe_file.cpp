@@ -81,6 +81,11 @@ std::FILE* stream_on(int fd)
     return ::_fdopen(fd, "wb");
 }
 
+int descriptor_of(std::FILE* stream)
+{
+    return ::_fileno(stream);
+}
+
 int duplicate_descriptor(std::FILE* stream)
 {
     return ::_dup(::_fileno(stream));
@@ -129,6 +134,11 @@ int open_exclusive(const Path& path)
 std::FILE* stream_on(int fd)
 {
     return ::fdopen(fd, "wb");
+}
+
+int descriptor_of(std::FILE* stream)
+{
+    return ::fileno(stream);
 }
 
 int duplicate_descriptor(std::FILE* stream)
@@ -337,22 +347,28 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
         if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
             fail(errno != 0 ? errno : write_error, target);
         }
-        // A descriptor of its own for the sync, which may come after the stream and its buffer are gone.
-        const int kept = duplicate_descriptor(stream);
-        if (kept < 0) {
+        // The first file of a set, and so a set of one, is synced here: a thread would cost more than it
+        // saves (and would leave the allocator working for several threads from then on). The ones after
+        // it get a descriptor of their own, synced after the stream and its buffer are gone.
+        const int kept = staged_.empty() ? -1 : duplicate_descriptor(stream);
+        if (staged_.empty() ? sync_descriptor(descriptor_of(stream)) != 0 : kept < 0) {
             fail(errno, target);
         }
         std::FILE* closing = stream;
         stream = nullptr;
         if (std::fclose(closing) != 0) {
             const int error = errno;
-            close_descriptor(kept);
+            if (kept >= 0) {
+                close_descriptor(kept);
+            }
             fail(error, target);
         }
-        if (!syncer_) {
-            syncer_ = std::make_unique<FileSyncer>();
+        if (kept >= 0) {
+            if (!syncer_) {
+                syncer_ = std::make_unique<FileSyncer>();
+            }
+            syncer_->add(kept, target);
         }
-        syncer_->add(kept, target);
     } catch (...) {
         if (stream != nullptr) {
             std::fclose(stream);

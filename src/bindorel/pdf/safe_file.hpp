@@ -51,9 +51,10 @@ public:
     StagedFiles& operator=(const StagedFiles&) = delete;
 
     // Calls write with a stream opened on a new temporary file in the folder of final_path, then
-    // flushes and closes it; it is synced to disk in the background, and commit() waits for that. On any
-    // failure that temporary file is removed and the error propagates; the files staged before stay
-    // staged. Failures of the file system throw PathError.
+    // flushes, syncs and closes it; the files after the first are synced in the background while the
+    // next are written, and commit() waits for that. On any failure that temporary file is removed and
+    // the error propagates; the files staged before stay staged. Failures of the file system throw
+    // PathError.
     void write(const Path& final_path, const std::function<void(std::FILE*)>& write);
 
     // Once every staged file is synced (a failed sync throws its PathError and renames nothing), renames
