@@ -643,6 +643,55 @@ TEST_F(Navigation, LinksNamingOneDestinationAllLandOnItsSheetInEveryOutputThatSh
     }
 }
 
+TEST_F(Navigation, ALinkKeepsItsOwnColourHighlightFlagsNameAndText)
+{
+    // Four links on page 1 to page 2, with entries that come along as they are; two share a colour.
+    struct Carried {
+        std::string entries;  // as the input link has them
+        std::string colour, highlight, flags, name, text;  // as the carried link must have them; empty: none
+    };
+    const std::vector<Carried> cases = {
+        {"/C [1 0 0] /H /I /F 4", "[ 1 0 0 ]", "/I", "4", "", ""},
+        {"/C [0 0 1] /H /O /NM (zwei) /Contents (Zum Anhang)", "[ 0 0 1 ]", "/O", "", "(zwei)", "(Zum Anhang)"},
+        {"/C [1 0 0] /H /N", "[ 1 0 0 ]", "/N", "", "", ""},
+        {"/C [] /F 0", "[ ]", "", "0", "", ""},
+        {"", "", "", "", "", ""},
+    };
+    std::string annotations;
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        annotations += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Annot /Subtype /Link /Rect [100 " + std::to_string(100 + 50 * i) + " 200 " +
+                          std::to_string(120 + 50 * i) + "] /Dest [4 0 R /Fit] " + cases[i].entries + " >>");
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Annots [" + annotations + "] >>";
+    testing::write_bytes(dir / "farben.pdf", testing::raw_pdf(objects));
+
+    create_booklet_pdf(dir / "farben.pdf", dir / "bogen.pdf", OutputMode::SHEETS);
+    std::unique_ptr<QPDF> written = open(dir / "bogen.pdf");
+    // Two pages and two blanks: page 1 lies on the front, beside a blank.
+    QPDFObjectHandle links = QPDFPageDocumentHelper(*written).getAllPages().at(0).getObjectHandle().getKey("/Annots");
+    ASSERT_TRUE(links.isArray());
+    ASSERT_EQ(links.getArrayNItems(), static_cast<int>(cases.size()));
+    const auto text = [](QPDFObjectHandle link, const char* key) {
+        return link.hasKey(key) ? link.getKey(key).unparse() : std::string();
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].entries);
+        QPDFObjectHandle link = links.getArrayItem(static_cast<int>(i));
+        EXPECT_EQ(text(link, "/C"), cases[i].colour);
+        EXPECT_EQ(text(link, "/H"), cases[i].highlight);
+        EXPECT_EQ(text(link, "/F"), cases[i].flags);
+        EXPECT_EQ(text(link, "/NM"), cases[i].name);
+        EXPECT_EQ(text(link, "/Contents"), cases[i].text);
+    }
+}
+
 TEST_F(Navigation, OutlineEntriesNamingALinksDestinationReferToItsObject)
 {
     // Four pages; (ziel) names page 3. Page 1 links to it; the outline has (ziel) as /Dest, (ziel) in a

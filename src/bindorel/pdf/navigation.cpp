@@ -338,7 +338,7 @@ public:
                              number(rect.left), number(rect.bottom), number(rect.right), number(rect.top)}));
             for (std::size_t i = 0; i < LinkEntries::KEPT.size(); ++i) {
                 if (QPDFObjectHandle value = entries.kept[i]; value.isInitialized() && !value.isNull()) {
-                    put(std::string(LinkEntries::KEPT[i]), copied(output_, value));
+                    put(std::string(LinkEntries::KEPT[i]), copied_once(value));
                 }
             }
             carry_border(entries, carried, cell, rect);
@@ -360,6 +360,21 @@ public:
                 share(*named, made);
             }
         }
+    }
+
+    // A value of a link copied into this output, an array once per text: the links of a document repeat
+    // their colour. Nothing changes the copy once it is made, so the links share it.
+    QPDFObjectHandle copied_once(QPDFObjectHandle value)
+    {
+        if (value.isIndirect() || !value.isArray()) {
+            return copied(output_, value);
+        }
+        std::string text = value.unparse();
+        auto found = copied_arrays_.find(text);
+        if (found == copied_arrays_.end()) {
+            found = copied_arrays_.emplace(std::move(text), copied(output_, value)).first;
+        }
+        return found->second;
     }
 
     // A link's destination on this output, or null when its target lies on no page of it.
@@ -638,6 +653,7 @@ private:
     QPDF& output_;
     const PageTargets& targets_;
     std::map<std::string, NamedDestination> named_links_;
+    std::map<std::string, QPDFObjectHandle> copied_arrays_;  // by their text in the input
     QPDFObjectHandle no_border_;
     // Names never change, so every link of the output shares these.
     const QPDFObjectHandle annot_ = QPDFObjectHandle::newName("/Annot");
