@@ -108,6 +108,19 @@ TEST(SingleObjectReader, ReadsAnObjectAloneOnlyFromAnObjectStreamThatIsWhatTheFi
 
 // A reader decodes no more than its budget in all; what lies beyond it is left to QPDF, and a stream it
 // has decoded serves its next objects without decoding again.
+TEST(SingleObjectReader, LeavesAStreamQpdfHasReadToQpdf)
+{
+    std::unique_ptr<QPDF> pdf = open_with_item_in(flate_stream("6 0 ", ITEM));
+    SingleObjectReader reader(*pdf);
+    reader.read_by_qpdf(QPDFObjGen(3, 0));
+    reader.read_by_qpdf(QPDFObjGen(99, 0));
+    EXPECT_FALSE(reader.read(pdf->getObjectByID(6, 0)).isIndirect()) << "the page and a missing object lie in no stream";
+    reader.read_by_qpdf(QPDFObjGen(6, 0));
+    QPDFObjectHandle item = reader.read(pdf->getObjectByID(6, 0));
+    EXPECT_TRUE(item.isIndirect());
+    EXPECT_EQ(item.getKey("/Title").getUTF8Value(), "Kapitel 1");
+}
+
 TEST(SingleObjectReader, DecodesNoMoreThanItsBudget)
 {
     const std::string decoded = "6 0 " + ITEM;

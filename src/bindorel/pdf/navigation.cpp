@@ -696,6 +696,9 @@ InputNavigation::Destination InputNavigation::destination(QPDFObjectHandle given
 QPDFObjectHandle InputNavigation::resolved(QPDFObjectHandle dest)
 {
     for (int hop = 0; hop < MAX_NAME_HOPS; ++hop) {
+        if (!outline_ && dest.isIndirect()) {
+            read_by_qpdf_.push_back(dest.getObjGen());
+        }
         if (dest.isArray()) {
             return dest.getArrayNItems() > 0 ? dest : QPDFObjectHandle::newNull();
         }
@@ -759,6 +762,9 @@ void InputNavigation::read_name_tree(QPDFObjectHandle root)
     std::vector<Level> path;
     QPDFObjectHandle node = root;
     while (true) {
+        if (!outline_ && node.isIndirect()) {
+            read_by_qpdf_.push_back(node.getObjGen());
+        }
         if (node.isDictionary() && (!node.isIndirect() || seen.insert(node.getObjGen()).second)) {
             if (QPDFObjectHandle pairs = node.getKey("/Names"); pairs.isArray()) {
                 const int count = pairs.getArrayNItems();
@@ -791,6 +797,17 @@ const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()
             std::set<QPDFObjGen> seen;
             std::size_t read = 0;
             SingleObjectReader items(input_);
+            // Items that share a stream with the pages, their tree's nodes, the name tree or the
+            // destinations read so far come from what QPDF holds already.
+            for (QPDFObjectHandle page : input_.getAllPages()) {
+                items.read_by_qpdf(page.getObjGen());
+                if (QPDFObjectHandle parent = page.getKey("/Parent"); parent.isIndirect()) {
+                    items.read_by_qpdf(parent.getObjGen());
+                }
+            }
+            for (const QPDFObjGen& object : read_by_qpdf_) {
+                items.read_by_qpdf(object);
+            }
             *outline_ = read_outline(items, outlines.getKey("/First"), 0, seen, read);
         }
     }

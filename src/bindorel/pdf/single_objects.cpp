@@ -130,10 +130,19 @@ std::optional<SingleObjectReader::Stream> SingleObjectReader::decoded(int number
     }
 }
 
+void SingleObjectReader::read_by_qpdf(QPDFObjGen object)
+{
+    if (object.getGen() == 0 && object.getObj() > 0 && static_cast<std::size_t>(object.getObj()) < stream_of_.size()) {
+        if (const int holding = stream_of_[static_cast<std::size_t>(object.getObj())]; holding != 0) {
+            parsed_by_qpdf_.insert(holding);
+        }
+    }
+}
+
 QPDFObjectHandle SingleObjectReader::read(QPDFObjectHandle object)
 {
     const int holding = _holding_stream(stream_of_, object);
-    if (holding == 0) {
+    if (holding == 0 || parsed_by_qpdf_.count(holding) != 0) {
         return object;
     }
     const Stream* held = stream(holding);

@@ -87,6 +87,9 @@ private:
     QPDF& input_;
     std::optional<std::map<std::string, QPDFObjectHandle>> names_;
     std::optional<std::vector<OutlineEntry>> outline_;
+    // The name tree's nodes and the destinations QPDF has read before the outline is.
+    std::vector<QPDFObjGen> read_by_qpdf_;
+
 };
 
 // Makes what a reader clicks in the input work in output, for the pages placed there:

@@ -35,6 +35,10 @@ public:
     // is not what the file says, object itself, which QPDF resolves as usual.
     QPDFObjectHandle read(QPDFObjectHandle object);
 
+    // QPDF has read the object of that number (or tried to): the stream that holds it, if any, is parsed
+    // already, and read() gives its objects back for QPDF to resolve from what it holds.
+    void read_by_qpdf(QPDFObjGen object);
+
 private:
     struct Stream {
         std::shared_ptr<InputSource> data;  // decoded
@@ -49,6 +53,7 @@ private:
     std::size_t budget_;  // what may still be decoded
     std::deque<std::pair<int, Stream>> kept_;  // the streams read last, the latest first
     std::set<int> unusable_;
+    std::set<int> parsed_by_qpdf_;
 };
 
 }  // namespace bindorel::pdf
