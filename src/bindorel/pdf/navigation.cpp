@@ -425,27 +425,25 @@ public:
             : subtype(null), rect(null), dest(null), action(null), style(null), border(null), colour(null),
               quads(null)
         {
+            static constexpr std::array<std::pair<std::string_view, QPDFObjectHandle LinkEntries::*>, 8> READ = {{
+                {"/Subtype", &LinkEntries::subtype},
+                {"/Rect", &LinkEntries::rect},
+                {"/Dest", &LinkEntries::dest},
+                {"/A", &LinkEntries::action},
+                {"/BS", &LinkEntries::style},
+                {"/Border", &LinkEntries::border},
+                {"/C", &LinkEntries::colour},
+                {"/QuadPoints", &LinkEntries::quads},
+            }};
             for (auto& [key, value] : link.getDictAsMap()) {
                 const std::string_view name = key;
-                if (name == "/Subtype") {
-                    subtype = value;
-                } else if (name == "/Rect") {
-                    rect = value;
-                } else if (name == "/Dest") {
-                    dest = value;
-                } else if (name == "/A") {
-                    action = value;
-                } else if (name == "/BS") {
-                    style = value;
-                } else if (name == "/Border") {
-                    border = value;
-                } else if (name == "/QuadPoints") {
-                    quads = value;
-                } else if (const auto found = std::find(KEPT.begin(), KEPT.end(), name); found != KEPT.end()) {
-                    kept[static_cast<std::size_t>(found - KEPT.begin())] = value;
-                    if (name == "/C") {
-                        colour = value;
+                for (const auto& [read, member] : READ) {
+                    if (name == read) {
+                        this->*member = value;
                     }
+                }
+                if (const auto found = std::find(KEPT.begin(), KEPT.end(), name); found != KEPT.end()) {
+                    kept[static_cast<std::size_t>(found - KEPT.begin())] = value;
                 }
             }
         }
