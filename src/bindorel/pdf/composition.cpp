@@ -345,10 +345,20 @@ void _prepare_printed_appearances(QPDF& pdf)
 
 void _set_page_box(QPDFPageObjectHelper page, double x, double y, double width, double height)
 {
+    _set_page_box(page, _box_array(x, y, width, height));
+}
+
+void _set_page_box(QPDFPageObjectHelper page, QPDFObjectHandle box)
+{
     QPDFObjectHandle dict = page.getObjectHandle();
     for (const char* key : {"/MediaBox", "/CropBox", "/TrimBox"}) {
-        dict.replaceKey(key, number_array({x, y, x + width, y + height}));
+        dict.replaceKey(key, box);
     }
+}
+
+QPDFObjectHandle _box_array(double x, double y, double width, double height)
+{
+    return number_array({x, y, x + width, y + height});
 }
 
 Placement _fit_into_cell(const Box& visible, double x, double y, double width, double height)

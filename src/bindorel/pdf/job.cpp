@@ -64,13 +64,14 @@ void create_folders(const Path& folder)
 }
 
 // An empty page of the output document, free to be drawn on before it is appended.
-QPDFPageObjectHelper new_page(QPDF& output, double width, double height)
+// A new empty page whose boxes are box (see _box_array); pages of one size share it.
+QPDFPageObjectHelper new_page(QPDF& output, QPDFObjectHandle box)
 {
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     QPDFPageObjectHelper page(output.makeIndirectObject(dict));
-    _set_page_box(page, 0, 0, width, height);
+    _set_page_box(page, box);
     return page;
 }
 
@@ -180,12 +181,16 @@ void write_order_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
     // Created on the first page with annotations: building one costs a walk over all form fields.
     std::unique_ptr<QPDFAcroFormDocumentHelper> input_form;
     std::unique_ptr<QPDFAcroFormDocumentHelper> output_form;
+    QPDFObjectHandle blank_box;
     for (int number : _printed_order(options.layout, signature.input_pages(), options.right_to_left)) {
         if (keep && !keep(++index)) {
             continue;
         }
         if (number > signature.input_pages()) {
-            QPDFPageDocumentHelper(output).addPage(new_page(output, blank_width, blank_height), false);
+            if (!blank_box.isInitialized()) {
+                blank_box = _box_array(0, 0, blank_width, blank_height);
+            }
+            QPDFPageDocumentHelper(output).addPage(new_page(output, blank_box), false);
         } else {
             const QPDFPageObjectHelper& source = source_pages.at(static_cast<std::size_t>(number - 1));
             QPDFObjectHandle copy = append_unchanged(output, source);
@@ -361,6 +366,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         return source_pages.at(static_cast<std::size_t>(local_number - 1));
     };
     const SheetDimensions paper = _paper_dimensions(options);
+    const QPDFObjectHandle sheet_box = _box_array(0, 0, paper.width, paper.height);
     const std::vector<SheetLine> folds = _fold_lines(options.layout, paper);
     const std::vector<SheetLine> cut_lines = _cut_lines(options.layout, paper);
     FoldCuts cuts;
@@ -370,7 +376,7 @@ void write_sheet_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& so
         if (keep && !keep(side_number - 1)) {
             continue;
         }
-        QPDFPageObjectHelper sheet = new_page(output, paper.width, paper.height);
+        QPDFPageObjectHelper sheet = new_page(output, sheet_box);
         // One content stream draws the sheet: its cells, then its marks.
         std::string content;
         for (const LaidCell& laid : side.cells) {

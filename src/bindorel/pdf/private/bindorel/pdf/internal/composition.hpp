@@ -22,6 +22,10 @@ void _prepare_printed_appearances(QPDF& pdf);
 
 // Sets MediaBox, CropBox and TrimBox of page to [x, y, x + width, y + height]; other boxes stay.
 void _set_page_box(QPDFPageObjectHelper page, double x, double y, double width, double height);
+// The same with box, an array made by _box_array, which the three keys, and other pages, may share:
+// nothing changes a page's boxes in place.
+void _set_page_box(QPDFPageObjectHelper page, QPDFObjectHandle box);
+QPDFObjectHandle _box_array(double x, double y, double width, double height);
 
 // How a visible box is fitted into a cell: uniform scale, centring offsets and the PDF matrix
 // [s 0 0 s (tx - s*left) (ty - s*bottom)].
