@@ -63,8 +63,8 @@ void create_folders(const Path& folder)
     }
 }
 
-// An empty page of the output document, free to be drawn on before it is appended.
-// A new empty page whose boxes are box (see _box_array); pages of one size share it.
+// An empty page of the output document, free to be drawn on before it is appended; its boxes are box
+// (see _box_array), which pages of one size share.
 QPDFPageObjectHelper new_page(QPDF& output, QPDFObjectHandle box)
 {
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
@@ -487,8 +487,8 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
-                            const BookletOptions& options, const PageTrims& trims, const OutputPageFilter& keep,
-                            const PageShapes& shapes)
+                            const BookletOptions& options, const PageTrims& trims, const PageShapes& shapes,
+                            const OutputPageFilter& keep)
 {
     PageTargets targets;
     if (mode == OutputMode::ORDER) {
@@ -576,7 +576,7 @@ BookletResult _write_single_output(QPDF& input, const std::vector<QPDFPageObject
     const ForeignCopyRecord copies(output);
     const Advance advance = _progress_stepper(plan.output_pages(), step);
     _write_signature_pages(output, pages, navigation, signature, plan.mode(), 0, emit, advance, plan.options(), trims,
-                           {}, shapes);
+                           shapes);
     StagedFiles staged;
     _write_pdf(input, output, output_path, staged);
     staged.commit();
@@ -612,7 +612,7 @@ BookletResult _write_signature_outputs(QPDF& input, const std::vector<QPDFPageOb
                                                                 pages.begin() + signature.last_page());
         _write_signature_pages(output, signature_pages, navigation, signature, plan.mode(),
                                signature.first_page() - 1, emit, advance, plan.options(),
-                               signature_part(trims, signature), {}, signature_part(shapes, signature));
+                               signature_part(trims, signature), signature_part(shapes, signature));
         _write_pdf(input, output, file, staged);
         written.push_back(signature.with_output_path(file));
         output_paths.push_back(file);
@@ -755,7 +755,7 @@ BookletResult create_preview_pdf(const JobRequest& request, const std::vector<in
                 };
                 _write_signature_pages(output, signature_pages, navigation, signature, request.mode,
                                        signature.first_page() - 1, [](const std::string&) {}, [] {}, request.options,
-                                       signature_part(trims, signature), keep, signature_part(opened.shapes, signature));
+                                       signature_part(trims, signature), signature_part(opened.shapes, signature), keep);
             }
             offset += signature.output_pages();
         }

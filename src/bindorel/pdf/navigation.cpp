@@ -131,6 +131,19 @@ QPDFObjectHandle given_destination(QPDFObjectHandle holder)
     return given_destination(holder.getKey("/Dest"), holder.getKey("/A"));
 }
 
+// The key of a destination given by name: a name with its slash, a text after "(" (names and texts are
+// looked up in different places); empty for one given otherwise.
+std::string destination_name(QPDFObjectHandle given)
+{
+    if (given.isName()) {
+        return given.getName();
+    }
+    if (given.isString()) {
+        return '(' + given.getStringValue();
+    }
+    return {};
+}
+
 // Where an internal destination of the input leads in this output.
 struct Resolved {
     bool internal = false;  // it names a page of the input
@@ -388,15 +401,22 @@ public:
     // names the same destination many times. Null for one given as an array.
     NamedDestination* named_destination(QPDFObjectHandle given)
     {
-        std::string key = _destination_name(given);
+        const std::string key = destination_name(given);
         if (key.empty()) {
             return nullptr;
         }
+        return &named(key, [&] { return mapped_destination(given); });
+    }
+
+    // The output's destination of a name, mapped by map() the first time the name is asked for.
+    template <typename Map>
+    NamedDestination& named(const std::string& key, const Map& map)
+    {
         auto found = named_links_.find(key);
         if (found == named_links_.end()) {
-            found = named_links_.emplace(std::move(key), NamedDestination{mapped_destination(given), {}}).first;
+            found = named_links_.emplace(key, NamedDestination{map(), {}}).first;
         }
-        return &found->second;
+        return found->second;
     }
 
     // The links and outline entries that name one destination refer to a single object of it once there
@@ -580,11 +600,7 @@ private:
                 const Resolved resolved = at(*read.destination);
                 if (resolved.target != nullptr && !read.name.empty()) {
                     // Tables of contents and the outline name the same destinations.
-                    auto found = named_links_.find(read.name);
-                    if (found == named_links_.end()) {
-                        found = named_links_.emplace(read.name, NamedDestination{mapped(resolved), {}}).first;
-                    }
-                    entry.named = &found->second;
+                    entry.named = &named(read.name, [&] { return mapped(resolved); });
                 } else if (resolved.target != nullptr) {
                     entry.dest = mapped(resolved);
                 } else if (resolved.internal) {
@@ -666,18 +682,6 @@ bool has_annotations(QPDFObjectHandle page)
 }
 
 }  // namespace
-
-std::string _destination_name(QPDFObjectHandle given)
-{
-    if (given.isName()) {
-        return given.getName();
-    }
-    if (given.isString()) {
-        // A name always starts with its slash.
-        return '(' + given.getStringValue();
-    }
-    return {};
-}
 
 InputNavigation::InputNavigation(QPDF& input) : input_(input) {}
 
@@ -808,6 +812,8 @@ const std::vector<InputNavigation::OutlineEntry>& InputNavigation::outline()
             }
             *outline_ = read_outline(items, outlines.getKey("/First"), 0, seen, read);
         }
+        // Only the outline's reader asks for them.
+        read_by_qpdf_ = {};
     }
     return *outline_;
 }
@@ -846,7 +852,7 @@ std::vector<InputNavigation::OutlineEntry> InputNavigation::read_outline(SingleO
         entry.open = count.isInteger() && count.getIntValue() > 0;
         if (QPDFObjectHandle given = given_destination(item); !given.isNull()) {
             entry.destination = destination(given);
-            entry.name = _destination_name(given);
+            entry.name = destination_name(given);
         } else if (QPDFObjectHandle action = item.getKey("/A"); is_external(action)) {
             entry.action = action;
         }

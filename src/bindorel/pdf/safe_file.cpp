@@ -350,8 +350,12 @@ void StagedFiles::write(const Path& final_path, const std::function<void(std::FI
         // The first file of a set, and so a set of one, is synced here: a thread would cost more than it
         // saves (and would leave the allocator working for several threads from then on). The ones after
         // it get a descriptor of their own, synced after the stream and its buffer are gone.
-        const int kept = staged_.empty() ? -1 : duplicate_descriptor(stream);
-        if (staged_.empty() ? sync_descriptor(descriptor_of(stream)) != 0 : kept < 0) {
+        int kept = -1;
+        if (staged_.empty()) {
+            if (sync_descriptor(descriptor_of(stream)) != 0) {
+                fail(errno, target);
+            }
+        } else if (kept = duplicate_descriptor(stream); kept < 0) {
             fail(errno, target);
         }
         std::FILE* closing = stream;

@@ -42,16 +42,16 @@ std::string _display_page_number(int local_number, int input_pages, int global_o
 // with creep a line after the pages names the sheets that lose more than 1 mm at the fold, at actual
 // size one names the pages cut at their cell. navigation is the input's, shared by all outputs of the
 // run. trims, when not empty, holds for each source page the part of it that is placed (see
-// _common_trims). keep, when given, leaves out the output pages it refuses (and their log lines), each
-// kept page composed exactly as in the full signature. shapes, when not empty, holds each source page's
-// shape as _page_shape reads it; else each page is read when it is placed.
+// _common_trims). shapes, when not empty, holds each source page's shape as _page_shape reads it; else
+// each page is read when it is placed. keep, when given, leaves out the output pages it refuses (and their
+// log lines), each kept page composed exactly as in the full signature.
 using PageTrims = std::vector<std::optional<Box>>;
 using PageShapes = std::vector<PageShape>;
 void _write_signature_pages(QPDF& output, const std::vector<QPDFPageObjectHelper>& source_pages,
                             InputNavigation& navigation, const SignatureInfo& signature, OutputMode mode,
                             int global_offset, const Emit& emit, const Advance& advance,
                             const BookletOptions& options = {}, const PageTrims& trims = {},
-                            const OutputPageFilter& keep = {}, const PageShapes& shapes = {});
+                            const PageShapes& shapes = {}, const OutputPageFilter& keep = {});
 
 // Writes output for output_path into staged: document information copied from input (entries without a
 // value dropped) with /Producer "Bindorel", the input's PDF version at least, deterministic file ID,

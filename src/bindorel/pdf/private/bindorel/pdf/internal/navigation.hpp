@@ -43,10 +43,6 @@ private:
     std::vector<QPDFObjGen> order_;
 };
 
-// The key of a destination given by name: a name with its slash, a text after "(" (names and texts are
-// looked up in different places); empty for one given otherwise.
-std::string _destination_name(QPDFObjectHandle given);
-
 // What the links and the outline of one input lead to, read once and shared by every output made from
 // it: its named destinations (the name tree, read whole at the first name, and the catalog's /Dests),
 // the page each destination points at, and its outline with each entry's destination resolved. Used by
@@ -68,7 +64,7 @@ public:
         QPDFObjectHandle title;                               // its /Title, or an empty text for none
         std::vector<std::pair<std::string, QPDFObjectHandle>> style;  // its /C and /F, as given
         std::optional<Destination> destination;               // when it has an internal one
-        std::string name;  // the destination's name, as _destination_name gives it; empty for an array
+        std::string name;  // the name it is given by (a name with its slash, a text after "("); else empty
         QPDFObjectHandle action = QPDFObjectHandle::newNull();  // an external action of the input, or null
         bool open = false;
         std::vector<OutlineEntry> children;
@@ -87,7 +83,7 @@ private:
     QPDF& input_;
     std::optional<std::map<std::string, QPDFObjectHandle>> names_;
     std::optional<std::vector<OutlineEntry>> outline_;
-    // The name tree's nodes and the destinations QPDF has read before the outline is.
+    // The name tree's nodes and the destinations QPDF has read before the outline is read; then none.
     std::vector<QPDFObjGen> read_by_qpdf_;
 
 };
